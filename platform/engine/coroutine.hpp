@@ -1,0 +1,18 @@
+#pragma once
+// The one place that includes coroutine support, so an older standard
+// library can fall back to the experimental header.
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace ts::co {
+using std::coroutine_handle;
+using std::suspend_always;
+using std::suspend_never;
+}  // namespace ts::co
+#else
+#include <experimental/coroutine>
+namespace ts::co {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace ts::co
+#endif

@@ -1,0 +1,295 @@
+#pragma once
+// The engine: objects and their moments, time, scenes, timed calls and
+// routines, run one frame at a time by a host (a front end, a test).
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/input.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/engine/registry.hpp"
+
+namespace ts {
+
+struct Time {
+    static constexpr float fixed_delta_time = 0.02f;
+    float time_scale = 1.0f;
+    float delta_time = 0;           // scaled; the fixed step inside physics steps
+    float unscaled_delta_time = 0;
+    double time = 0;                // scaled seconds since start
+    double unscaled_time = 0;
+    double realtime_since_startup = 0;
+    long long frame_count = 0;
+    bool in_fixed_step = false;
+};
+
+class Scene {
+public:
+    int build_index() const { return build_index_; }  // -1 when not in the build list
+    const std::string& name() const { return name_; }
+    const std::string& path() const { return path_; }
+    bool persistent() const { return persistent_; }
+    std::vector<GameObject*> root_objects() const;
+
+private:
+    friend class Engine;
+    Engine* engine_ = nullptr;
+    int build_index_ = -1;
+    std::string name_;
+    std::string path_;
+    bool persistent_ = false;
+};
+
+// An asynchronous scene load; `done` turns true at the end of the frame the
+// scene was loaded in.
+struct AsyncLoad {
+    bool done = false;
+    bool failed = false;
+    float progress = 0;
+};
+
+// A prefab file: one object tree that scenes include and the game
+// instantiates at run time.
+struct Prefab {
+    std::string name;
+    std::shared_ptr<const Json> root;
+};
+
+// Engine-wide work that is not a behaviour: physics, UI dispatch, rendering,
+// the store's per-frame commit.
+class System {
+public:
+    virtual ~System() = default;
+    virtual void on_input() {}                 // first in the frame
+    virtual void on_physics_step(float) {}     // after the physics-step moments
+    virtual void on_frame_end() {}             // after scene loads
+    virtual void on_render() {}                // last in the frame
+    virtual void on_object_destroyed(GameObject&) {}
+    virtual void on_objects_changed() {}       // after objects were created, destroyed or loaded
+};
+
+struct EngineConfig {
+    std::filesystem::path content_dir;
+    // Content-relative scene files; the position is the build index.
+    std::vector<std::string> build_scenes;
+    int max_physics_steps_per_frame = 8;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Registry& registry() { return registry_; }
+    Assets& assets() { return assets_; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    InputState& input() { return input_; }
+    Log& log() { return log_; }
+    const std::filesystem::path& content_dir() const { return config_.content_dir; }
+
+    // Services by type (the store, the device, the audio listener ...).
+    template <class T>
+    void set_service(T* service) {
+        services_[std::type_index(typeid(T))] = service;
+    }
+    template <class T>
+    T* service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    void add_system(System* s) { systems_.push_back(s); }
+    void remove_system(System* s);
+
+    // Runs one frame of `real_dt` seconds.
+    void step(double real_dt);
+    void set_application_paused(bool paused);
+
+    // Objects. A created object is live at once, in the active scene.
+    GameObject* create_object(std::string name, Transform* parent = nullptr);
+    GameObject* instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation,
+                            Transform* parent = nullptr);
+    // Destroyed at the end of the frame, or after `delay` seconds of scaled time.
+    void destroy(GameObject* object, float delay = 0);
+    void destroy(Component* component);
+    void dont_destroy_on_load(GameObject* object);
+
+    // Lookups over every loaded scene, in creation order.
+    template <class T>
+    T* find_object_of_type(bool include_inactive = false) const;
+    template <class T>
+    std::vector<T*> find_objects_of_type(bool include_inactive = false) const;
+    std::vector<Component*> find_components(const TypeInfo& type, bool include_inactive = false) const;
+    GameObject* find_with_tag(std::string_view tag) const;
+    std::vector<GameObject*> find_objects_with_tag(std::string_view tag) const;
+    // An active object by name, or by path "/Root/Child".
+    GameObject* find(std::string_view name_or_path) const;
+    // Any object, active or not, by path "/Root/Child".
+    GameObject* find_path(std::string_view path) const;
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+
+    // Scenes. Loads asked for during a frame happen at its end.
+    int scene_count_in_build() const { return static_cast<int>(config_.build_scenes.size()); }
+    std::string scene_name(int build_index) const;
+    int build_index_of(std::string_view name) const;
+    void load_scene(int build_index);
+    void load_scene(std::string_view name);
+    void load_scene_additive(std::string_view name);
+    std::shared_ptr<AsyncLoad> load_scene_async(int build_index);
+    std::shared_ptr<AsyncLoad> load_scene_async(std::string_view name, bool additive = false);
+    void reload_active_scene();
+    // Loads at once, outside a frame (the host's first scene). False and a
+    // log line when the file is bad.
+    bool load_scene_now(int build_index);
+    Scene* active_scene() const { return active_scene_; }
+    int active_build_index() const { return active_scene_ ? active_scene_->build_index() : -1; }
+    std::vector<Scene*> loaded_scenes() const;
+    bool is_scene_loaded(std::string_view name) const;
+
+    // Scene files. Returns the created roots, or nothing and a logged error.
+    // Used by loads; public for tools that check files.
+    bool load_scene_file(const std::filesystem::path& file, Scene* scene, std::string* error = nullptr);
+    std::shared_ptr<Prefab> load_prefab(std::string_view name, std::string* error = nullptr);
+
+    // Engine internals used by behaviours.
+    void schedule_call(Behaviour& b, const MethodInfo& m, double delay, double repeat);
+    void cancel_calls(const Behaviour& b, std::string_view method);
+    bool has_call(const Behaviour& b, std::string_view method) const;
+    RoutineId start_routine(Behaviour& owner, Routine r);
+    void stop_routine(RoutineId id);
+    void stop_routines_of(const Behaviour& b);
+    size_t routine_count() const;
+
+    void on_active_changed(GameObject& root_of_change);
+    void on_enabled_changed(Behaviour& b);
+    void on_component_added(GameObject& o, Component& c);
+    // Reports an exception escaping a moment; the frame goes on.
+    void report_exception(const Component& c, const char* moment, const std::exception& e);
+
+private:
+    struct TimedCall {
+        Ref<Behaviour> target;
+        const MethodInfo* method;
+        double due;
+        double repeat;  // 0 = once
+        bool dead = false;
+    };
+    struct RunningRoutine {
+        unsigned long long id;
+        Ref<Behaviour> owner;
+        Routine::Handle handle;
+        double due = 0;
+        bool real_time = false;
+        long long frame = 0;  // resume no earlier than this frame
+        bool running = false;
+        bool cancelled = false;
+    };
+    struct LoadRequest {
+        enum Kind { single, additive } kind;
+        int build_index = -1;
+        std::string name;
+        std::shared_ptr<AsyncLoad> async;
+    };
+    struct PendingDestroy {
+        Ref<GameObject> object;
+        double due;
+    };
+
+    friend class GameObject;
+    friend class Behaviour;
+    friend class SceneBuilder;
+
+    GameObject* new_object(std::string name, Scene* scene);
+    void make_live(GameObject& root);
+    void activate_tree(GameObject& o, bool parent_active);
+    void deactivate_tree(GameObject& o);
+    void awake_and_enable(Behaviour& b);
+    void list_add(Behaviour& b);
+    void list_remove(Behaviour& b);
+    void merge_pending();
+    void run_list(int which);
+    void run_starts();
+    void run_calls_and_routines();
+    void resume_at(size_t index);
+    void run_destroys();
+    void destroy_now(GameObject& o);
+    void destroy_components_of(GameObject& o);
+    void run_loads();
+    bool do_load(const LoadRequest& r);
+    void unload_scene(Scene* s);
+    Scene* new_scene(int build_index, std::string name, std::string path);
+    std::string scene_file(int build_index) const;
+    void forget_object(GameObject* o);
+
+    EngineConfig config_;
+    Registry registry_;
+    Assets assets_;
+    Time time_;
+    InputState input_;
+    Log log_;
+    std::unordered_map<std::type_index, void*> services_;
+    std::vector<System*> systems_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* active_scene_ = nullptr;
+    Scene* persistent_scene_ = nullptr;
+
+    // Per-step lists: fixed, update, late. Frozen while walked; additions
+    // wait in `pending_` until the next frame.
+    std::vector<Behaviour*> lists_[3];
+    std::vector<Behaviour*> pending_[3];
+    bool lists_dirty_ = false;
+    std::vector<Ref<Behaviour>> start_queue_;
+    std::vector<TimedCall> calls_;
+    std::vector<RunningRoutine> routines_;
+    unsigned long long next_routine_id_ = 1;
+    std::vector<PendingDestroy> destroys_;
+    std::vector<Ref<Component>> component_destroys_;
+    std::vector<LoadRequest> loads_;
+    double physics_accumulator_ = 0;
+    bool in_frame_ = false;
+    bool objects_changed_ = false;
+};
+
+template <class T>
+T* Engine::find_object_of_type(bool include_inactive) const {
+    for (const auto& o : objects_) {
+        if (o->destroy_pending() || !o->live_ || (!include_inactive && !o->active_in_hierarchy())) continue;
+        if (T* t = o->get_component<T>()) {
+            if constexpr (std::is_base_of_v<Behaviour, T>)
+                if (!include_inactive && !t->enabled()) continue;
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Engine::find_objects_of_type(bool include_inactive) const {
+    std::vector<T*> out;
+    for (const auto& o : objects_) {
+        if (o->destroy_pending() || !o->live_ || (!include_inactive && !o->active_in_hierarchy())) continue;
+        for (T* t : o->get_components<T>()) {
+            if constexpr (std::is_base_of_v<Behaviour, T>)
+                if (!include_inactive && !t->enabled()) continue;
+            out.push_back(t);
+        }
+    }
+    return out;
+}
+
+// The engine's own component types (the animator).
+void register_engine_types(Registry& r);
+
+}  // namespace ts

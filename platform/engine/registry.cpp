@@ -1,0 +1,257 @@
+#include "platform/engine/registry.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/engine.hpp"
+
+namespace ts {
+
+const char* arg_kind_name(MethodArg::Kind k) {
+    switch (k) {
+        case MethodArg::Kind::none: return "no argument";
+        case MethodArg::Kind::integer: return "an integer";
+        case MethodArg::Kind::real: return "a number";
+        case MethodArg::Kind::text: return "a text";
+        case MethodArg::Kind::widget: return "the widget";
+    }
+    return "?";
+}
+
+const FieldInfo* TypeInfo::find_field(std::string_view n) const {
+    for (const auto& f : fields)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+
+const MethodInfo* TypeInfo::find_method(std::string_view n) const {
+    for (const auto& m : methods)
+        if (m.name == n) return &m;
+    return nullptr;
+}
+
+void MethodCall::operator()(Component* sender) const {
+    Component* t = target.get();
+    if (!t || !method) return;
+    if (!t->game_object().active_in_hierarchy()) return;
+    if (auto* b = dynamic_cast<Behaviour*>(t); b && !b->enabled()) {
+        // Like a handler on a disabled script: the call still runs.
+    }
+    MethodArg a = arg;
+    if (a.kind == MethodArg::Kind::widget) a.widget = sender;
+    try {
+        method->call(*t, a);
+    } catch (const std::exception& e) {
+        t->engine().report_exception(*t, method->name.c_str(), e);
+    }
+}
+
+std::shared_ptr<void> Assets::get_any(std::type_index type, std::string_view name) {
+    auto k = kinds_.find(type);
+    if (k == kinds_.end()) return nullptr;
+    auto c = k->second.cache.find(std::string(name));
+    if (c != k->second.cache.end()) return c->second;
+    std::shared_ptr<void> v = k->second.load(name);
+    if (v) k->second.cache.emplace(std::string(name), v);
+    return v;
+}
+
+void fail_field(const std::string& what) { throw LoadError("", what); }
+
+std::string reference_path(const Json& j) {
+    if (j.is_null()) return {};
+    if (!j.is_string()) fail_field("expected a path or a name as text");
+    return j.get<std::string>();
+}
+
+void FieldCodec<int>::load(int& v, const Json& j, LoadContext&) {
+    if (j.is_number_integer()) {
+        v = j.get<int>();
+    } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
+        v = static_cast<int>(j.get<double>());
+    } else {
+        fail_field("expected a whole number");
+    }
+}
+
+void FieldCodec<float>::load(float& v, const Json& j, LoadContext&) {
+    if (!j.is_number()) fail_field("expected a number");
+    v = j.get<float>();
+}
+
+void FieldCodec<double>::load(double& v, const Json& j, LoadContext&) {
+    if (!j.is_number()) fail_field("expected a number");
+    v = j.get<double>();
+}
+
+void FieldCodec<bool>::load(bool& v, const Json& j, LoadContext&) {
+    if (!j.is_boolean()) fail_field("expected true or false");
+    v = j.get<bool>();
+}
+
+void FieldCodec<std::string>::load(std::string& v, const Json& j, LoadContext&) {
+    if (!j.is_string()) fail_field("expected text");
+    v = j.get<std::string>();
+}
+
+namespace {
+template <int N, class V>
+void load_floats(V& v, const Json& j) {
+    if (!j.is_array() || j.size() != N) fail_field("expected a list of " + std::to_string(N) + " numbers");
+    for (int i = 0; i < N; ++i) {
+        if (!j[static_cast<size_t>(i)].is_number()) fail_field("expected a list of " + std::to_string(N) + " numbers");
+        v[i] = j[static_cast<size_t>(i)].template get<float>();
+    }
+}
+}  // namespace
+
+void FieldCodec<Vec2>::load(Vec2& v, const Json& j, LoadContext&) { load_floats<2>(v, j); }
+void FieldCodec<Vec3>::load(Vec3& v, const Json& j, LoadContext&) { load_floats<3>(v, j); }
+void FieldCodec<Vec4>::load(Vec4& v, const Json& j, LoadContext&) { load_floats<4>(v, j); }
+
+void FieldCodec<Color>::load(Color& v, const Json& j, LoadContext&) {
+    if (j.is_string()) {
+        auto c = parse_html_color(j.get<std::string>());
+        if (!c) fail_field("expected an HTML colour such as \"#FF8800\"");
+        v = *c;
+        return;
+    }
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) fail_field("expected [r, g, b] or [r, g, b, a] or \"#RRGGBB\"");
+    float ch[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) fail_field("expected colour channels as numbers 0..1");
+        ch[i] = j[i].get<float>();
+    }
+    v = Color(ch[0], ch[1], ch[2], ch[3]);
+}
+
+void FieldCodec<MethodCall>::load(MethodCall& v, const Json& j, LoadContext& c) {
+    if (!j.is_object()) fail_field("expected {\"target\", \"type\", \"method\"}");
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "target" && it.key() != "type" && it.key() != "method" && it.key() != "arg")
+            throw LoadError(it.key(), "unknown key in a method binding");
+    auto tn = j.find("type");
+    auto mn = j.find("method");
+    if (tn == j.end() || !tn->is_string() || mn == j.end() || !mn->is_string())
+        fail_field("a method binding needs \"type\" and \"method\"");
+    const TypeInfo* type = c.engine().registry().find(tn->get<std::string>());
+    if (!type) throw LoadError(tn->get<std::string>(), "unknown type");
+    const MethodInfo* m = type->find_method(mn->get<std::string>());
+    if (!m) throw LoadError(type->name + "." + mn->get<std::string>(), "unknown method");
+    v.method = m;
+    v.arg = {};
+    v.arg.kind = m->arg;
+    auto arg = j.find("arg");
+    switch (m->arg) {
+        case MethodArg::Kind::none:
+        case MethodArg::Kind::widget:
+            if (arg != j.end()) throw LoadError(m->name, "this method takes " + std::string(arg_kind_name(m->arg)));
+            break;
+        case MethodArg::Kind::integer:
+            if (arg == j.end() || !arg->is_number_integer()) throw LoadError(m->name, "this method takes an integer \"arg\"");
+            v.arg.i = arg->get<int>();
+            break;
+        case MethodArg::Kind::real:
+            if (arg == j.end() || !arg->is_number()) throw LoadError(m->name, "this method takes a number \"arg\"");
+            v.arg.f = arg->get<float>();
+            break;
+        case MethodArg::Kind::text:
+            if (arg == j.end() || !arg->is_string()) throw LoadError(m->name, "this method takes a text \"arg\"");
+            v.arg.s = arg->get<std::string>();
+            break;
+    }
+    std::string path = j.contains("target") ? reference_path(j["target"]) : std::string(".");
+    c.defer([&v, &c, path, type] {
+        GameObject& o = c.resolve(path);
+        Component* comp = o.get_component(*type);
+        if (!comp) throw LoadError(path, "object has no " + type->name + " component");
+        v.target = comp;
+    });
+}
+
+namespace detail {
+
+std::string plain_to_text(int v) { return std::to_string(v); }
+std::string plain_to_text(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    return buf;
+}
+std::string plain_to_text(float v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
+    return buf;
+}
+std::string plain_to_text(bool v) { return v ? "true" : "false"; }
+std::string plain_to_text(const std::string& v) { return v; }
+
+bool plain_from_text(int& v, std::string_view t) {
+    int out = 0;
+    auto r = std::from_chars(t.data(), t.data() + t.size(), out);
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
+    v = out;
+    return true;
+}
+bool plain_from_text(double& v, std::string_view t) {
+    std::string s(t);
+    char* end = nullptr;
+    double d = std::strtod(s.c_str(), &end);
+    if (s.empty() || end != s.c_str() + s.size()) return false;
+    v = d;
+    return true;
+}
+bool plain_from_text(float& v, std::string_view t) {
+    double d = 0;
+    if (!plain_from_text(d, t)) return false;
+    v = static_cast<float>(d);
+    return true;
+}
+bool plain_from_text(bool& v, std::string_view t) {
+    if (t == "true" || t == "1") v = true;
+    else if (t == "false" || t == "0") v = false;
+    else return false;
+    return true;
+}
+bool plain_from_text(std::string& v, std::string_view t) {
+    v = std::string(t);
+    return true;
+}
+
+bool json_is_array(const Json& j) { return j.is_array(); }
+size_t json_array_size(const Json& j) { return j.size(); }
+const Json& json_at(const Json& j, size_t i) { return j[i]; }
+bool json_is_string(const Json& j) { return j.is_string(); }
+std::string json_string(const Json& j) { return j.get<std::string>(); }
+bool json_is_array_of(const Json& j, size_t n) { return j.is_array() && j.size() == n; }
+
+}  // namespace detail
+
+const TypeInfo* Registry::find(std::string_view name) const {
+    auto it = by_name_.find(std::string(name));
+    return it == by_name_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* Registry::find(std::type_index type) const {
+    auto it = by_type_.find(type);
+    return it == by_type_.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> Registry::types() const {
+    std::vector<const TypeInfo*> out;
+    for (const auto& t : types_) out.push_back(t.get());
+    return out;
+}
+
+TypeInfo& Registry::insert(std::unique_ptr<TypeInfo> info) {
+    TypeInfo* raw = info.get();
+    by_name_[raw->name] = raw;
+    by_type_[raw->type] = raw;
+    types_.push_back(std::move(info));
+    return *raw;
+}
+
+}  // namespace ts

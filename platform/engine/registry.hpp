@@ -1,0 +1,443 @@
+#pragma once
+// The registry of component types. Each class declares its editor fields and
+// published methods in one static `describe` function, one line each; the
+// same table serves scene files, button bindings, timed calls by name and the
+// scenario runner.
+//
+//     static void describe(Describe<Lamp>& d) {
+//         d.field("interval", &Lamp::interval)
+//          .method("Blink", &Lamp::Blink);
+//     }
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/engine/color.hpp"
+#include "platform/engine/game_object.hpp"
+
+namespace ts {
+
+using Json = nlohmann::json;
+
+class LoadContext;
+
+// A load failure: the loader adds the file; `name` is the field, type,
+// method, asset or path that was wrong.
+struct LoadError : std::runtime_error {
+    LoadError(std::string name_, const std::string& what) : std::runtime_error(what), name(std::move(name_)) {}
+    std::string name;
+};
+
+struct MethodArg {
+    enum class Kind { none, integer, real, text, widget };
+    Kind kind = Kind::none;
+    int i = 0;
+    float f = 0;
+    std::string s;
+    Component* widget = nullptr;
+};
+const char* arg_kind_name(MethodArg::Kind k);
+
+struct MethodInfo {
+    std::string name;
+    MethodArg::Kind arg = MethodArg::Kind::none;
+    std::function<void(Component&, const MethodArg&)> call;
+};
+
+// Plain fields can be set and read as text by the scenario runner.
+enum class PlainKind { none, integer, real, boolean, text };
+
+struct FieldInfo {
+    std::string name;
+    PlainKind plain = PlainKind::none;
+    std::function<void(Component&, const Json&, LoadContext&)> load;
+    std::function<std::string(Component&)> to_text;           // plain fields only
+    std::function<bool(Component&, std::string_view)> from_text;  // plain fields only
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type{typeid(void)};
+    std::function<std::unique_ptr<Component>()> create;  // null for abstract types
+    std::function<bool(const Component&)> is_instance;
+    std::uint32_t moments = 0;
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+
+    const FieldInfo* find_field(std::string_view n) const;
+    const MethodInfo* find_method(std::string_view n) const;
+};
+
+// A bound call of a published method: what a button's click or a slider's
+// change runs. Scene files give it as
+//   {"target": "/Path", "type": "GameManager", "method": "PauseBtn", "arg": 3}
+struct MethodCall {
+    Ref<Component> target;
+    const MethodInfo* method = nullptr;
+    MethodArg arg;
+    // Runs the call; a widget argument is filled with `sender`. A target
+    // that is gone, or whose object is inactive, is skipped.
+    void operator()(Component* sender = nullptr) const;
+};
+
+// Assets by name (prefabs, sprites, sounds, materials ...), loaded once and
+// shared. Each asset type's library sets a loader.
+template <class T>
+struct Asset {
+    std::string name;
+    std::shared_ptr<T> ptr;
+    T* get() const { return ptr.get(); }
+    T* operator->() const { return ptr.get(); }
+    explicit operator bool() const { return static_cast<bool>(ptr); }
+};
+
+class Assets {
+public:
+    template <class T>
+    using Loader = std::function<std::shared_ptr<T>(std::string_view name)>;
+
+    template <class T>
+    void set_loader(Loader<T> loader) {
+        auto& k = kinds_[std::type_index(typeid(T))];
+        k.cache.clear();
+        k.load = [loader = std::move(loader)](std::string_view n) { return std::shared_ptr<void>(loader(n)); };
+    }
+    // Null for an unknown name or a type without a loader.
+    template <class T>
+    std::shared_ptr<T> get(std::string_view name) {
+        return std::static_pointer_cast<T>(get_any(std::type_index(typeid(T)), name));
+    }
+    template <class T>
+    bool has_loader() const {
+        return kinds_.count(std::type_index(typeid(T))) != 0;
+    }
+
+private:
+    struct Kind {
+        std::function<std::shared_ptr<void>(std::string_view)> load;
+        std::unordered_map<std::string, std::shared_ptr<void>> cache;
+    };
+    std::shared_ptr<void> get_any(std::type_index type, std::string_view name);
+    std::unordered_map<std::type_index, Kind> kinds_;
+};
+
+// What a field decoder may ask of the scene being loaded.
+class LoadContext {
+public:
+    virtual ~LoadContext() = default;
+    virtual Engine& engine() = 0;
+    virtual Assets& assets() = 0;
+    // The object whose component is being loaded.
+    virtual GameObject& object() = 0;
+    // Runs after every object of the file exists; references resolve there.
+    virtual void defer(std::function<void()> fn) = 0;
+    // Finds an object by path: "/Root/Child" from the file's roots, "./Child"
+    // or "../Sibling" from the object that holds the field. Throws LoadError.
+    virtual GameObject& resolve(std::string_view path) = 0;
+    virtual std::string_view type_name_of(std::type_index type) = 0;
+};
+
+[[noreturn]] void fail_field(const std::string& what);
+
+template <class M, class = void>
+struct FieldCodec;  // a field type without a codec does not compile
+
+template <>
+struct FieldCodec<int> {
+    static constexpr PlainKind plain = PlainKind::integer;
+    static void load(int& v, const Json& j, LoadContext&);
+};
+template <>
+struct FieldCodec<float> {
+    static constexpr PlainKind plain = PlainKind::real;
+    static void load(float& v, const Json& j, LoadContext&);
+};
+template <>
+struct FieldCodec<double> {
+    static constexpr PlainKind plain = PlainKind::real;
+    static void load(double& v, const Json& j, LoadContext&);
+};
+template <>
+struct FieldCodec<bool> {
+    static constexpr PlainKind plain = PlainKind::boolean;
+    static void load(bool& v, const Json& j, LoadContext&);
+};
+template <>
+struct FieldCodec<std::string> {
+    static constexpr PlainKind plain = PlainKind::text;
+    static void load(std::string& v, const Json& j, LoadContext&);
+};
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static constexpr PlainKind plain = PlainKind::integer;
+    static void load(E& v, const Json& j, LoadContext& c) {
+        int i = 0;
+        FieldCodec<int>::load(i, j, c);
+        v = static_cast<E>(i);
+    }
+};
+template <>
+struct FieldCodec<Vec2> {
+    static constexpr PlainKind plain = PlainKind::none;
+    static void load(Vec2& v, const Json& j, LoadContext&);
+};
+template <>
+struct FieldCodec<Vec3> {
+    static constexpr PlainKind plain = PlainKind::none;
+    static void load(Vec3& v, const Json& j, LoadContext&);
+};
+template <>
+struct FieldCodec<Vec4> {
+    static constexpr PlainKind plain = PlainKind::none;
+    static void load(Vec4& v, const Json& j, LoadContext&);
+};
+template <>
+struct FieldCodec<Color> {
+    static constexpr PlainKind plain = PlainKind::none;
+    static void load(Color& v, const Json& j, LoadContext&);
+};
+template <>
+struct FieldCodec<MethodCall> {
+    static constexpr PlainKind plain = PlainKind::none;
+    static void load(MethodCall& v, const Json& j, LoadContext&);
+};
+
+// Path text of a reference field; null or "" means no reference.
+std::string reference_path(const Json& j);
+
+template <>
+struct FieldCodec<Ref<GameObject>> {
+    static constexpr PlainKind plain = PlainKind::none;
+    static void load(Ref<GameObject>& v, const Json& j, LoadContext& c) {
+        std::string path = reference_path(j);
+        if (path.empty()) return;
+        c.defer([&v, &c, path] { v = &c.resolve(path); });
+    }
+};
+template <>
+struct FieldCodec<Ref<Transform>> {
+    static constexpr PlainKind plain = PlainKind::none;
+    static void load(Ref<Transform>& v, const Json& j, LoadContext& c) {
+        std::string path = reference_path(j);
+        if (path.empty()) return;
+        c.defer([&v, &c, path] { v = &c.resolve(path).transform(); });
+    }
+};
+template <class T>
+struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static constexpr PlainKind plain = PlainKind::none;
+    static void load(Ref<T>& v, const Json& j, LoadContext& c) {
+        std::string path = reference_path(j);
+        if (path.empty()) return;
+        c.defer([&v, &c, path] {
+            GameObject& o = c.resolve(path);
+            T* t = o.get_component<T>();
+            if (!t) throw LoadError(path, "object has no " + std::string(c.type_name_of(typeid(T))) + " component");
+            v = t;
+        });
+    }
+};
+template <class T>
+struct FieldCodec<Asset<T>> {
+    static constexpr PlainKind plain = PlainKind::none;
+    static void load(Asset<T>& v, const Json& j, LoadContext& c);
+};
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static constexpr PlainKind plain = PlainKind::none;
+    static void load(std::vector<T>& v, const Json& j, LoadContext& c);
+};
+// Any struct with `static void load_field(S&, const Json&, LoadContext&)`.
+template <class S>
+struct FieldCodec<S, std::void_t<decltype(S::load_field(std::declval<S&>(), std::declval<const Json&>(),
+                                                        std::declval<LoadContext&>()))>> {
+    static constexpr PlainKind plain = PlainKind::none;
+    static void load(S& v, const Json& j, LoadContext& c) { S::load_field(v, j, c); }
+};
+
+namespace detail {
+std::string plain_to_text(int v);
+std::string plain_to_text(float v);
+std::string plain_to_text(double v);
+std::string plain_to_text(bool v);
+std::string plain_to_text(const std::string& v);
+bool plain_from_text(int& v, std::string_view t);
+bool plain_from_text(float& v, std::string_view t);
+bool plain_from_text(double& v, std::string_view t);
+bool plain_from_text(bool& v, std::string_view t);
+bool plain_from_text(std::string& v, std::string_view t);
+bool json_is_array_of(const Json& j, size_t n);
+size_t json_array_size(const Json& j);
+const Json& json_at(const Json& j, size_t i);
+bool json_is_array(const Json& j);
+bool json_is_string(const Json& j);
+std::string json_string(const Json& j);
+}  // namespace detail
+
+template <class T>
+void FieldCodec<std::vector<T>>::load(std::vector<T>& v, const Json& j, LoadContext& c) {
+    if (!detail::json_is_array(j)) fail_field("expected a list");
+    // Sized once, so that deferred references into the elements stay valid.
+    v.clear();
+    v.resize(detail::json_array_size(j));
+    for (size_t i = 0; i < v.size(); ++i) FieldCodec<T>::load(v[i], detail::json_at(j, i), c);
+}
+
+template <class T>
+void FieldCodec<Asset<T>>::load(Asset<T>& v, const Json& j, LoadContext& c) {
+    std::string name = reference_path(j);
+    if (name.empty()) {
+        v = {};
+        return;
+    }
+    std::shared_ptr<T> p = c.assets().template get<T>(name);
+    if (!p) throw LoadError(name, "unknown asset");
+    v.name = std::move(name);
+    v.ptr = std::move(p);
+}
+
+template <class T>
+class Describe {
+public:
+    explicit Describe(TypeInfo& info) : info_(info) {}
+
+    template <class C, class M>
+    Describe& field(std::string name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        FieldInfo f;
+        f.name = std::move(name);
+        f.plain = FieldCodec<M>::plain;
+        f.load = [member](Component& comp, const Json& j, LoadContext& ctx) {
+            FieldCodec<M>::load(static_cast<T&>(comp).*member, j, ctx);
+        };
+        if constexpr (FieldCodec<M>::plain != PlainKind::none) {
+            if constexpr (std::is_enum_v<M>) {
+                f.to_text = [member](Component& comp) {
+                    return detail::plain_to_text(static_cast<int>(static_cast<T&>(comp).*member));
+                };
+                f.from_text = [member](Component& comp, std::string_view t) {
+                    int i = 0;
+                    if (!detail::plain_from_text(i, t)) return false;
+                    static_cast<T&>(comp).*member = static_cast<M>(i);
+                    return true;
+                };
+            } else {
+                f.to_text = [member](Component& comp) { return detail::plain_to_text(static_cast<T&>(comp).*member); };
+                f.from_text = [member](Component& comp, std::string_view t) {
+                    return detail::plain_from_text(static_cast<T&>(comp).*member, t);
+                };
+            }
+        }
+        replace_or_add(info_.fields, std::move(f));
+        return *this;
+    }
+
+    template <class C>
+    Describe& method(std::string name, void (C::*fn)()) {
+        static_assert(std::is_base_of_v<C, T>);
+        return add_method(std::move(name), MethodArg::Kind::none,
+                          [fn](Component& c, const MethodArg&) { (static_cast<T&>(c).*fn)(); });
+    }
+    template <class C>
+    Describe& method(std::string name, void (C::*fn)(int)) {
+        return add_method(std::move(name), MethodArg::Kind::integer,
+                          [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(a.i); });
+    }
+    template <class C>
+    Describe& method(std::string name, void (C::*fn)(float)) {
+        return add_method(std::move(name), MethodArg::Kind::real,
+                          [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(a.f); });
+    }
+    template <class C>
+    Describe& method(std::string name, void (C::*fn)(std::string)) {
+        return add_method(std::move(name), MethodArg::Kind::text,
+                          [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(a.s); });
+    }
+    template <class C>
+    Describe& method(std::string name, void (C::*fn)(const std::string&)) {
+        return add_method(std::move(name), MethodArg::Kind::text,
+                          [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(a.s); });
+    }
+    // A widget argument: the slider (or other widget) that sent the call.
+    template <class C, class W>
+    Describe& method(std::string name, void (C::*fn)(W*)) {
+        static_assert(std::is_base_of_v<Component, W>);
+        return add_method(std::move(name), MethodArg::Kind::widget, [fn](Component& c, const MethodArg& a) {
+            (static_cast<T&>(c).*fn)(dynamic_cast<W*>(a.widget));
+        });
+    }
+
+    // Pulls in a base class's fields and methods.
+    template <class B>
+    Describe& inherit() {
+        static_assert(std::is_base_of_v<B, T>);
+        Describe<B> base(info_);
+        B::describe(base);
+        return *this;
+    }
+
+private:
+    Describe& add_method(std::string name, MethodArg::Kind kind, std::function<void(Component&, const MethodArg&)> fn) {
+        MethodInfo m;
+        m.name = std::move(name);
+        m.arg = kind;
+        m.call = std::move(fn);
+        replace_or_add(info_.methods, std::move(m));
+        return *this;
+    }
+    template <class V>
+    static void replace_or_add(std::vector<V>& list, V item) {
+        for (auto& x : list)
+            if (x.name == item.name) {
+                x = std::move(item);
+                return;
+            }
+        list.push_back(std::move(item));
+    }
+    TypeInfo& info_;
+};
+
+template <class T, class = void>
+struct has_describe : std::false_type {};
+template <class T>
+struct has_describe<T, std::void_t<decltype(T::describe(std::declval<Describe<T>&>()))>> : std::true_type {};
+
+class Registry {
+public:
+    template <class T>
+    TypeInfo& add(std::string name) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto info = std::make_unique<TypeInfo>();
+        info->name = std::move(name);
+        info->type = std::type_index(typeid(T));
+        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+            info->create = [] { return std::unique_ptr<Component>(new T()); };
+        info->is_instance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+        info->moments = moments_of<T>();
+        if constexpr (has_describe<T>::value) {
+            Describe<T> d(*info);
+            T::describe(d);
+        }
+        return insert(std::move(info));
+    }
+
+    const TypeInfo* find(std::string_view name) const;
+    const TypeInfo* find(std::type_index type) const;
+    std::vector<const TypeInfo*> types() const;
+
+private:
+    TypeInfo& insert(std::unique_ptr<TypeInfo> info);
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::unordered_map<std::string, TypeInfo*> by_name_;
+    std::unordered_map<std::type_index, TypeInfo*> by_type_;
+};
+
+}  // namespace ts

@@ -1,0 +1,95 @@
+#pragma once
+// The persistent preference store: a flat map from a text key to one integer,
+// float or string. Reads come from memory; writes are visible at once and reach
+// the SQLite file at the next commit (one transaction per frame).
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace ts {
+
+enum class PrefKind { none, integer, real, text };
+
+using PrefValue = std::variant<int, float, std::string>;
+
+struct PrefEntry {
+    std::string key;
+    PrefValue value;
+};
+
+PrefKind kind_of(const PrefValue& v);
+const char* kind_name(PrefKind k);  // "int", "float", "string"
+
+class PrefStore {
+public:
+    using LogSink = std::function<void(const std::string&)>;
+
+    // A store that lives in memory only (tests, tools that only read).
+    PrefStore();
+    ~PrefStore();
+    PrefStore(const PrefStore&) = delete;
+    PrefStore& operator=(const PrefStore&) = delete;
+
+    // Opens (or creates) the store file. A file that is not a readable store
+    // is renamed aside, the move is reported through `log`, and a fresh store
+    // is created in its place. Throws std::runtime_error only when no store
+    // can be created at all (for example an unwritable folder).
+    static std::unique_ptr<PrefStore> open(const std::filesystem::path& file, LogSink log = {});
+
+    // The store file inside a data folder.
+    static std::filesystem::path file_in(const std::filesystem::path& data_dir);
+
+    int get_int(std::string_view key, int fallback = 0) const;
+    float get_float(std::string_view key, float fallback = 0.0f) const;
+    std::string get_string(std::string_view key, std::string_view fallback = {}) const;
+    bool has_key(std::string_view key) const;
+    PrefKind kind(std::string_view key) const;
+
+    void set_int(std::string_view key, int value);
+    void set_float(std::string_view key, float value);
+    void set_string(std::string_view key, std::string_view value);
+    void delete_key(std::string_view key);
+    void delete_all();
+
+    // Writes every change since the last commit in one transaction.
+    // Called once per frame; does nothing when nothing changed.
+    void commit();
+    // Commits at once and waits for the data to reach the disk.
+    void flush();
+
+    // Every entry, sorted by key.
+    std::vector<PrefEntry> entries() const;
+    // Replaces the whole store with `entries` in one transaction.
+    void replace_all(const std::vector<PrefEntry>& entries);
+
+    const std::filesystem::path& path() const { return path_; }
+    bool has_pending_changes() const { return !dirty_.empty() || cleared_; }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Map = std::unordered_map<std::string, PrefValue, Hash, std::equal_to<>>;
+
+    void put(std::string_view key, PrefValue value);
+    void mark(std::string_view key);
+    void write_changes(bool full_sync);
+
+    struct Db;
+    Map values_;
+    std::unordered_map<std::string, bool, Hash, std::equal_to<>> dirty_;  // key -> still present
+    bool cleared_ = false;
+    std::filesystem::path path_;
+    std::unique_ptr<Db> db_;
+    LogSink log_;
+};
+
+}  // namespace ts
