@@ -16,8 +16,9 @@ int hex_digit(char c) {
 
 int to_byte(float channel) {
     if (!(channel == channel)) return 0;  // NaN
-    long v = std::lround(static_cast<double>(channel) * 255.0);
-    return static_cast<int>(std::clamp(v, 0L, 255L));
+    // Clamp first: rounding a huge value would overflow.
+    const double c = std::clamp(static_cast<double>(channel), 0.0, 1.0);
+    return static_cast<int>(std::lround(c * 255.0));
 }
 
 void put_byte(std::string& out, int v) {

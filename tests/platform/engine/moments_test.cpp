@@ -58,12 +58,14 @@ TEST_F(MomentsTest, FrameOrderAndFirstFrame) {
     f.frames(1, 0.02);
     EXPECT_EQ(g_log, (std::vector<std::string>{"r.fixed", "r.update", "r.late"}));
     g_log.clear();
+    Ref<Recorder> ref(r);
     f.engine->destroy(o);
     EXPECT_TRUE(g_log.empty()) << "destroy waits for the end of the frame";
+    EXPECT_TRUE(ref);
     f.frames(1, 0.02);
     EXPECT_EQ(g_log.back(), "r.destroy");
     EXPECT_EQ(g_log[g_log.size() - 2], "r.disable");
-    EXPECT_FALSE(Ref<Recorder>(r)) << "a destroyed object's handle reads as null";
+    EXPECT_FALSE(ref) << "a destroyed object's handle reads as null";
 }
 
 TEST_F(MomentsTest, OnlyDefinedMomentsAreListed) {
