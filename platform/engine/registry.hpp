@@ -61,6 +61,8 @@ struct FieldInfo {
     std::function<void(Component&, const Json&, LoadContext&)> load;
     std::function<std::string(Component&)> to_text;           // plain fields only
     std::function<bool(Component&, std::string_view)> from_text;  // plain fields only
+    // Reference fields: the object referred to, or null.
+    std::function<GameObject*(Component&)> referenced_object;
 };
 
 struct TypeInfo {
@@ -304,6 +306,16 @@ void FieldCodec<Asset<T>>::load(Asset<T>& v, const Json& j, LoadContext& c) {
     v.ptr = std::move(p);
 }
 
+namespace detail {
+template <class M>
+struct is_ref : std::false_type {};
+template <class U>
+struct is_ref<Ref<U>> : std::true_type {};
+inline GameObject* object_of(GameObject* o) { return o; }
+inline GameObject* object_of(Transform* t) { return t ? &t->game_object() : nullptr; }
+inline GameObject* object_of(Component* c) { return c ? &c->game_object() : nullptr; }
+}  // namespace detail
+
 template <class T>
 class Describe {
 public:
@@ -335,6 +347,11 @@ public:
                     return detail::plain_from_text(static_cast<T&>(comp).*member, t);
                 };
             }
+        }
+        if constexpr (detail::is_ref<M>::value) {
+            f.referenced_object = [member](Component& comp) -> GameObject* {
+                return detail::object_of((static_cast<T&>(comp).*member).get());
+            };
         }
         replace_or_add(info_.fields, std::move(f));
         return *this;

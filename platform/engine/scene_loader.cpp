@@ -163,11 +163,12 @@ private:
         }
     }
 
-    void apply_header(GameObject& o, const Json& j, const std::string& where) {
+    void apply_header(GameObject& o, const Json& j) {
         if (auto it = j.find("name"); it != j.end()) {
-            if (!it->is_string()) fail(where, "name", "expected text");
+            if (!it->is_string()) fail(path_of(&o), "name", "expected text");
             o.name = it->get<std::string>();
         }
+        const std::string where = path_of(&o);
         if (auto it = j.find("tag"); it != j.end()) {
             if (!it->is_string()) fail(where, "tag", "expected text");
             o.tag = it->get<std::string>();
@@ -268,15 +269,14 @@ private:
             scopes_.push_back(std::make_unique<Scope>(std::move(inner)));
             for (auto& d : deferred_)
                 if (d.scope == &inner) d.scope = scopes_.back().get();
-            const std::string where = path_of(o);
-            apply_header(*o, j, where);
+            apply_header(*o, j);
             if (auto ov = j.find("overrides"); ov != j.end()) apply_overrides(*o, *ov);
         } else {
             o = engine_.new_object("GameObject", scene_);
             created_.push_back(o);
             if (parent) o->transform().set_parent(parent, false);
             if (auto ov = j.find("overrides"); ov != j.end()) fail(path_of(o), "overrides", "only prefab instances have overrides");
-            apply_header(*o, j, path_of(o));
+            apply_header(*o, j);
         }
         if (scope_root) scope.roots.emplace_back(o->name, o);
         current_scope_ = &scope;

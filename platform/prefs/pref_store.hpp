@@ -33,6 +33,7 @@ public:
 
     // A store that lives in memory only (tests, tools that only read).
     PrefStore();
+    // A file store writes what is still pending, with a full sync, on the way out.
     ~PrefStore();
     PrefStore(const PrefStore&) = delete;
     PrefStore& operator=(const PrefStore&) = delete;

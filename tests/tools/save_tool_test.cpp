@@ -1,0 +1,217 @@
+// Runs the real tightspot-save executable against stores in a scratch folder.
+
+#include "platform/prefs/pref_store.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+namespace ts {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quoted(const std::string& s) {
+    std::string out = "'";
+    for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool same_value(const PrefValue& a, const PrefValue& b) {
+    if (a.index() != b.index()) return false;
+    if (const float* fa = std::get_if<float>(&a)) {
+        const float fb = std::get<float>(b);
+        return (std::isnan(*fa) && std::isnan(fb)) || std::memcmp(fa, &fb, sizeof fb) == 0;
+    }
+    return a == b;
+}
+
+class SaveTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tightspot-save-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    struct Run {
+        int status;
+        std::string output;  // stdout and stderr together
+    };
+
+    // `env` goes before the command, for example "HOME=/x".
+    Run run(const std::string& args, const std::string& env = "") {
+        const fs::path out = root / "output.txt";
+        const std::string cmd = env + " " + quoted(std::string(TS_BIN_DIR) + "/tightspot-save") + " " + args + " >" +
+                                quoted(out.string()) + " 2>&1";
+        const int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out)};
+    }
+
+    std::string dir_arg(const fs::path& data_dir) { return "--data-dir " + quoted(data_dir.string()); }
+
+    std::vector<PrefEntry> stored(const fs::path& data_dir) { return PrefStore::open(PrefStore::file_in(data_dir))->entries(); }
+
+    fs::path root;
+};
+
+TEST_F(SaveTool, ExportThenImportKeepsEveryTypeAndValue) {
+    const fs::path from = root / "from", to = root / "to";
+    {
+        auto store = PrefStore::open(PrefStore::file_in(from));
+        const int ints[] = {0, 5, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+        for (int i : ints) store->set_int("Int" + std::to_string(i), i);
+        const float floats[] = {0.1f, -0.0f, 1.0f / 3.0f, 16777217.0f, std::numeric_limits<float>::denorm_min(),
+                                std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+                                std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN()};
+        for (size_t i = 0; i < std::size(floats); ++i) store->set_float("Float" + std::to_string(i), floats[i]);
+        const char* strings[] = {"", "Car3ColorDB7", "quote \" and \\ back", "tab\there\nnewline", "駐車 Ünïcødé",
+                                 "x'); DROP TABLE prefs;--"};
+        for (size_t i = 0; i < std::size(strings); ++i) store->set_string("Text" + std::to_string(i), strings[i]);
+    }
+    PrefStore::open(PrefStore::file_in(to))->set_int("stale", 1);
+    const fs::path save = root / "save.json";
+    std::ofstream(save) << std::string(10000, 'x');  // an older, longer file is replaced whole
+
+    const Run exported = run(dir_arg(from) + " export " + quoted(save.string()));
+    ASSERT_EQ(exported.status, 0) << exported.output;
+    const auto doc = nlohmann::json::parse(read_file(save));
+    EXPECT_EQ(doc["format"], "tightspot-save");
+    EXPECT_EQ(doc["version"], 1);
+    EXPECT_EQ(doc["entries"][0], (nlohmann::json{{"key", "Float0"}, {"type", "float"}, {"value", 0.1}}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 4) << "a temporary file was left";
+
+    const Run imported = run(dir_arg(to) + " import " + quoted(save.string()));
+    ASSERT_EQ(imported.status, 0) << imported.output;
+    const auto want = stored(from);
+    EXPECT_NE(imported.output.find("imported " + std::to_string(want.size()) + " entries"), std::string::npos)
+        << imported.output;
+
+    const auto got = stored(to);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(want[i].key);
+        EXPECT_EQ(got[i].key, want[i].key);
+        EXPECT_TRUE(same_value(got[i].value, want[i].value));
+    }
+}
+
+TEST_F(SaveTool, ListPrintsOneLinePerEntry) {
+    {
+        auto store = PrefStore::open(PrefStore::file_in(root));
+        store->set_int("Level3Stars", 5);
+        store->set_float("Volume", 0.75f);
+        store->set_string("Name", "two\twords");
+    }
+    const Run r = run(dir_arg(root) + " list");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "Level3Stars\tint\t5\nName\tstring\ttwo\\twords\nVolume\tfloat\t0.75\n");
+}
+
+TEST_F(SaveTool, UsesTheGamesDataFolderByDefault) {
+    PrefStore::open(PrefStore::file_in(root / ".local" / "share" / "tightspot"))->set_int("Coins", 120);
+    const Run r = run("list", "env -u XDG_DATA_HOME HOME=" + quoted(root.string()));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "Coins\tint\t120\n");
+}
+
+TEST_F(SaveTool, ReadingAMissingStoreCreatesNothing) {
+    const Run r = run(dir_arg(root / "empty") + " list");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+    EXPECT_FALSE(fs::exists(root / "empty"));
+}
+
+TEST_F(SaveTool, BadImportChangesNothingAndNamesTheEntry) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> message;  // fragments the one line must hold
+    };
+    // A good entry 0, then the one under test.
+    auto after_good = [](const char* entry) {
+        return std::string(R"({"format":"tightspot-save","version":1,"entries":[{"key":"Fine","type":"int","value":1},)") +
+               entry + "]}";
+    };
+    const Case cases[] = {
+        {"broken json", R"({"format":"tightspot-save","version":1,"entries":[{"key":)", {"not valid JSON"}},
+        {"not a save", R"({"entries":[]})", {"not a tightspot-save file"}},
+        {"newer version", R"({"format":"tightspot-save","version":2,"entries":[]})", {"version 2"}},
+        {"int holding a string", after_good(R"({"key":"Car3ColorDB7","type":"int","value":"red"})"),
+         {"entry 1", "\"Car3ColorDB7\"", "int", "string"}},
+        {"unknown type", after_good(R"({"key":"x","type":"bool","value":true})"), {"entry 1", "\"x\"", "unknown type \"bool\""}},
+        {"missing type", after_good(R"({"key":"x","value":1})"), {"entry 1", "\"x\"", "no type"}},
+        {"missing value", after_good(R"({"key":"x","type":"int"})"), {"entry 1", "\"x\"", "no value"}},
+        {"missing key", after_good(R"({"type":"int","value":1})"), {"entry 1", "no key"}},
+        {"fractional int", after_good(R"({"key":"x","type":"int","value":2.5})"), {"entry 1", "\"x\"", "whole number"}},
+        {"int too big", after_good(R"({"key":"x","type":"int","value":4294967296})"), {"entry 1", "\"x\"", "out of range"}},
+        {"float too big", after_good(R"({"key":"x","type":"float","value":1e300})"), {"entry 1", "\"x\"", "out of range"}},
+        {"string holding a number", after_good(R"({"key":"x","type":"string","value":3})"), {"entry 1", "\"x\"", "string"}},
+        {"duplicate key", after_good(R"({"key":"Fine","type":"string","value":"again"})"),
+         {"entry 1", "\"Fine\"", "duplicate of entry 0"}},
+    };
+    PrefStore::open(PrefStore::file_in(root))->set_string("Keep", "me");
+    const auto before = stored(root);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path save = root / "bad.json";
+        std::ofstream(save, std::ios::trunc) << c.text;
+        const Run r = run(dir_arg(root) + " import " + quoted(save.string()));
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        for (const std::string& m : c.message) EXPECT_NE(r.output.find(m), std::string::npos) << r.output;
+        const auto after = stored(root);
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(after[0].key, "Keep");
+        EXPECT_TRUE(same_value(after[0].value, before[0].value));
+    }
+}
+
+TEST_F(SaveTool, BadUsageExitsWithTwo) {
+    struct Case {
+        std::string args;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"", "no command"},
+        {"frobnicate", "unknown command frobnicate"},
+        {"export", "export needs a FILE"},
+        {"import", "import needs a FILE"},
+        {"list extra", "unexpected argument extra"},
+        {"export a.json b.json", "unexpected argument b.json"},
+        {"--bogus list", "unknown option --bogus"},
+        {"--data-dir", "--data-dir needs a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const bool has_dir = c.args.rfind("--data-dir", 0) == 0;
+        const Run r = run(has_dir ? c.args : dir_arg(root / "data") + " " + c.args);
+        EXPECT_EQ(r.status, 2) << r.output;
+        const std::string first_line = r.output.substr(0, r.output.find('\n'));
+        EXPECT_NE(first_line.find(c.problem), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("usage: tightspot-save"), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(root / "data"));
+    }
+}
+
+}  // namespace
+}  // namespace ts
