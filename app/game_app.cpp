@@ -1,0 +1,76 @@
+#include "app/game_app.hpp"
+
+#include <stdexcept>
+
+#include "app/types.hpp"
+#include "platform/prefs/data_dir.hpp"
+#include "platform/ui/ui_system.hpp"
+
+namespace ts {
+
+// Commits the frame's store writes in one transaction at the end of every frame.
+class GameApp::StoreCommit : public System {
+public:
+    explicit StoreCommit(PrefStore& p) : prefs_(p) {}
+    void on_frame_end() override { prefs_.commit(); }
+
+private:
+    PrefStore& prefs_;
+};
+
+std::vector<std::string> build_scene_list() {
+    return {"scenes/splash.json", "scenes/menu.json", "scenes/gameplay.json"};
+}
+
+GameApp::GameApp(const AppOptions& options) : device_(options.device) {
+    std::filesystem::path data = options.data_dir.empty() ? default_data_dir() : options.data_dir;
+    if (data.empty()) throw std::runtime_error("no data folder: set HOME or pass --data-dir DIR");
+
+    EngineConfig config;
+    config.content_dir = options.content_dir.empty() ? std::filesystem::path(TS_CONTENT_DIR) : options.content_dir;
+    config.build_scenes = build_scene_list();
+    engine_ = std::make_unique<Engine>(config);
+    Log& log = engine_->log();
+    prefs_ = PrefStore::open(PrefStore::file_in(data), [&log](const std::string& line) { log.write(line); });
+
+    engine_->set_service<PrefStore>(prefs_.get());
+    engine_->set_service<Device>(&device_);
+    register_all_types(*engine_);
+
+    ui_ = std::make_unique<UiSystem>(*engine_);
+    ui_->set_screen_size(device_.screen_width(), device_.screen_height());
+    engine_->set_service<UiSystem>(ui_.get());
+    engine_->add_system(ui_.get());
+    commit_ = std::make_unique<StoreCommit>(*prefs_);
+    engine_->add_system(commit_.get());
+}
+
+GameApp::~GameApp() {
+    shutdown();
+    // Objects go before the systems and services they may call.
+    engine_.reset();
+}
+
+bool GameApp::start(int build_index) {
+    started_ = true;
+    const bool ok = engine_->load_scene_now(build_index);
+    prefs_->commit();
+    return ok;
+}
+
+void GameApp::frame(double dt) {
+    engine_->step(dt);
+    // What lasts one frame ends with it; the front end feeds the next frame's events.
+    engine_->input().begin_frame();
+}
+
+void GameApp::set_paused(bool paused) {
+    engine_->set_application_paused(paused);
+    if (paused) prefs_->flush();
+}
+
+void GameApp::shutdown() {
+    if (prefs_) prefs_->flush();
+}
+
+}  // namespace ts

@@ -1,0 +1,52 @@
+#pragma once
+// The game put together: the engine with every type registered, the store,
+// the device and the UI, run one frame at a time.
+
+#include <memory>
+#include <string>
+
+#include "app/options.hpp"
+#include "platform/device/device.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/prefs/pref_store.hpp"
+
+namespace ts {
+
+class UiSystem;
+
+class GameApp {
+public:
+    static constexpr double headless_frame_time = 1.0 / 60.0;
+
+    // Throws std::runtime_error when the store cannot be opened at all.
+    explicit GameApp(const AppOptions& options);
+    ~GameApp();
+
+    Engine& engine() { return *engine_; }
+    PrefStore& prefs() { return *prefs_; }
+    Device& device() { return device_; }
+    UiSystem& ui() { return *ui_; }
+
+    // Loads the first scene. False (and a log line) when its file is bad.
+    bool start(int build_index);
+    bool started() const { return started_; }
+    void frame(double dt = headless_frame_time);
+    // The app goes to the background or comes back: moments, then a safe save.
+    void set_paused(bool paused);
+    // Commits and syncs the store; called on the way out.
+    void shutdown();
+
+private:
+    class StoreCommit;
+    Device device_;
+    std::unique_ptr<PrefStore> prefs_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<StoreCommit> commit_;
+    bool started_ = false;
+};
+
+// The content folder's scene files in build order.
+std::vector<std::string> build_scene_list();
+
+}  // namespace ts
