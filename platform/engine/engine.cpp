@@ -72,6 +72,7 @@ void Engine::step(double real_dt) {
     time_.time += real_dt * time_.time_scale;
     ++time_.frame_count;
     merge_pending();
+    run_posted();
 
     for (System* s : systems_) s->on_input();
 
@@ -108,6 +109,27 @@ void Engine::step(double real_dt) {
     }
     for (System* s : systems_) s->on_render();
     in_frame_ = false;
+}
+
+void Engine::post(std::function<void()> task) {
+    std::lock_guard<std::mutex> lock(posted_mutex_);
+    posted_.push_back(std::move(task));
+}
+
+void Engine::run_posted() {
+    {
+        std::lock_guard<std::mutex> lock(posted_mutex_);
+        if (posted_.empty()) return;
+        posted_running_.swap(posted_);
+    }
+    for (auto& task : posted_running_) {
+        try {
+            task();
+        } catch (const std::exception& e) {
+            log_.write(std::string("Exception in a posted task: ") + e.what());
+        }
+    }
+    posted_running_.clear();
 }
 
 void Engine::set_application_paused(bool paused) {

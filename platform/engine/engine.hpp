@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -107,6 +108,10 @@ public:
         auto it = services_.find(std::type_index(typeid(T)));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second);
     }
+
+    // The one way for another thread to reach the main thread: the task runs
+    // at the start of the next frame. Safe to call from any thread.
+    void post(std::function<void()> task);
 
     void add_system(System* s) { systems_.push_back(s); }
     void remove_system(System* s);
@@ -217,6 +222,7 @@ private:
     void list_add(Behaviour& b);
     void list_remove(Behaviour& b);
     void merge_pending();
+    void run_posted();
     void run_list(int which);
     void run_starts();
     void run_calls_and_routines();
@@ -257,6 +263,9 @@ private:
     std::vector<PendingDestroy> destroys_;
     std::vector<Ref<Component>> component_destroys_;
     std::vector<LoadRequest> loads_;
+    std::mutex posted_mutex_;
+    std::vector<std::function<void()>> posted_;
+    std::vector<std::function<void()>> posted_running_;
     double physics_accumulator_ = 0;
     bool in_frame_ = false;
     bool objects_changed_ = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "tests/support/engine_fixture.hpp"
 
 namespace ts {
@@ -138,6 +140,27 @@ TEST_F(TimingTest, RoutineThatDeactivatesItsOwnObjectEndsCleanly) {
     f.frames(4);
     EXPECT_EQ(s->after, 0);
     EXPECT_EQ(f.engine->routine_count(), 0u);
+}
+
+}  // namespace
+}  // namespace ts
+
+namespace ts {
+namespace {
+
+TEST(PostTest, TasksFromAnotherThreadRunOnTheMainThreadNextFrame) {
+    test::EngineFixture f;
+    const auto main_id = std::this_thread::get_id();
+    std::thread::id ran_on;
+    int runs = 0;
+    std::thread worker([&] { f.engine->post([&] { ran_on = std::this_thread::get_id(); ++runs; }); });
+    worker.join();
+    EXPECT_EQ(runs, 0);
+    f.frames(1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(ran_on, main_id);
+    f.frames(1);
+    EXPECT_EQ(runs, 1);
 }
 
 }  // namespace
