@@ -82,12 +82,12 @@ struct Target {
 };
 
 // "TYPE.MEMBER", "TYPE#K.MEMBER" or just "TYPE" / "TYPE#K".
-bool find_target(Engine& engine, const std::string& spec, bool need_member, Target& t, std::string& error) {
-    const size_t dot = spec.find('.');
-    std::string head = dot == std::string::npos ? spec : spec.substr(0, dot);
-    t.member = dot == std::string::npos ? std::string() : spec.substr(dot + 1);
+bool find_target(Engine& engine, const std::string& target_text, bool need_member, Target& t, std::string& error) {
+    const size_t dot = target_text.find('.');
+    std::string head = dot == std::string::npos ? target_text : target_text.substr(0, dot);
+    t.member = dot == std::string::npos ? std::string() : target_text.substr(dot + 1);
     if (need_member && t.member.empty()) {
-        error = "expected TYPE.NAME, got '" + spec + "'";
+        error = "expected TYPE.NAME, got '" + target_text + "'";
         return false;
     }
     int k = 0;
@@ -251,9 +251,9 @@ bool ScenarioRunner::execute(const std::string& command, const std::string& args
     }
     if (command == "set" || command == "expect-field") {
         std::string value;
-        const std::string spec = first_word(args, value);
+        const std::string target_text = first_word(args, value);
         Target t;
-        if (!find_target(engine, spec, true, t, error)) return false;
+        if (!find_target(engine, target_text, true, t, error)) return false;
         const FieldInfo* f = t.type->find_field(t.member);
         if (!f || f->plain == PlainKind::none) {
             error = t.type->name + " has no plain field " + t.member;
@@ -356,9 +356,9 @@ bool ScenarioRunner::execute(const std::string& command, const std::string& args
     }
     if (command == "expect-text") {
         std::string value;
-        const std::string spec = first_word(args, value);
+        const std::string target_text = first_word(args, value);
         Target t;
-        if (!find_target(engine, spec, true, t, error)) return false;
+        if (!find_target(engine, target_text, true, t, error)) return false;
         const FieldInfo* f = t.type->find_field(t.member);
         if (!f || !f->referenced_object) {
             error = t.type->name + " has no reference field " + t.member;
