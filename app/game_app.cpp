@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/types.hpp"
+#include "platform/audio/audio.hpp"
 #include "platform/prefs/data_dir.hpp"
 #include "platform/ui/ui_system.hpp"
 
@@ -43,6 +44,8 @@ GameApp::GameApp(const AppOptions& options) : device_(options.device) {
     engine_->add_system(ui_.get());
     commit_ = std::make_unique<StoreCommit>(*prefs_);
     engine_->add_system(commit_.get());
+    // Headless: voices go nowhere, but clips still end at their real length.
+    audio_ = std::make_unique<AudioSystem>(*engine_, make_null_audio());
 }
 
 GameApp::~GameApp() {

@@ -12,6 +12,7 @@
 
 namespace ts {
 
+class AudioSystem;
 class UiSystem;
 
 class GameApp {
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<PrefStore> prefs_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<StoreCommit> commit_;
     bool started_ = false;
 };

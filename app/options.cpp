@@ -1,6 +1,7 @@
 #include "app/options.hpp"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace ts {
 
@@ -25,8 +26,14 @@ std::string usage_text() {
         "  --scene N              start at scene N (0 splash, 1 menu, 2 gameplay; default 0)\n"
         "  --data-dir DIR         keep the saved game in DIR instead of the per-user data folder\n"
         "  --content-dir DIR      read scenes and assets from DIR\n"
-        "  --scenario FILE        headless: run the scenario script FILE and exit 0 when it holds\n";
+        "  --scenario FILE        run the scenario script FILE (in the window unless --headless) and exit 0 when it holds\n"
+        "  --window WxH           window size in pixels (default 1280x720)\n"
+        "  --fullscreen           start in fullscreen (F11 toggles)\n"
+        "  --no-vsync             do not wait for the display between frames\n"
+        "  --screenshot-after SECONDS FILE.png\n"
+        "                         save the window as FILE.png after SECONDS of play, then quit\n";
     u += device_options_usage();
+    u += ads_options_usage();
     return u;
 }
 
@@ -78,9 +85,43 @@ std::optional<AppOptions> parse_options(const std::vector<std::string>& args, st
         } else if (a == "--scenario") {
             if (!value(v)) return std::nullopt;
             o.scenario = v;
+        } else if (a == "--window") {
+            if (!value(v)) return std::nullopt;
+            const size_t x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !parse_int(v.substr(0, x), w) || !parse_int(v.substr(x + 1), h) || w < 160 ||
+                h < 120 || w > 16384 || h > 16384) {
+                error = "--window: expected WIDTHxHEIGHT between 160x120 and 16384x16384, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.window_width = w;
+            o.window_height = h;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--no-vsync") {
+            o.vsync = false;
+        } else if (a == "--screenshot-after") {
+            if (!value(v)) return std::nullopt;
+            char* end = nullptr;
+            const double s = std::strtod(v.c_str(), &end);
+            if (v.empty() || end != v.c_str() + v.size() || !(s >= 0) || s > 86400) {
+                error = "--screenshot-after: expected seconds, got '" + v + "'";
+                return std::nullopt;
+            }
+            std::string file;
+            if (i + 1 >= args.size() || args[i + 1].size() < 5 ||
+                args[i + 1].compare(args[i + 1].size() - 4, 4, ".png") != 0) {
+                error = "--screenshot-after: expected SECONDS FILE.png";
+                return std::nullopt;
+            }
+            o.screenshot_after = s;
+            o.screenshot_file = args[++i];
         } else if (is_device_option(a)) {
             if (!value(v)) return std::nullopt;
             if (!parse_device_option(a, v, o.device, error)) return std::nullopt;
+        } else if (is_ads_option(a)) {
+            if (!value(v)) return std::nullopt;
+            if (!parse_ads_option(a, v, o.ads, error)) return std::nullopt;
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;

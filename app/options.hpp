@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads/ad_settings.hpp"
 #include "platform/device/device.hpp"
 
 namespace ts {
@@ -19,7 +20,15 @@ struct AppOptions {
     std::filesystem::path data_dir;  // empty: the per-user data folder
     std::filesystem::path content_dir;
     std::filesystem::path scenario;
+    // The window of the desktop front end.
+    int window_width = 1280;
+    int window_height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    std::optional<double> screenshot_after;  // seconds of game time, then save and quit
+    std::filesystem::path screenshot_file;
     DeviceSettings device;
+    AdNetworkSettings ads;
 };
 
 // Parses argv. On a bad option returns nothing and sets `error` to one line

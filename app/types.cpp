@@ -1,5 +1,7 @@
 #include "app/types.hpp"
 
+#include "game/services/services_types.hpp"
+#include "platform/audio/audio.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/ui/ui.hpp"
 
@@ -9,6 +11,9 @@ void register_all_types(Engine& engine) {
     // The engine's own types are in from its constructor.
     register_ui_types(engine.registry());
     install_ui_assets(engine);
+    register_services_types(engine.registry());
+    register_audio_types(engine.registry());
+    install_audio_assets(engine);
 }
 
 }  // namespace ts

@@ -1,0 +1,27 @@
+#pragma once
+// The menu's watch-video button and the objects the advert manager uses
+// there: the coin text it refreshes after a reward and the message it shows
+// when no video is ready.
+
+#include "game/services/ads_caller_manager.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/ui/ui.hpp"
+
+namespace ts {
+
+class RewardVideoCheck : public Behaviour {
+public:
+    Ref<Text> CashText;
+    Ref<GameObject> VideoNotAvailbleMSG;
+    Ref<GameObject> InternetMsg;
+    Ref<AdsCallerManager> AdsCallerManagerScriptt;  // found when the component starts
+
+    void start() override;
+
+    // The watch-video button: without internet only the message shows.
+    void RewardedAdShow();
+
+    static void describe(Describe<RewardVideoCheck>& d);
+};
+
+}  // namespace ts

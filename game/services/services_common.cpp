@@ -1,0 +1,33 @@
+#include "game/services/services_common.hpp"
+
+#include <stdexcept>
+
+namespace ts {
+
+PrefStore& prefs_of(Engine& engine) {
+    PrefStore* p = engine.service<PrefStore>();
+    if (!p) throw std::runtime_error("no preference store is installed");
+    return *p;
+}
+
+Device& device_of(Engine& engine) {
+    Device* d = engine.service<Device>();
+    if (!d) throw std::runtime_error("no device is installed");
+    return *d;
+}
+
+AdNetwork* ads_of(Engine& engine) { return engine.service<AdNetwork>(); }
+
+AdRequest CreateAdRequest() {
+    return AdRequestBuilder()
+        .add_test_device("SIMULATOR")
+        .add_test_device("0123456789ABCDEF0123456789ABCDEF")
+        .add_keyword("game")
+        .set_gender(AdGender::male)
+        .set_birthday({1985, 1, 1})
+        .tag_for_child_directed_treatment(false)
+        .add_extra("color_bg", "9B30FF")
+        .build();
+}
+
+}  // namespace ts

@@ -1,0 +1,102 @@
+#pragma once
+// The analytics SDK layer: a dependency check that runs on a worker thread
+// and hands its result to the main thread, and named events written as JSON
+// lines ({"time": "...Z", "name": "..."}) to a file in the data folder.
+//
+// The owner sets it as the engine's service (engine.set_service<Analytics>())
+// and destroys it before the engine: the destructor waits for running checks,
+// whose results reach the main thread through engine.post().
+
+#include <atomic>
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/engine/engine.hpp"
+
+namespace ts {
+
+enum class DependencyStatus {
+    available,
+    unavailable_disabled,
+    unavailable_invalid,
+    unavailable_missing,
+    unavailable_permission,
+    unavailable_updating,
+    unavailable_update_required,
+    unavailable_other,
+};
+const char* dependency_status_name(DependencyStatus s);  // "available", "unavailable_disabled" ...
+
+struct AnalyticsEvent {
+    std::string time;  // UTC, "2026-05-01T12:00:00.000Z"
+    std::string name;
+};
+
+struct AnalyticsSettings {
+    std::filesystem::path data_dir;  // empty: events are kept in memory only
+    // What the simulated check reports, and how long it takes on its thread.
+    DependencyStatus dependency_status = DependencyStatus::available;
+    double check_seconds = 0.05;
+    // When set, runs on the worker thread in place of the simulated check.
+    std::function<DependencyStatus()> check;
+    size_t recent_capacity = 100;
+};
+
+struct AnalyticsError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Analytics {
+public:
+    static constexpr const char* events_file_name = "analytics-events.jsonl";
+
+    explicit Analytics(Engine& engine, AnalyticsSettings settings = {});
+    ~Analytics();
+    Analytics(const Analytics&) = delete;
+    Analytics& operator=(const Analytics&) = delete;
+
+    AnalyticsSettings& settings() { return settings_; }
+    void set_data_dir(std::filesystem::path dir);
+    // The events file, or empty when events stay in memory.
+    std::filesystem::path events_file() const;
+
+    using CheckCallback = std::function<void(DependencyStatus)>;
+    // Checks (and would repair) what analytics needs, on a worker thread;
+    // `done` runs on the main thread at the start of a later frame.
+    void check_and_fix_dependencies_async(CheckCallback done);
+    // Waits until every check started so far has handed its result to the
+    // engine's queue (tests; the results still arrive with the next frame).
+    void wait_for_checks();
+    int checks_started() const { return checks_started_; }
+
+    // Logs an event by name, without parameters. Throws AnalyticsError when
+    // the name is empty or the events file cannot be written.
+    void log_event(std::string_view name);
+    // The newest events, oldest first, at most `recent_capacity`.
+    std::vector<AnalyticsEvent> recent_events() const;
+    void clear_recent_events() { recent_.clear(); }
+
+private:
+    Engine& engine_;
+    AnalyticsSettings settings_;
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    std::vector<Worker> workers_;
+    int checks_started_ = 0;
+    std::deque<AnalyticsEvent> recent_;
+    std::ofstream file_;
+    std::filesystem::path open_path_;
+};
+
+}  // namespace ts

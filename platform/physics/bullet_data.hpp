@@ -1,0 +1,120 @@
+#pragma once
+// Inside the physics library only: the Bullet objects behind the components.
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/physics_world.hpp"
+
+namespace ts::detail {
+
+inline btVector3 to_bt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline btQuaternion to_bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Vec3 from_bt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quat from_bt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// Collision filter groups. Static things never test against static things,
+// kinematic bodies only against dynamic bodies and triggers.
+namespace group {
+inline constexpr int dynamic = 1 << 0;
+inline constexpr int kinematic = 1 << 1;
+inline constexpr int fixed = 1 << 2;
+inline constexpr int free_trigger = 1 << 3;  // a trigger without a body
+inline constexpr int body_trigger = 1 << 4;  // a trigger that moves with a body
+inline constexpr int all = dynamic | kinematic | fixed | free_trigger | body_trigger;
+inline int mask_of(int g) {
+    switch (g) {
+        case dynamic: return all;
+        case kinematic: return dynamic | free_trigger | body_trigger;
+        case fixed: return dynamic | body_trigger;
+        case free_trigger: return dynamic | kinematic | body_trigger;
+        default: return all;
+    }
+}
+}  // namespace group
+
+struct ShapeData {
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> triangles;  // meshes
+    std::vector<int> indices;                              // what `triangles` points at
+    std::vector<btScalar> vertices;
+    float volume = 0;  // for the automatic centre of mass
+};
+
+// One Bullet collision object: a body's (its colliders in one compound), or
+// one static or trigger collider's.
+struct Actor {
+    std::unique_ptr<btCollisionObject> object;
+    btRigidBody* rigid = nullptr;  // set for bodies
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty;
+    Rigidbody* body = nullptr;     // the body, or the body a trigger rides on
+    Collider* collider = nullptr;  // set for a collider's own object
+    std::vector<Collider*> members;  // compound child index -> collider
+    std::vector<Collider*> scratch;
+    std::vector<WheelCollider*> wheels;
+    Component* owner = nullptr;  // what pairs are keyed by
+    int group = 0;
+    bool in_world = false;
+    // Where the transform was when we last wrote or read it; any other pose
+    // means game code moved it.
+    Vec3 last_position{0, 0, 0};
+    Quat last_rotation{1, 0, 0, 0};
+    Vec3 com{0, 0, 0};  // body frame origin in the object's local space
+    Vec3 pre_velocity{0, 0, 0};
+    // What the body was built from.
+    float mass = 0;
+    bool kinematic = false;
+    int constraints = 0;
+    bool gravity = true;
+    float drag = 0, angular_drag = 0;
+    CollisionDetection cd = CollisionDetection::discrete;
+    Vec3 set_com{0, 0, 0};
+    bool auto_com = true;
+    bool has_wheels = false;
+
+    Collider* collider_at(int index) const {
+        if (collider) return collider;
+        if (index >= 0 && static_cast<size_t>(index) < members.size()) return members[static_cast<size_t>(index)];
+        return members.empty() ? nullptr : members.front();
+    }
+};
+
+struct PairRecord {
+    std::uint64_t key = 0;
+    Collider* first = nullptr;  // the collider of the lower key half
+    Collider* second = nullptr;
+    Rigidbody* first_body = nullptr;
+    Rigidbody* second_body = nullptr;
+    Vec3 first_velocity{0, 0, 0};
+    Vec3 second_velocity{0, 0, 0};
+    float min_distance = 0;
+    int count = 0;
+    // Normals point from second towards first.
+    ContactPoint points[Collision::max_contacts];
+};
+
+// One wheel's share of a step's solve.
+struct WheelWork {
+    WheelCollider* wheel = nullptr;
+    btRigidBody* ground = nullptr;  // a moving ground, if any
+    btVector3 point, rel, up, forward, side, ground_velocity;
+    btScalar radius = 0, inertia = 0;
+    btScalar push = 0;  // suspension impulse
+    btScalar forward_cap = 0, side_cap = 0;
+    btScalar forward_impulse = 0, side_impulse = 0, brake_impulse = 0;
+};
+
+struct Bullet {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+};
+
+}  // namespace ts::detail

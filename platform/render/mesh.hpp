@@ -1,0 +1,86 @@
+#pragma once
+// Triangle meshes and the procedural primitives that content is built from,
+// so cars, cones and barriers need no modelling tool.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/math.hpp"
+
+namespace ts {
+
+struct Vertex {
+    Vec3 position{0, 0, 0};
+    Vec3 normal{0, 1, 0};
+    Vec2 uv{0, 0};
+};
+
+// A range of indices drawn with one material slot.
+struct SubMesh {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+};
+
+class Mesh {
+public:
+    Mesh();
+    Mesh(const Mesh& o);
+    Mesh(Mesh&& o) noexcept;
+    Mesh& operator=(const Mesh& o);
+    Mesh& operator=(Mesh&& o) noexcept;
+
+    std::string name;
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::vector<SubMesh> submeshes;
+
+    // Unique per mesh for the life of the process, so a backend's GPU copy
+    // never belongs to a different mesh at a reused address.
+    std::uint64_t id() const { return id_; }
+    // Call after editing the lists in place.
+    void mark_changed();
+    int submesh_count() const { return static_cast<int>(submeshes.size()); }
+    // Bounding box in mesh space.
+    Vec3 bounds_min() const { return bounds_min_; }
+    Vec3 bounds_max() const { return bounds_max_; }
+    void recalculate_bounds();
+
+    // Appends another mesh's triangles, moved by `m`, into submesh `slot`
+    // (the submesh list grows as needed). Keeps the other's own submeshes
+    // apart when `slot` is negative: its submesh k lands in slot k.
+    void append(const Mesh& other, const Mat4& m, int slot);
+
+private:
+    std::uint64_t id_;
+    Vec3 bounds_min_{0, 0, 0};
+    Vec3 bounds_max_{0, 0, 0};
+};
+
+// The primitives, unit sized and centred on the origin unless said:
+//   box          1 x 1 x 1
+//   rounded_box  1 x 1 x 1 with edges rounded by `bevel` (0..0.5)
+//   plane        1 x 1 in the XZ plane, facing +Y
+//   cylinder     radius 0.5, height 1 along Y
+//   cone         base radius 0.5 at y = -0.5, tip at y = 0.5
+//   sphere       radius 0.5
+//   wheel        radius 0.5, width 1 along the X axle; submesh 0 is the
+//                tyre, submesh 1 the rim (radius `rim` of the wheel's, 0..1)
+namespace primitives {
+Mesh box();
+Mesh rounded_box(float bevel = 0.1f, int segments = 3);
+Mesh plane(int subdivisions = 1);
+Mesh cylinder(int segments = 24);
+Mesh cone(int segments = 24);
+Mesh sphere(int rings = 12, int segments = 24);
+Mesh wheel(float rim = 0.64f, int segments = 24);
+}  // namespace primitives
+
+// A primitive by name ("box", "rounded_box", "plane", "cylinder", "cone",
+// "sphere", "wheel"); null for any other name.
+std::shared_ptr<Mesh> make_primitive(std::string_view name);
+const std::vector<std::string_view>& primitive_names();
+
+}  // namespace ts

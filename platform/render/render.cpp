@@ -1,0 +1,252 @@
+#include "platform/render/render.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/engine.hpp"
+
+namespace ts {
+
+// ---- mesh parts and filters
+
+void MeshPart::load_field(MeshPart& p, const Json& j, LoadContext& c) {
+    if (!j.is_object()) fail_field("expected a mesh part object");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& k = it.key();
+        if (k == "primitive") {
+            FieldCodec<std::string>::load(p.primitive, it.value(), c);
+            const auto& names = primitive_names();
+            if (std::find(names.begin(), names.end(), p.primitive) == names.end())
+                throw LoadError(p.primitive, "unknown primitive");
+        } else if (k == "position") {
+            FieldCodec<Vec3>::load(p.position, it.value(), c);
+        } else if (k == "rotation") {
+            FieldCodec<Vec3>::load(p.rotation, it.value(), c);
+        } else if (k == "scale") {
+            FieldCodec<Vec3>::load(p.scale, it.value(), c);
+        } else if (k == "slot") {
+            FieldCodec<int>::load(p.slot, it.value(), c);
+            if (p.slot < -1 || p.slot > 31) fail_field("slot must be -1..31");
+        } else if (k == "bevel") {
+            FieldCodec<float>::load(p.bevel, it.value(), c);
+        } else if (k == "rim") {
+            FieldCodec<float>::load(p.rim, it.value(), c);
+        } else {
+            throw LoadError(k, "unknown mesh part field");
+        }
+    }
+}
+
+namespace {
+
+Mesh primitive_mesh(const MeshPart& p) {
+    if (p.primitive == "rounded_box") return primitives::rounded_box(p.bevel);
+    if (p.primitive == "wheel") return primitives::wheel(p.rim);
+    auto m = make_primitive(p.primitive);
+    return m ? *m : Mesh();
+}
+
+}  // namespace
+
+const std::shared_ptr<Mesh>& MeshFilter::shared_mesh() {
+    if (parts.empty()) return mesh.ptr;
+    if (!built_ || built_parts_ != parts.size()) {
+        auto m = std::make_shared<Mesh>();
+        m->name = game_object().name;
+        for (const MeshPart& p : parts) {
+            Mat4 t = glm::translate(Mat4(1), p.position) * glm::mat4_cast(quat_from_euler(p.rotation)) *
+                     glm::scale(Mat4(1), p.scale);
+            m->append(primitive_mesh(p), t, p.slot);
+        }
+        built_ = std::move(m);
+        built_parts_ = parts.size();
+    }
+    return built_;
+}
+
+void MeshFilter::set_mesh(std::shared_ptr<Mesh> m) {
+    parts.clear();
+    built_.reset();
+    mesh.name = m ? m->name : std::string();
+    mesh.ptr = std::move(m);
+}
+
+void MeshFilter::describe(Describe<MeshFilter>& d) { d.field("mesh", &MeshFilter::mesh).field("parts", &MeshFilter::parts); }
+
+// ---- renderers
+
+Material* MeshRenderer::material(int i) {
+    if (i < 0 || i >= material_count() || !materials[static_cast<size_t>(i)]) return nullptr;
+    if (instanced_.size() < materials.size()) instanced_.resize(materials.size(), false);
+    auto& slot = materials[static_cast<size_t>(i)];
+    if (!instanced_[static_cast<size_t>(i)]) {
+        auto copy = std::make_shared<Material>(*slot.ptr);
+        copy->name = slot.ptr->name + " (Instance)";
+        slot.ptr = std::move(copy);
+        instanced_[static_cast<size_t>(i)] = true;
+    }
+    return slot.get();
+}
+
+Material* MeshRenderer::shared_material(int i) const {
+    if (i < 0 || i >= material_count()) return nullptr;
+    return materials[static_cast<size_t>(i)].get();
+}
+
+void MeshRenderer::set_shared_material(int i, const Asset<Material>& m) {
+    if (i < 0) return;
+    if (static_cast<size_t>(i) >= materials.size()) materials.resize(static_cast<size_t>(i) + 1);
+    if (instanced_.size() < materials.size()) instanced_.resize(materials.size(), false);
+    materials[static_cast<size_t>(i)] = m;
+    instanced_[static_cast<size_t>(i)] = false;
+}
+
+void MeshRenderer::set_shared_material(int i, std::shared_ptr<Material> m) {
+    Asset<Material> a;
+    a.name = m ? m->name : std::string();
+    a.ptr = std::move(m);
+    set_shared_material(i, a);
+}
+
+std::vector<Material*> MeshRenderer::instanced_materials() {
+    std::vector<Material*> out;
+    for (int i = 0; i < material_count(); ++i) out.push_back(material(i));
+    return out;
+}
+
+bool MeshRenderer::is_instance(int i) const {
+    return i >= 0 && static_cast<size_t>(i) < instanced_.size() && instanced_[static_cast<size_t>(i)];
+}
+
+void MeshRenderer::describe(Describe<MeshRenderer>& d) {
+    d.field("materials", &MeshRenderer::materials)
+     .field("cast_shadows", &MeshRenderer::cast_shadows)
+     .field("receive_shadows", &MeshRenderer::receive_shadows);
+}
+
+// ---- cameras and lights
+
+glm::ivec4 Camera::pixel_rect(int w, int h) const {
+    // Clipped to the screen, as a viewport outside it shows nothing.
+    const float x0 = std::clamp(rect.x, 0.0f, 1.0f), y0 = std::clamp(rect.y, 0.0f, 1.0f);
+    const float x1 = std::clamp(rect.x + rect.z, 0.0f, 1.0f), y1 = std::clamp(rect.y + rect.w, 0.0f, 1.0f);
+    const int px = static_cast<int>(x0 * static_cast<float>(w) + 0.5f), py = static_cast<int>(y0 * static_cast<float>(h) + 0.5f);
+    const int pw = static_cast<int>(x1 * static_cast<float>(w) + 0.5f) - px;
+    const int ph = static_cast<int>(y1 * static_cast<float>(h) + 0.5f) - py;
+    return {px, py, std::max(pw, 0), std::max(ph, 0)};
+}
+
+Mat4 Camera::view_matrix() const {
+    // The world is left-handed (+Z forward); GL looks down -Z.
+    const Transform& t = transform();
+    Mat4 world = glm::translate(Mat4(1), t.position()) * glm::mat4_cast(t.rotation());
+    return glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(world);
+}
+
+Mat4 Camera::projection_matrix(float aspect) const {
+    const float n = std::max(near_clip_plane, 0.001f);
+    const float f = std::max(far_clip_plane, n + 0.001f);
+    return glm::perspective(std::clamp(field_of_view, 1.0f, 179.0f) * deg_to_rad, std::max(aspect, 0.001f), n, f);
+}
+
+void Camera::describe(Describe<Camera>& d) {
+    d.field("depth", &Camera::depth)
+     .field("rect", &Camera::rect)
+     .field("field_of_view", &Camera::field_of_view)
+     .field("near_clip_plane", &Camera::near_clip_plane)
+     .field("far_clip_plane", &Camera::far_clip_plane)
+     .field("clear_flags", &Camera::clear_flags)
+     .field("background_color", &Camera::background_color)
+     .field("culling_mask", &Camera::culling_mask);
+}
+
+void Light::describe(Describe<Light>& d) {
+    d.field("type", &Light::type).field("color", &Light::color).field("intensity", &Light::intensity).field("shadows", &Light::shadows);
+}
+
+// ---- settings
+
+Cubemap RenderSettings::reflection() const {
+    if (custom_reflection) return *custom_reflection;
+    if (skybox) return cubemap_from_sky(*skybox);
+    return Cubemap{};
+}
+
+QualitySettings::QualitySettings()
+    : levels_{{"Fast", false, 1024}, {"Good", true, 2048}}, level_(1) {}
+
+void QualitySettings::set_quality_level(int level) {
+    level_ = std::clamp(level, 0, static_cast<int>(levels_.size()) - 1);
+}
+
+// ---- registration
+
+void register_render_types(Registry& r) {
+    r.add<MeshFilter>("MeshFilter");
+    r.add<MeshRenderer>("MeshRenderer");
+    r.add<Camera>("Camera");
+    r.add<Light>("Light");
+}
+
+namespace {
+
+bool safe_name(std::string_view name) {
+    return !name.empty() && name.front() != '/' && name.find("..") == std::string_view::npos &&
+           name.find('\\') == std::string_view::npos;
+}
+
+bool read_text(const std::filesystem::path& file, std::string& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+}  // namespace
+
+void install_render_assets(Engine& engine) {
+    Engine* e = &engine;
+    const std::filesystem::path materials = engine.content_dir() / "materials";
+    const std::filesystem::path cubemaps = engine.content_dir() / "cubemaps";
+    engine.assets().set_loader<Mesh>([](std::string_view name) { return make_primitive(name); });
+    engine.assets().set_loader<Material>([e, materials](std::string_view name) -> std::shared_ptr<Material> {
+        if (!safe_name(name)) return nullptr;
+        const std::filesystem::path file = materials / (std::string(name) + ".json");
+        std::string text, error;
+        if (!read_text(file, text)) return nullptr;
+        auto m = parse_material(name, text, file.parent_path(), error);
+        if (!m) e->log().write("material " + file.string() + ": " + error);
+        return m;
+    });
+    engine.assets().set_loader<Cubemap>([e, cubemaps](std::string_view name) -> std::shared_ptr<Cubemap> {
+        if (!safe_name(name)) return nullptr;
+        const std::filesystem::path file = cubemaps / (std::string(name) + ".json");
+        std::string text, error;
+        if (read_text(file, text)) {
+            auto c = parse_cubemap(name, text, error);
+            if (!c) e->log().write("cube map " + file.string() + ": " + error);
+            return c;
+        }
+        auto sky = e->assets().get<Material>(name);
+        if (!sky || sky->shading != Shading::sky) return nullptr;
+        return std::make_shared<Cubemap>(cubemap_from_sky(*sky));
+    });
+    // The services live in the engine's asset cache, so they last as long as
+    // the engine and need no owner of their own.
+    engine.assets().set_loader<RenderSettings>([](std::string_view) { return std::make_shared<RenderSettings>(); });
+    engine.assets().set_loader<QualitySettings>([](std::string_view) { return std::make_shared<QualitySettings>(); });
+    auto settings = engine.assets().get<RenderSettings>("settings");
+    auto quality = engine.assets().get<QualitySettings>("settings");
+    engine.set_service<RenderSettings>(settings.get());
+    engine.set_service<QualitySettings>(quality.get());
+    if (auto forest = engine.assets().get<Material>("forest"); forest && forest->shading == Shading::sky)
+        settings->skybox = forest;
+}
+
+}  // namespace ts

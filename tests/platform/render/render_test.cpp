@@ -1,0 +1,300 @@
+// Meshes, material slots and instances, cameras and settings, through the
+// null backend: what each camera would draw, in which order and where.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/render/render.hpp"
+#include "platform/render/render_system.hpp"
+#include "tests/support/engine_fixture.hpp"
+
+namespace ts {
+namespace {
+
+struct RenderFixture : test::EngineFixture {
+    NullRenderBackend backend;
+    std::unique_ptr<RenderSystem> render;
+
+    RenderFixture() : test::EngineFixture({"scenes/a.json"}) {
+        content.write("materials/red.json", R"({ "color": "#FF0000" })");
+        content.write("materials/blue.json", R"({ "color": [0, 0, 1] })");
+        content.write("materials/white.json", R"({ "color": "#FFFFFF", "smoothness": 0.8 })");
+        content.write("materials/glass.json", R"({ "color": "#FFFFFF80", "transparent": true })");
+        content.write("materials/forest.json", R"({ "shader": "sky", "sky_top": "#2050A0" })");
+        content.write("materials/desert.json", R"({ "shader": "sky", "sky_top": "#5080C0", "sky_bottom": "#C0A060" })");
+        register_render_types(engine->registry());
+        install_render_assets(*engine);
+        render = std::make_unique<RenderSystem>(*engine, backend);
+        engine->add_system(render.get());
+    }
+    ~RenderFixture() { engine->remove_system(render.get()); }
+
+    bool load(const std::string& scene) {
+        content.write("scenes/a.json", scene);
+        return engine->load_scene_now(0);
+    }
+    const FrameDesc& frame() {
+        frames(1);
+        return backend.last;
+    }
+};
+
+double signed_volume(const Mesh& m) {
+    double v = 0;
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const Vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+                   c = m.vertices[m.indices[i + 2]].position;
+        v += glm::dot(a, glm::cross(b, c)) / 6.0;
+    }
+    return v;
+}
+
+TEST(PrimitivesTest, ClosedShapesFaceOutwardWithTheirVolume) {
+    // Culling and lighting rely on outward winding and normals that agree with it.
+    const struct {
+        const char* name;
+        double volume;
+        double tolerance;
+    } cases[] = {
+        {"box", 1.0, 1e-5},
+        {"rounded_box", 1.0 - (12 - 3 * 3.14159265) * 0.1 * 0.1 * (1 - 0.2) - (8 - 4.0 / 3 * 3.14159265) * 0.001, 0.01},
+        {"cylinder", 3.14159265 * 0.25, 0.01},
+        {"cone", 3.14159265 * 0.25 / 3, 0.01},
+        {"sphere", 3.14159265 / 6, 0.02},
+    };
+    for (const auto& c : cases) {
+        auto m = make_primitive(c.name);
+        ASSERT_TRUE(m) << c.name;
+        EXPECT_NEAR(signed_volume(*m), c.volume, c.tolerance) << c.name;
+        for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
+            const Vertex& a = m->vertices[m->indices[i]];
+            const Vec3 face = glm::cross(m->vertices[m->indices[i + 1]].position - a.position,
+                                         m->vertices[m->indices[i + 2]].position - a.position);
+            if (glm::length(face) < 1e-6f) continue;  // the sphere's poles
+            ASSERT_GT(glm::dot(face, a.normal), 0) << c.name << " triangle " << i / 3;
+        }
+        EXPECT_NEAR(m->bounds_max().y - m->bounds_min().y, 1.0, 1e-4) << c.name;
+    }
+    EXPECT_FALSE(make_primitive("teapot"));
+}
+
+TEST(PrimitivesTest, WheelHasTyreAndRimSlotsAndPlaneFacesUp) {
+    auto w = make_primitive("wheel");
+    ASSERT_EQ(w->submesh_count(), 2);
+    EXPECT_GT(w->submeshes[0].count, 0u);
+    EXPECT_GT(w->submeshes[1].count, 0u);
+    // The axle is X: one unit wide, one unit across.
+    EXPECT_NEAR(w->bounds_max().x - w->bounds_min().x, 1.0, 1e-4);
+    EXPECT_NEAR(w->bounds_max().z - w->bounds_min().z, 1.0, 1e-3);
+    // The rim stays inside the tyre's radius.
+    const SubMesh rim = w->submeshes[1];
+    for (std::uint32_t i = rim.first; i < rim.first + rim.count; ++i) {
+        const Vec3 p = w->vertices[w->indices[i]].position;
+        ASSERT_LE(std::hypot(p.y, p.z), 0.5f * 0.64f + 1e-4f);
+    }
+    auto p = make_primitive("plane");
+    const Vertex& a = p->vertices[p->indices[0]];
+    EXPECT_GT(glm::cross(p->vertices[p->indices[1]].position - a.position, p->vertices[p->indices[2]].position - a.position).y, 0);
+}
+
+TEST(PrimitivesTest, AppendKeepsSlotsApartAndMirroringKeepsWinding) {
+    Mesh m;
+    m.append(primitives::box(), Mat4(1), 2);
+    ASSERT_EQ(m.submesh_count(), 3);
+    EXPECT_EQ(m.submeshes[0].count, 0u);
+    EXPECT_EQ(m.submeshes[2].count, 36u);
+    m.append(primitives::wheel(), glm::scale(Mat4(1), Vec3(-1, 1, 1)), -1);
+    ASSERT_EQ(m.submesh_count(), 3);
+    EXPECT_GT(m.submeshes[0].count, 0u);  // the tyre joined slot 0
+    const std::uint64_t before = m.id();
+    Mesh box;
+    box.append(primitives::box(), glm::scale(Mat4(1), Vec3(-2, 1, 1)), 0);
+    EXPECT_NEAR(signed_volume(box), 2.0, 1e-4);
+    EXPECT_NE(Mesh(m).id(), before);  // a copy is a different mesh to a backend
+}
+
+TEST(MaterialTest, FilesParseOrFailWithTheField) {
+    std::string error;
+    auto m = parse_material("car", R"({ "shader": "unlit", "color": "#102030", "texture": "paint.png",
+        "smoothness": 0.9, "reflectivity": 0.5, "double_sided": true })", "/c/materials", error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_EQ(m->shading, Shading::unlit);
+    EXPECT_NEAR(m->color.g, 32 / 255.0, 1e-6);
+    EXPECT_EQ(m->texture, std::filesystem::path("/c/materials/paint.png"));
+    EXPECT_TRUE(m->double_sided);
+
+    const struct {
+        const char* text;
+        const char* names;
+    } bad[] = {
+        {R"({ "colour": "#FFF" })", "colour"},
+        {R"({ "color": "red" })", "color"},
+        {R"({ "color": [1, 0] })", "color"},
+        {R"({ "shader": "toon" })", "shader"},
+        {R"({ "texture": "../../etc/passwd" })", "texture"},
+        {R"({ "smoothness": "high" })", "smoothness"},
+        {R"([1, 2])", "object"},
+    };
+    for (const auto& b : bad) {
+        error.clear();
+        EXPECT_FALSE(parse_material("x", b.text, "/c", error)) << b.text;
+        EXPECT_NE(error.find(b.names), std::string::npos) << error;
+    }
+    Material sky;
+    sky.set_color("_Color", Color(0.5f, 0.5f, 0.5f));
+    sky.set_color("_Glow", Color(1, 0, 0));  // unknown: ignored
+    EXPECT_EQ(sky.get_color("_Color")->r, 0.5f);
+    EXPECT_FALSE(sky.get_color("_Glow"));
+}
+
+TEST(RendererTest, InstancesChangeOneObjectAndSlotsKeepTheirOrder) {
+    RenderFixture f;
+    // A body whose paint sits in slot 2, and a second object sharing "red".
+    ASSERT_TRUE(f.load(R"({ "objects": [
+      { "name": "Cam", "position": [0, 1, -10], "components": [ { "type": "Camera" } ] },
+      { "name": "Body", "components": [
+          { "type": "MeshFilter", "parts": [
+              { "primitive": "rounded_box", "scale": [2, 0.6, 4], "slot": 0 },
+              { "primitive": "box", "position": [0, 0.5, 0], "scale": [1.6, 0.4, 2], "slot": 1 },
+              { "primitive": "box", "position": [0, 0.1, 2], "scale": [1.8, 0.2, 0.1], "slot": 2 } ] },
+          { "type": "MeshRenderer", "materials": ["white", "glass", "red"] } ] },
+      { "name": "Other", "position": [3, 0, 0], "components": [
+          { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["red"] } ] } ] })"))
+        << f.engine->log().lines().back();
+    auto* body = f.engine->find("Body")->get_component<MeshRenderer>();
+    auto* other = f.engine->find("Other")->get_component<MeshRenderer>();
+    const Material* shared_red = other->shared_material(0);
+    ASSERT_EQ(body->shared_material(2), shared_red);
+
+    Material* paint = body->material(2);
+    ASSERT_NE(paint, shared_red);
+    paint->color = Color(0, 0.8f, 0);
+    EXPECT_EQ(body->material(2), paint);  // the same instance every time
+    EXPECT_EQ(shared_red->color, Color(1, 0, 0));
+    EXPECT_TRUE(body->is_instance(2));
+    EXPECT_FALSE(body->is_instance(0));
+    EXPECT_EQ(body->material(3), nullptr);
+
+    const FrameDesc& fr = f.frame();
+    ASSERT_EQ(fr.views.size(), 1u);
+    int painted = 0, glass = 0;
+    for (const DrawItem& d : fr.views[0].opaque) {
+        if (d.material == paint) {
+            ++painted;
+            EXPECT_EQ(d.submesh, 2);
+        }
+        if (d.material == shared_red) {
+            EXPECT_EQ(d.submesh, 0);  // "Other"
+        }
+    }
+    for (const DrawItem& d : fr.views[0].transparent) glass += d.submesh == 1;
+    EXPECT_EQ(painted, 1);
+    EXPECT_EQ(glass, 1);
+    EXPECT_EQ(fr.views[0].opaque.size(), 3u);
+
+    // A new shared material replaces the slot and its instance.
+    body->set_shared_material(2, f.engine->assets().get<Material>("blue"));
+    EXPECT_FALSE(body->is_instance(2));
+    EXPECT_EQ(body->shared_material(2)->color, Color(0, 0, 1));
+}
+
+TEST(RendererTest, BadReferencesFailTheLoadWithTheName) {
+    const struct {
+        const char* component;
+        const char* name;
+    } cases[] = {
+        {R"({ "type": "MeshRenderer", "materials": ["chrome"] })", "chrome"},
+        {R"({ "type": "MeshFilter", "mesh": "teapot" })", "teapot"},
+        {R"({ "type": "MeshFilter", "parts": [ { "primitive": "torus" } ] })", "torus"},
+        {R"({ "type": "MeshFilter", "parts": [ { "primitive": "box", "colour": 1 } ] })", "colour"},
+    };
+    for (const auto& c : cases) {
+        RenderFixture f;
+        EXPECT_FALSE(f.load(std::string(R"({ "objects": [ { "name": "Thing", "components": [ )") + c.component + "] } ] }"));
+        ASSERT_FALSE(f.engine->log().lines().empty());
+        EXPECT_NE(f.engine->log().lines().back().find(c.name), std::string::npos) << f.engine->log().lines().back();
+    }
+}
+
+TEST(CameraTest, EnabledCamerasDrawInDepthOrderWithViewportsLayersAndClipping) {
+    RenderFixture f;
+    f.render->set_screen_size(1000, 500);
+    ASSERT_TRUE(f.load(R"({ "objects": [
+      { "name": "Mirror", "position": [0, 1, -10], "components": [
+          { "type": "Camera", "depth": 5, "rect": [0.7, 0.7, 0.3, 0.3], "clear_flags": 3, "culling_mask": 2 } ] },
+      { "name": "Main", "position": [0, 1, -10], "components": [ { "type": "Camera", "far_clip_plane": 100 } ] },
+      { "name": "Off", "components": [ { "type": "Camera", "depth": 9 } ] },
+      { "name": "Near", "components": [ { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["red"] } ] },
+      { "name": "Marked", "layer": 1, "position": [2, 0, 0], "components": [
+          { "type": "MeshFilter", "mesh": "sphere" }, { "type": "MeshRenderer", "materials": ["blue"] } ] },
+      { "name": "Far", "position": [0, 0, 150], "components": [
+          { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["red"] } ] },
+      { "name": "Behind", "position": [0, 0, -30], "components": [
+          { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["red"] } ] } ] })"))
+        << f.engine->log().lines().back();
+    f.engine->find("Off")->get_component<Camera>()->set_enabled(false);
+    auto names = [](const ViewDesc& v) {
+        std::string s;
+        for (const DrawItem& d : v.opaque) s += d.mesh->name + " ";
+        return s;
+    };
+    const FrameDesc& fr = f.frame();
+    ASSERT_EQ(fr.views.size(), 2u);
+    EXPECT_EQ(fr.views[0].camera->game_object().name, "Main");
+    EXPECT_EQ(fr.views[1].camera->game_object().name, "Mirror");
+    EXPECT_EQ(fr.views[0].viewport, glm::ivec4(0, 0, 1000, 500));
+    EXPECT_EQ(fr.views[1].viewport, glm::ivec4(700, 350, 300, 150));
+    EXPECT_EQ(fr.views[1].clear, ClearFlags::depth);
+    // Front to back; the far box is past 100 m and the other one behind the eye.
+    EXPECT_EQ(names(fr.views[0]), "box sphere ");
+    EXPECT_EQ(names(fr.views[1]), "sphere ");
+
+    // The far plane moves at run time, as a memory check would set it.
+    f.engine->find("Main")->get_component<Camera>()->far_clip_plane = 200;
+    f.engine->find("Off")->get_component<Camera>()->set_enabled(true);
+    f.engine->find("Mirror")->set_active(false);
+    const FrameDesc& again = f.frame();
+    ASSERT_EQ(again.views.size(), 2u);
+    EXPECT_EQ(again.views[1].camera->game_object().name, "Off");
+    EXPECT_EQ(names(again.views[0]), "box sphere box ");
+}
+
+TEST(RenderSettingsTest, SkyboxReflectionAndQualityAreServices) {
+    RenderFixture f;
+    auto* settings = f.engine->service<RenderSettings>();
+    auto* quality = f.engine->service<QualitySettings>();
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(quality);
+    ASSERT_TRUE(settings->skybox);
+    EXPECT_EQ(settings->skybox->name, "forest");
+    EXPECT_EQ(settings->reflection().top, settings->skybox->sky_top);
+
+    Asset<Material> desert{"desert", f.engine->assets().get<Material>("desert")};
+    settings->set_skybox(desert);
+    Asset<Cubemap> cube{"forest", f.engine->assets().get<Cubemap>("forest")};
+    ASSERT_TRUE(cube);  // a sky material serves as a cube map
+    settings->set_custom_reflection(cube);
+    EXPECT_EQ(settings->reflection().top, f.engine->assets().get<Material>("forest")->sky_top);
+    EXPECT_FALSE(f.engine->assets().get<Cubemap>("red"));  // not a sky
+
+    ASSERT_TRUE(f.load(R"({ "objects": [
+      { "name": "Sun", "rotation": [50, 30, 0], "components": [ { "type": "Light" } ] },
+      { "name": "Cam", "position": [0, 1, -10], "components": [ { "type": "Camera" } ] },
+      { "name": "Car", "components": [ { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["red"] } ] } ] })"));
+    const FrameDesc& fr = f.frame();
+    EXPECT_EQ(fr.skybox, desert.get());
+    EXPECT_TRUE(fr.light.shadows);
+    EXPECT_EQ(fr.shadow_casters.size(), 1u);
+    EXPECT_LT(fr.light.direction.y, -0.5f);  // the sun shines down
+
+    quality->set_quality_level(0);
+    EXPECT_FALSE(f.frame().light.shadows);
+    EXPECT_TRUE(f.backend.last.shadow_casters.empty());
+    quality->set_quality_level(7);
+    EXPECT_EQ(quality->quality_level(), static_cast<int>(quality->levels().size()) - 1);
+}
+
+}  // namespace
+}  // namespace ts
