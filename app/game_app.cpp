@@ -4,6 +4,7 @@
 
 #include "app/types.hpp"
 #include "platform/audio/audio.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "platform/prefs/data_dir.hpp"
 #include "platform/ui/ui_system.hpp"
 
@@ -46,6 +47,8 @@ GameApp::GameApp(const AppOptions& options) : device_(options.device) {
     engine_->add_system(commit_.get());
     // Headless: voices go nowhere, but clips still end at their real length.
     audio_ = std::make_unique<AudioSystem>(*engine_, make_null_audio());
+    // One world for every loaded scene, stepped once per fixed step.
+    physics_ = install_physics(*engine_);
 }
 
 GameApp::~GameApp() {

@@ -13,6 +13,7 @@
 namespace ts {
 
 class AudioSystem;
+class PhysicsWorld;
 class UiSystem;
 
 class GameApp {
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<StoreCommit> commit_;
     bool started_ = false;
 };

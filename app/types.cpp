@@ -3,6 +3,7 @@
 #include "game/services/services_types.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts {
@@ -11,6 +12,8 @@ void register_all_types(Engine& engine) {
     // The engine's own types are in from its constructor.
     register_ui_types(engine.registry());
     install_ui_assets(engine);
+    register_render_types(engine.registry());
+    install_render_assets(engine);
     register_services_types(engine.registry());
     register_audio_types(engine.registry());
     install_audio_assets(engine);

@@ -1,15 +1,42 @@
-// The tightspot executable: the headless game, the scenario runner and, once
-// it exists, the desktop window.
+// The tightspot executable: the game in a window, the headless game and the
+// scenario runner.
 
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/desktop/desktop.hpp"
 #include "app/game_app.hpp"
 #include "app/options.hpp"
 #include "app/scenario.hpp"
+
+namespace {
+
+int run_scenario(ts::GameApp& app, const ts::AppOptions& options) {
+    ts::ScenarioRunner runner(app);
+    std::unique_ptr<ts::Desktop> desktop;
+    if (!options.headless) {
+        try {
+            desktop = std::make_unique<ts::Desktop>(app, options);
+            desktop->add_scenario_commands(runner);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tightspot: %s; running the scenario headless\n", e.what());
+        }
+    }
+    if (!desktop)
+        runner.add_command("screenshot", [](ts::GameApp&, const std::string&, std::string& error) {
+            error = "screenshots need the window (run without --headless)";
+            return false;
+        });
+    const bool ok = runner.run_file(options.scenario, std::cerr);
+    app.shutdown();
+    return ok ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -30,14 +57,17 @@ int main(int argc, char** argv) {
     try {
         ts::GameApp app(*options);
         app.engine().log().set_echo(options->scenario.empty());
-        if (!options->scenario.empty()) {
-            ts::ScenarioRunner runner(app);
-            const bool ok = runner.run_file(options->scenario, std::cerr);
-            app.shutdown();
-            return ok ? 0 : 1;
+        if (!options->scenario.empty()) return run_scenario(app, *options);
+        if (!options->headless) {
+            std::unique_ptr<ts::Desktop> desktop;
+            try {
+                desktop = std::make_unique<ts::Desktop>(app, *options);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "tightspot: %s (--headless runs without a window)\n", e.what());
+                return 1;
+            }
+            return desktop->run();
         }
-        if (!options->headless)
-            std::puts("tightspot: there is no window front end yet, so the game runs headless");
         const int frames = options->frames.value_or(600);
         std::printf("tightspot: headless, scene %d, %d frames of 1/60 s\n", options->scene, frames);
         if (!app.start(options->scene)) return 1;

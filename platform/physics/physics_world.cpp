@@ -361,12 +361,20 @@ void PhysicsWorld::build_body(Rigidbody& b) {
         m->member_of_ = &b;
     }
     const bool solid = !a.members.empty();
-    rb.setCollisionShape(solid ? static_cast<btCollisionShape*>(a.compound.get()) : a.empty.get());
+    // A lone collider at the body frame needs no compound, which is faster
+    // and allocates nothing when new pairs form.
+    btCollisionShape* shape = solid ? static_cast<btCollisionShape*>(a.compound.get()) : a.empty.get();
+    if (a.members.size() == 1) {
+        const btTransform& child = a.compound->getChildTransform(0);
+        if (child.getOrigin().length2() < 1e-12f && child.getRotation().getAngle() < 1e-6f)
+            shape = a.members.front()->shape_->shape.get();
+    }
+    rb.setCollisionShape(shape);
 
     const btScalar mass = a.kinematic ? 0 : std::max(b.mass, 1e-4f);
     btVector3 inertia(0, 0, 0);
     if (!a.kinematic) {
-        if (solid) a.compound->calculateLocalInertia(mass, inertia);
+        if (solid) shape->calculateLocalInertia(mass, inertia);
         else inertia = btVector3(1, 1, 1) * (0.4f * mass);
     }
     rb.setMassProps(mass, inertia);
@@ -384,7 +392,7 @@ void PhysicsWorld::build_body(Rigidbody& b) {
     }
     if (a.cd == CollisionDetection::continuous && solid) {
         btVector3 lo, hi;
-        a.compound->getAabb(btTransform::getIdentity(), lo, hi);
+        shape->getAabb(btTransform::getIdentity(), lo, hi);
         const btVector3 half = (hi - lo) * 0.5f;
         const btScalar h = std::max(half[half.minAxis()], btScalar(0.01));
         rb.setCcdMotionThreshold(h);

@@ -1,0 +1,96 @@
+#pragma once
+// The desktop front end: one SDL2 window with an OpenGL 3.3 core context,
+// the game's frames driven from real time, SDL input fed into the engine,
+// the application-pause moments, screenshots.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/options.hpp"
+
+struct SDL_Window;
+typedef struct _SDL_GameController SDL_GameController;
+typedef struct _SDL_Sensor SDL_Sensor;
+union SDL_Event;
+
+namespace ts {
+
+class GameApp;
+class ScenarioRunner;
+class FontChain;
+class GlRenderBackend;
+class RenderSystem;
+class UiPainter;
+enum class Key;
+
+// The folders searched for the font chain's files.
+std::vector<std::filesystem::path> font_search_dirs();
+
+class Desktop {
+public:
+    // Opens the window. Throws std::runtime_error (with SDL's reason) when
+    // there is no display or no OpenGL 3.3.
+    Desktop(GameApp& app, const AppOptions& options);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // Runs until the window closes, the game quits or a requested
+    // screenshot is saved; returns the exit status.
+    int run();
+    // One frame: events, the game's frame (which draws), the swap. False
+    // once the player or the game has asked to quit. A host may drive this.
+    bool frame();
+    // Draws the current state and saves it as a PNG.
+    bool save_screenshot(const std::filesystem::path& file, std::string& error);
+    // Adds "screenshot FILE".
+    void add_scenario_commands(ScenarioRunner& runner);
+
+    void set_paused(bool paused);
+    bool paused() const { return paused_; }
+    bool fullscreen() const { return fullscreen_; }
+    void toggle_fullscreen();
+    FontChain& fonts() { return *fonts_; }
+    RenderSystem& render() { return *render_; }
+    double fps() const { return fps_; }
+    // Draw calls of the last frame: scene (shadow pass included) and UI.
+    int scene_draw_calls() const;
+    int ui_draw_calls() const;
+
+private:
+    void handle(const SDL_Event& e);
+    void resized();
+    void feed_key(Key k, int source, bool down);
+    void update_text_input();
+    void update_tilt();
+    void open_controller(int index);
+    int touch_id(long long finger, bool create);
+
+    GameApp& app_;
+    AppOptions options_;
+    SDL_Window* window_ = nullptr;
+    void* gl_ = nullptr;
+    std::unique_ptr<FontChain> fonts_;
+    std::unique_ptr<GlRenderBackend> backend_;
+    std::unique_ptr<RenderSystem> render_;
+    std::unique_ptr<UiPainter> painter_;
+    std::map<int, SDL_GameController*> controllers_;
+    SDL_Sensor* accelerometer_ = nullptr;
+    std::map<long long, int> fingers_;
+    unsigned key_sources_[32] = {};  // per key: bit 0 keyboard, bit 1 controller
+    bool quit_ = false;
+    bool paused_ = false;
+    bool minimised_ = false;
+    bool fullscreen_ = false;
+    bool text_input_ = false;
+    bool screenshot_failed_ = false;
+    unsigned long long last_counter_ = 0;
+    double played_ = 0;
+    double real_time_ = 0;
+    double fps_ = 0;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace ts

@@ -1,0 +1,336 @@
+#include "app/desktop/ui_painter.hpp"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/device/device.hpp"
+#include "platform/render/gl_backend.hpp"
+
+namespace ts {
+
+namespace {
+
+const char* ui_vs = R"(
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec2 a_local;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec2 v_local;
+void main() {
+    v_uv = a_uv;
+    v_local = a_local;
+    gl_Position = vec4(a_pos / u_screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Radial fill: the angle from the origin side, measured in the item's own
+// square, decides which fragments stay.
+const char* ui_fs = R"(
+uniform sampler2D u_tex;
+uniform vec4 u_color;
+uniform int u_alpha_only;
+uniform int u_radial;
+uniform vec3 u_radial_params;
+in vec2 v_uv;
+in vec2 v_local;
+out vec4 frag_color;
+void main() {
+    vec4 t = texture(u_tex, v_uv);
+    if (u_alpha_only != 0) t = vec4(1.0, 1.0, 1.0, t.r);
+    if (u_radial != 0) {
+        vec2 d = v_local - 0.5;
+        float start = u_radial_params.x * 1.5707963 - 1.5707963;
+        float a = atan(d.y, d.x);
+        float rel = u_radial_params.z > 0.5 ? mod(start - a, 6.2831853) : mod(a - start, 6.2831853);
+        if (rel > u_radial_params.y * 6.2831853) discard;
+    }
+    frag_color = t * u_color;
+}
+)";
+
+unsigned build_program(bool gles) {
+    auto compile = [](GLenum kind, const std::string& src) {
+        GLuint s = glCreateShader(kind);
+        const char* p = src.c_str();
+        glShaderSource(s, 1, &p, nullptr);
+        glCompileShader(s);
+        GLint ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[1024] = {};
+            glGetShaderInfoLog(s, sizeof log, nullptr, log);
+            throw std::runtime_error(std::string("UI shader does not compile: ") + log);
+        }
+        return s;
+    };
+    const std::string header = shader_header(gles);
+    GLuint v = compile(GL_VERTEX_SHADER, header + ui_vs), f = compile(GL_FRAGMENT_SHADER, header + ui_fs);
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) throw std::runtime_error("UI shader does not link");
+    return p;
+}
+
+Color scaled_alpha(Color c, float a) {
+    c.a *= a;
+    return c;
+}
+
+}  // namespace
+
+UiPainter::UiPainter(FontChain& fonts, std::function<void(const std::string&)> log, bool gles)
+    : fonts_(fonts), log_(std::move(log)) {
+    program_ = build_program(gles);
+    u_screen_ = glGetUniformLocation(program_, "u_screen");
+    u_color_ = glGetUniformLocation(program_, "u_color");
+    u_tex_ = glGetUniformLocation(program_, "u_tex");
+    u_alpha_only_ = glGetUniformLocation(program_, "u_alpha_only");
+    u_radial_ = glGetUniformLocation(program_, "u_radial");
+    u_radial_params_ = glGetUniformLocation(program_, "u_radial_params");
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(float) * 6 * 4 * 6, nullptr, GL_DYNAMIC_DRAW);
+    for (GLuint i = 0; i < 3; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, 2, GL_FLOAT, GL_FALSE, sizeof(float) * 6, reinterpret_cast<void*>(sizeof(float) * 2 * i));
+    }
+    glBindVertexArray(0);
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    const unsigned char w[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, w);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+UiPainter::~UiPainter() {
+    for (auto& [k, t] : sprites_)
+        if (t.id) glDeleteTextures(1, &t.id);
+    for (auto& [k, t] : texts_) glDeleteTextures(1, &t.tex.id);
+    glDeleteTextures(1, &white_);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteProgram(program_);
+}
+
+const UiPainter::Texture& UiPainter::sprite(const Sprite& s) {
+    auto it = sprites_.find(s.name);
+    if (it != sprites_.end()) return it->second;
+    Texture t;
+    SDL_Surface* img = IMG_Load(s.file.c_str());
+    SDL_Surface* rgba = img ? SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
+    if (img) SDL_FreeSurface(img);
+    if (rgba) {
+        glGenTextures(1, &t.id);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        t.width = rgba->w;
+        t.height = rgba->h;
+        SDL_FreeSurface(rgba);
+    } else if (log_) {
+        log_("sprite " + s.file.string() + " cannot be read (" + IMG_GetError() + "); drawn as a plain rectangle");
+    }
+    return sprites_[s.name] = t;
+}
+
+UiPainter::CachedText& UiPainter::text(const std::string& s, int px, int max_width, int align) {
+    std::string key = std::to_string(px) + "/" + std::to_string(max_width) + "/" + std::to_string(align) + "/" + s;
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        // Texts that have not shown for a while go, so changing counters do not pile up.
+        if (texts_.size() > 512) {
+            for (auto i = texts_.begin(); i != texts_.end();)
+                if (i->second.used < frame_ - 2) {
+                    glDeleteTextures(1, &i->second.tex.id);
+                    i = texts_.erase(i);
+                } else {
+                    ++i;
+                }
+        }
+        CachedText c;
+        c.meta = fonts_.render(s, px, max_width, align);
+        glGenTextures(1, &c.tex.id);
+        glBindTexture(GL_TEXTURE_2D, c.tex.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, c.meta.width, c.meta.height, 0, GL_RED, GL_UNSIGNED_BYTE, c.meta.alpha.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        c.tex.width = c.meta.width;
+        c.tex.height = c.meta.height;
+        c.meta.alpha.clear();
+        c.meta.alpha.shrink_to_fit();
+        it = texts_.emplace(std::move(key), std::move(c)).first;
+    }
+    it->second.used = frame_;
+    return it->second;
+}
+
+void UiPainter::quad(const Quad& q, unsigned texture, bool alpha_only, const Image* radial) {
+    const Vec2 c = q.rect.center(), h = q.rect.size * 0.5f;
+    const float cs = std::cos(q.rotation), sn = std::sin(q.rotation);
+    auto corner = [&](float sx, float sy) {
+        const Vec2 d(sx * h.x, sy * h.y);
+        return c + Vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
+    };
+    // Texture rows run top first; screen y runs up.
+    const Vec2 p0 = corner(-1, -1), p1 = corner(1, -1), p2 = corner(1, 1), p3 = corner(-1, 1);
+    const float v[6][6] = {
+        {p0.x, p0.y, q.uv0.x, q.uv1.y, 0, 0}, {p1.x, p1.y, q.uv1.x, q.uv1.y, 1, 0}, {p2.x, p2.y, q.uv1.x, q.uv0.y, 1, 1},
+        {p0.x, p0.y, q.uv0.x, q.uv1.y, 0, 0}, {p2.x, p2.y, q.uv1.x, q.uv0.y, 1, 1}, {p3.x, p3.y, q.uv0.x, q.uv0.y, 0, 1},
+    };
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof v, v);
+    glUniform4f(u_color_, q.color.r, q.color.g, q.color.b, q.color.a);
+    glUniform1i(u_alpha_only_, alpha_only ? 1 : 0);
+    if (radial) {
+        glUniform1i(u_radial_, 1);
+        glUniform3f(u_radial_params_, static_cast<float>(radial->fill_origin), std::clamp(radial->fill_amount, 0.0f, 1.0f),
+                    radial->fill_clockwise ? 1.0f : 0.0f);
+    } else {
+        glUniform1i(u_radial_, 0);
+    }
+    glBindTexture(GL_TEXTURE_2D, texture ? texture : white_);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++draw_calls_;
+}
+
+void UiPainter::draw_image(const Image& img, const UiDrawItem& item, Vec2 shift) {
+    if (img.fill_method != FillMethod::none && img.fill_amount <= 0) return;
+    Quad q;
+    q.color = item.color;
+    UiRect full = item.rect;
+    full.min += shift;
+    // Aspect first, then the fill cut, with the picture cut the same way.
+    Image no_fill;
+    no_fill.sprite = img.sprite;
+    no_fill.preserve_aspect = img.preserve_aspect;
+    const UiRect fitted = no_fill.visible_rect(full);
+    q.rect = img.visible_rect(full);
+    if (fitted.size.x > 0 && fitted.size.y > 0) {
+        q.uv0 = {(q.rect.min.x - fitted.min.x) / fitted.size.x, 1 - (q.rect.max().y - fitted.min.y) / fitted.size.y};
+        q.uv1 = {(q.rect.max().x - fitted.min.x) / fitted.size.x, 1 - (q.rect.min.y - fitted.min.y) / fitted.size.y};
+    }
+    unsigned tex = 0;
+    if (img.sprite) tex = sprite(*img.sprite.get()).id;
+    quad(q, tex, false, img.fill_method == FillMethod::radial360 ? &img : nullptr);
+}
+
+void UiPainter::draw_text(const Text& t, const UiDrawItem& item, Vec2 shift, const InputField* caret_in, double time) {
+    const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(t.font_size) * item.scale)));
+    const int a = static_cast<int>(t.alignment);
+    const int h_align = a % 3, v_align = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+    const int max_w = std::max(1, static_cast<int>(item.rect.size.x));
+    std::string shown = t.text;
+    const bool with_caret = caret_in != nullptr;
+    if (with_caret && !composition_.empty()) shown += composition_;
+    if (shown.empty() && !with_caret) return;
+    CachedText& c = text(shown.empty() ? std::string(" ") : shown, px, max_w, h_align);
+    UiRect r;
+    r.size = Vec2(static_cast<float>(c.tex.width), static_cast<float>(c.tex.height));
+    const UiRect box = item.rect;
+    r.min.x = h_align == 0 ? box.min.x : h_align == 1 ? box.center().x - r.size.x / 2 : box.max().x - r.size.x;
+    r.min.y = v_align == 0 ? box.max().y - r.size.y : v_align == 1 ? box.center().y - r.size.y / 2 : box.min.y;
+    r.min = glm::floor(r.min + shift);
+    if (!shown.empty()) {
+        Quad q;
+        q.rect = r;
+        q.color = item.color;
+        quad(q, c.tex.id, true);
+    }
+    if (with_caret && std::fmod(time, 1.0) < 0.6) {
+        Quad caret;
+        const float w = std::max(2.0f, static_cast<float>(px) / 12.0f);
+        const float x = shown.empty() ? (h_align == 0 ? box.min.x : h_align == 1 ? box.center().x : box.max().x - w)
+                                      : r.min.x + static_cast<float>(c.meta.end_x);
+        const float top = r.max().y - static_cast<float>(c.meta.end_y);
+        caret.rect = {{x, top - static_cast<float>(c.meta.line_height)}, {w, static_cast<float>(c.meta.line_height)}};
+        caret.color = item.color;
+        quad(caret, 0, false);
+    }
+}
+
+void UiPainter::draw_spinner(const UiSystem& ui, const Device& device, double time) {
+    const Vec2 s = ui.screen_size();
+    const float unit = std::min(s.x / 1280.0f, s.y / 720.0f);
+    const bool large = device.busy_style() == BusyStyle::large || device.busy_style() == BusyStyle::inverse_large;
+    const bool inverse = device.busy_style() == BusyStyle::inverse_large || device.busy_style() == BusyStyle::inverse_small;
+    const float size = (large ? 96.0f : 48.0f) * unit;
+    const Color color = inverse ? Color(0.12f, 0.14f, 0.2f, 0.9f) : Color(1, 1, 1, 0.9f);
+    // Twelve bars fading round the clock, stepping like a system spinner.
+    const int step = static_cast<int>(time * 12.0) % 12;
+    for (int i = 0; i < 12; ++i) {
+        const float ang = -static_cast<float>(i) * 3.14159265f / 6.0f;
+        Quad q;
+        const Vec2 dir(std::sin(ang), std::cos(ang));
+        const Vec2 c = s * 0.5f + dir * size * 0.32f;
+        q.rect = {c - Vec2(size * 0.04f, size * 0.13f), Vec2(size * 0.08f, size * 0.26f)};
+        q.rotation = -ang;
+        const int age = (step - i + 12) % 12;
+        q.color = scaled_alpha(color, 1.0f - static_cast<float>(age) / 12.0f);
+        quad(q, 0, false);
+    }
+}
+
+void UiPainter::draw(const UiSystem& ui, const Device* device, double time) {
+    ++frame_;
+    draw_calls_ = 0;
+    screen_ = ui.screen_size();
+    glUseProgram(program_);
+    glBindVertexArray(vao_);
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(u_tex_, 0);
+    glUniform2f(u_screen_, screen_.x, screen_.y);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+
+    const InputField* focused = ui.focused_field();
+    const Text* caret_text = focused && focused->text_component ? focused->text_component.get() : nullptr;
+    for (const UiDrawItem& item : ui.draw_list()) {
+        // A held button sinks a little, with everything on it.
+        Vec2 shift(0, 0);
+        for (const Transform* t = &item.graphic->transform(); t; t = t->parent()) {
+            const auto* sel = t->game_object().get_component<Selectable>();
+            if (sel && sel->pressed() && sel->interactable && dynamic_cast<const Button*>(sel)) {
+                shift.y = -2.0f * item.scale;
+                break;
+            }
+        }
+        if (const auto* img = dynamic_cast<const Image*>(item.graphic)) draw_image(*img, item, shift);
+        else if (const auto* txt = dynamic_cast<const Text*>(item.graphic))
+            draw_text(*txt, item, shift, txt == caret_text ? focused : nullptr, time);
+    }
+    if (device && device->busy_shown()) draw_spinner(ui, *device, time);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+}  // namespace ts

@@ -1,0 +1,69 @@
+#pragma once
+// Draws the widget tree's draw list over the 3D views with OpenGL (the same
+// ES 3.0 subset as the scene renderer): sprites with tint, horizontal,
+// vertical and radial fills, text from the font chain, the pressed look of
+// buttons, the input field's caret and IME text, and the busy spinner.
+
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/desktop/fonts.hpp"
+#include "platform/ui/ui_system.hpp"
+
+namespace ts {
+
+class Device;
+
+class UiPainter {
+public:
+    // Needs a current GL context from construction to destruction.
+    UiPainter(FontChain& fonts, std::function<void(const std::string&)> log, bool gles = false);
+    ~UiPainter();
+    UiPainter(const UiPainter&) = delete;
+    UiPainter& operator=(const UiPainter&) = delete;
+
+    // Text being composed in an input method, shown at the caret.
+    void set_composition(std::string text) { composition_ = std::move(text); }
+    void draw(const UiSystem& ui, const Device* device, double time);
+    int last_draw_calls() const { return draw_calls_; }
+
+private:
+    struct Texture {
+        unsigned id = 0;
+        int width = 0, height = 0;
+    };
+    struct CachedText {
+        Texture tex;
+        TextBitmap meta;
+        long long used = 0;
+    };
+    struct Quad {
+        UiRect rect;
+        Vec2 uv0{0, 0}, uv1{1, 1};
+        Color color;
+        float rotation = 0;  // radians about the centre
+    };
+    const Texture& sprite(const Sprite& s);
+    CachedText& text(const std::string& s, int px, int max_width, int align);
+    void quad(const Quad& q, unsigned texture, bool alpha_only, const Image* radial = nullptr);
+    void draw_image(const Image& img, const UiDrawItem& item, Vec2 shift);
+    void draw_text(const Text& t, const UiDrawItem& item, Vec2 shift, const InputField* caret_in, double time);
+    void draw_spinner(const UiSystem& ui, const Device& device, double time);
+
+    FontChain& fonts_;
+    std::function<void(const std::string&)> log_;
+    unsigned program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
+    int u_screen_ = -1, u_color_ = -1, u_tex_ = -1, u_alpha_only_ = -1, u_radial_ = -1, u_radial_params_ = -1;
+    Vec2 screen_{1280, 720};
+    std::unordered_map<std::string, Texture> sprites_;
+    std::unordered_map<std::string, CachedText> texts_;
+    long long frame_ = 0;
+    int draw_calls_ = 0;
+    std::string composition_;
+};
+
+}  // namespace ts
