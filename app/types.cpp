@@ -1,5 +1,6 @@
 #include "app/types.hpp"
 
+#include "game/play/scene_behaviours.hpp"
 #include "game/services/services_types.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/engine/engine.hpp"
@@ -17,6 +18,7 @@ void register_all_types(Engine& engine) {
     register_services_types(engine.registry());
     register_audio_types(engine.registry());
     install_audio_assets(engine);
+    register_scene_behaviour_types(engine.registry());
 }
 
 }  // namespace ts

@@ -379,4 +379,11 @@ void AdNetwork::update(double real_seconds) { core_->update(real_seconds); }
 
 void AdNetwork::on_input() { update(engine_.time().unscaled_delta_time); }
 
+std::unique_ptr<AdNetwork> install_ads(Engine& engine, AdNetworkSettings settings) {
+    auto ads = std::make_unique<AdNetwork>(engine, std::move(settings));
+    engine.add_system(ads.get());
+    engine.set_service<AdNetwork>(ads.get());
+    return ads;
+}
+
 }  // namespace ts

@@ -125,6 +125,7 @@ protected:
     std::shared_ptr<detail::AdCore> core() const { return core_.lock(); }
 
 private:
+    friend class AdNetwork;
     friend struct detail::AdCore;
     std::weak_ptr<detail::AdCore> core_;
     AdFormat format_;
@@ -160,7 +161,6 @@ public:
     }
 
 private:
-    friend class AdNetwork;
     void loaded() override { on_ad_loaded.raise(*this); }
     void failed_to_load(const std::string& message) override { on_ad_failed_to_load.raise(*this, {message, {}}); }
     AdSize size_;
@@ -187,7 +187,6 @@ public:
     void show();
 
 private:
-    friend struct detail::AdCore;
     void loaded() override { on_ad_loaded.raise(*this); }
     void failed_to_load(const std::string& message) override { on_ad_failed_to_load.raise(*this, {message, {}}); }
     bool shown_ = false;
@@ -217,8 +216,6 @@ public:
     bool shown() const { return shown_; }
 
 private:
-    friend struct detail::AdCore;
-    friend class AdNetwork;
     void loaded() override;
     void failed_to_load(const std::string& message) override;
     LoadCallback done_;
@@ -299,5 +296,9 @@ private:
     Engine& engine_;
     std::shared_ptr<detail::AdCore> core_;
 };
+
+// Creates the network and hands it to the engine as a system and a service.
+// Keep it until the engine is gone (or remove it from the engine first).
+std::unique_ptr<AdNetwork> install_ads(Engine& engine, AdNetworkSettings settings = {});
 
 }  // namespace ts

@@ -99,4 +99,8 @@ private:
     std::filesystem::path open_path_;
 };
 
+// Creates the layer with its events file in `data_dir` and hands it to the
+// engine as a service. Destroy it before the engine.
+std::unique_ptr<Analytics> install_analytics(Engine& engine, std::filesystem::path data_dir);
+
 }  // namespace ts

@@ -48,7 +48,7 @@ TEST(AdsCallerManager, StartsOnceAfterItsFirstFrameWithThePlatformIds) {
     EXPECT_EQ(t.ads.loads().size(), 3u);  // once per run
 }
 
-TEST(AdsCallerManager, TheAdvertRequestUsesEveryFieldOfTheDesign) {
+TEST(AdsCallerManager, TheAdvertRequestCarriesTestDevicesKeywordTargetingAndExtra) {
     const AdRequest r = CreateAdRequest();
     EXPECT_EQ(r.test_devices, (std::vector<std::string>{"SIMULATOR", "0123456789ABCDEF0123456789ABCDEF"}));
     EXPECT_EQ(r.keywords, std::vector<std::string>{"game"});

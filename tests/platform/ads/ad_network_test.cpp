@@ -384,3 +384,22 @@ TEST(AdRequestBuilder, CollectsEveryPart) {
 
 }  // namespace
 }  // namespace ts
+
+namespace ts {
+namespace {
+
+TEST(InstallAds, TheNetworkIsTheEnginesServiceAndRunsWithItsFrames) {
+    test::EngineFixture f;
+    AdNetworkSettings s;
+    s.latency_seconds = 0.1;
+    auto ads = install_ads(*f.engine, s);
+    EXPECT_EQ(f.engine->service<AdNetwork>(), ads.get());
+    auto b = ads->create_banner("unit", AdSize::banner(), AdPosition::top);
+    b->load_ad(AdRequestBuilder().build());
+    f.run_for(0.15);
+    EXPECT_TRUE(b->on_screen());
+    f.engine->remove_system(ads.get());
+}
+
+}  // namespace
+}  // namespace ts

@@ -174,3 +174,17 @@ TEST(AnalyticsEvents, FailuresThrowAndLogNothing) {
 
 }  // namespace
 }  // namespace ts
+
+namespace ts {
+namespace {
+
+TEST(InstallAnalytics, TheLayerIsTheEnginesServiceWritingToTheDataFolder) {
+    test::EngineFixture f;
+    test::TempDir data;
+    auto analytics = install_analytics(*f.engine, data.path());
+    EXPECT_EQ(f.engine->service<Analytics>(), analytics.get());
+    EXPECT_EQ(analytics->events_file(), data.path() / Analytics::events_file_name);
+}
+
+}  // namespace
+}  // namespace ts
