@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "app/types.hpp"
+#include "platform/ads/ad_network.hpp"
+#include "platform/analytics/analytics.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/prefs/data_dir.hpp"
@@ -49,11 +51,15 @@ GameApp::GameApp(const AppOptions& options) : device_(options.device) {
     audio_ = std::make_unique<AudioSystem>(*engine_, make_null_audio());
     // One world for every loaded scene, stepped once per fixed step.
     physics_ = install_physics(*engine_);
+    ads_ = install_ads(*engine_, options.ads);
+    analytics_ = install_analytics(*engine_, data);
 }
 
 GameApp::~GameApp() {
     shutdown();
-    // Objects go before the systems and services they may call.
+    // The analytics worker posts to the engine, so it stops first; then the
+    // objects go, before the systems and services they may call.
+    analytics_.reset();
     engine_.reset();
 }
 

@@ -12,6 +12,8 @@
 
 namespace ts {
 
+class AdNetwork;
+class Analytics;
 class AudioSystem;
 class PhysicsWorld;
 class UiSystem;
@@ -46,6 +48,8 @@ private:
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<AdNetwork> ads_;
+    std::unique_ptr<Analytics> analytics_;
     std::unique_ptr<StoreCommit> commit_;
     bool started_ = false;
 };

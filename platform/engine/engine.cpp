@@ -176,7 +176,10 @@ void Engine::run_list(int which) {
     const size_t n = list.size();  // frozen: additions wait for the next frame
     for (size_t k = 0; k < n; ++k) {
         Behaviour* b = list[k];
-        if (!b || !b->enabled_ || !b->game_object().active_in_hierarchy_) continue;
+        if (!b || !b->enabled_) continue;
+        // An object marked for destroy gets no more moments, whatever frame it dies in.
+        const GameObject& o = b->game_object();
+        if (!o.active_in_hierarchy_ || o.destroy_pending_) continue;
         try {
             switch (which) {
                 case 0: b->fixed_update(); break;
@@ -197,7 +200,7 @@ void Engine::run_starts() {
         Behaviour* b = ref.get();
         if (!b) continue;
         b->start_queued_ = false;
-        if (b->started_ || !b->is_active_and_enabled()) continue;  // queued again when enabled
+        if (b->started_ || !b->is_active_and_enabled() || b->game_object().destroy_pending_) continue;  // queued again when enabled
         b->started_ = true;
         try {
             b->start();

@@ -41,6 +41,14 @@ public:
     }
 };
 
+class SelfDestroyer : public Recorder {
+public:
+    void awake() override {
+        Recorder::awake();
+        engine().destroy(&game_object());
+    }
+};
+
 struct MomentsTest : ::testing::Test {
     test::EngineFixture f;
     void SetUp() override { g_log.clear(); }
@@ -66,6 +74,12 @@ TEST_F(MomentsTest, FrameOrderAndFirstFrame) {
     EXPECT_EQ(g_log.back(), "r.destroy");
     EXPECT_EQ(g_log[g_log.size() - 2], "r.disable");
     EXPECT_FALSE(ref) << "a destroyed object's handle reads as null";
+}
+
+TEST_F(MomentsTest, ObjectDestroyedInAwakeGetsNoFurtherMoments) {
+    f.engine->create_object("dup")->add_component<SelfDestroyer>();
+    f.frames(1, 0.02);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"r.awake", "r.enable", "r.disable", "r.destroy"}));
 }
 
 TEST_F(MomentsTest, OnlyDefinedMomentsAreListed) {
