@@ -1,5 +1,7 @@
 #include "app/options.hpp"
 
+#include "platform/vehicle/driving_input.hpp"
+
 #include <charconv>
 #include <cstdlib>
 
@@ -34,6 +36,7 @@ std::string usage_text() {
         "                         save the window as FILE.png after SECONDS of play, then quit\n";
     u += device_options_usage();
     u += ads_options_usage();
+    u += DrivingKeys::help();
     return u;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
+#include "platform/vehicle/vehicle.hpp"
 
 namespace ts {
 
@@ -19,6 +20,7 @@ void register_all_types(Engine& engine) {
     register_audio_types(engine.registry());
     install_audio_assets(engine);
     register_scene_behaviour_types(engine.registry());
+    register_vehicle_types(engine.registry());
 }
 
 }  // namespace ts

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/desktop/desktop.hpp"
+#include "app/driving_commands.hpp"
 #include "app/game_app.hpp"
 #include "app/options.hpp"
 #include "app/scenario.hpp"
@@ -17,6 +18,7 @@ namespace {
 
 int run_scenario(ts::GameApp& app, const ts::AppOptions& options) {
     ts::ScenarioRunner runner(app);
+    ts::add_driving_commands(runner);
     std::unique_ptr<ts::Desktop> desktop;
     if (!options.headless) {
         try {

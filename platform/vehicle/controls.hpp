@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/ui.hpp"
+#include "platform/vehicle/vehicle_settings.hpp"
 
 namespace ts {
 

@@ -74,6 +74,9 @@ public:
     float wheelbase();
     float track_width();
     AudioSource* engine_sound() const { return engine_source_.get(); }
+    // What the whole-axle operations below do.
+    void set_suspension_distance(bool front_axle, float distance);
+    void set_camber(bool front_axle, float degrees);
 
     // A one-shot source on the car for engine_start_clip: minimum distance
     // 5, maximum 10, volume 1, no loop, playing at once, removed when it
@@ -102,6 +105,8 @@ private:
     bool wheels_found_ = false;
     float steer_angle_ = 0;  // the axle's middle, degrees
     float base_side_stiffness_[4] = {1, 1, 1, 1};
+    float base_spring_[4] = {0, 0, 0, 0};
+    float base_damper_[4] = {0, 0, 0, 0};
     HandlingPreset applied_preset_ = HandlingPreset::simulation;
     bool preset_applied_ = false;
 };

@@ -1,0 +1,17 @@
+#include "platform/vehicle/vehicle.hpp"
+
+namespace ts {
+
+void register_vehicle_types(Registry& r) {
+    r.add<VehicleController>("VehicleController");
+    r.add<Pedal>("Pedal");
+    r.add<SteeringWheel>("SteeringWheel");
+    r.add<Joystick>("Joystick");
+    r.add<GearLever>("GearLever");
+    r.add<VehicleInputPanel>("VehicleInputPanel");
+    r.add<VehicleCamera>("VehicleCamera");
+    r.add<SkidMarks>("SkidMarks");
+    r.add<VehicleParticles>("VehicleParticles");
+}
+
+}  // namespace ts

@@ -1,0 +1,275 @@
+// What the kit shows and plays around the driving: skid marks and particles
+// under their switches, the engine sounds, the vehicle camera and the
+// whole-axle operations.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/audio/audio.hpp"
+#include "tests/platform/vehicle/vehicle_fixture.hpp"
+
+namespace ts {
+namespace {
+
+using test::TestVehicle;
+using test::VehicleFixture;
+
+// Up to speed, then the wheels locked: rubber on the road.
+void skid(VehicleFixture& v, TestVehicle& car) {
+    v.settings().handling_preset = HandlingPreset::simulation;  // no ABS
+    v.input().scripted_gas = 1;
+    while (car.speed_kmh() < 50 && v.engine().time().time < 30) v.steps(1);
+    v.input().scripted_gas = 0;
+    v.input().scripted_brake = 1;
+    v.seconds(1);
+}
+
+TEST(SkidMarksTest, LockedWheelsLeaveMarksOnlyWhileTheSwitchAllows) {
+    VehicleFixture v;
+    v.ground();
+    TestVehicle car = v.car();
+    auto* marks = car.root->get_component<SkidMarks>();
+    v.input().scripted_gas = 1;
+    v.seconds(3);
+    EXPECT_EQ(marks->count(), 0) << "rolling wheels leave no marks";
+    skid(v, car);
+    ASSERT_GT(marks->count(), 10);
+    const SkidMark& m = marks->mark(marks->count() - 1);
+    EXPECT_NEAR(m.corners[0].y, 0.02f, 0.01f) << "just above the road";
+    EXPECT_NEAR(glm::length(m.corners[1] - m.corners[0]), marks->width, 1e-3f);
+    EXPECT_GT(m.alpha(marks->lifetime), 0);
+
+    v.settings().disable_skid_marks = true;
+    v.steps(1);
+    EXPECT_EQ(marks->count(), 0) << "switching off clears them";
+    EXPECT_FALSE(marks->visible());
+    v.input().scripted_brake = 0;
+    skid(v, car);
+    EXPECT_EQ(marks->count(), 0);
+}
+
+TEST(SkidMarksTest, MarksFadeAndExpireAndTheBufferNeverGrows) {
+    VehicleFixture v;
+    v.ground();
+    TestVehicle car = v.car();
+    auto* marks = car.root->get_component<SkidMarks>();
+    marks->lifetime = 2;
+    skid(v, car);
+    ASSERT_GT(marks->count(), 0);
+    v.seconds(3);  // to a stop
+    const float newest = marks->mark(marks->count() - 1).age;
+    v.seconds(marks->lifetime - newest + 0.1f);
+    EXPECT_EQ(marks->count(), 0);
+    // Far more slides than the buffer holds keep the newest.
+    for (int i = 0; i < 12; ++i) {
+        v.input().scripted_brake = 0;
+        skid(v, car);
+    }
+    EXPECT_LE(marks->count(), marks->max_marks);
+}
+
+TEST(ParticlesTest, SparksAtAHardHitAndDustOnlyWhileTheSwitchAllows) {
+    VehicleFixture v;
+    v.ground();
+    TestVehicle car = v.car();
+    auto* fx = car.root->get_component<VehicleParticles>();
+    v.box("Wall", Vec3(0, 1, 25), Vec3(8, 2, 1));
+    v.input().scripted_gas = 1;
+    int sparks = 0;
+    for (int i = 0; i < 500 && sparks == 0; ++i) {
+        v.steps(1);
+        for (const Particle& p : fx->particles()) sparks += p.kind == ParticleKind::spark;
+    }
+    EXPECT_GT(sparks, 0);
+
+    v.settings().disable_particles = true;
+    v.steps(1);
+    EXPECT_TRUE(fx->particles().empty());
+    fx->emit_sparks(Vec3(0, 1, 0), Vec3(0, 1, 0), 8);
+    EXPECT_TRUE(fx->particles().empty());
+}
+
+std::shared_ptr<AudioClip> clip(double seconds) {
+    auto c = std::make_shared<AudioClip>();
+    c->name = "test";
+    c->channels = 1;
+    c->sample_rate = 1000;
+    c->frames = static_cast<std::int64_t>(seconds * 1000);
+    return c;
+}
+
+TEST(EngineSoundTest, PitchFollowsTheEngineAndTheStartSoundIsAOneShot) {
+    VehicleFixture v;
+    v.with_audio();
+    v.ground();
+    // The controller takes its clips when it wakes, so build it by hand.
+    GameObject* car = v.engine().create_object("Car");
+    car->transform().set_position(Vec3(0, VehicleFixture::rest_height, 0));
+    car->set_active(false);
+    car->add_component<Rigidbody>()->mass = 1200;
+    car->add_component<BoxCollider>()->size = Vec3(1.8f, 0.6f, 4);
+    for (int i = 0; i < 4; ++i) {
+        GameObject* w = v.engine().create_object("Wheel", &car->transform());
+        w->transform().set_local_position(Vec3(i % 2 ? 0.8f : -0.8f, -0.2f, i < 2 ? 1.3f : -1.3f));
+        w->add_component<WheelCollider>()->radius = VehicleFixture::wheel_radius;
+    }
+    auto* c = car->add_component<VehicleController>();
+    c->engine_clip.ptr = clip(2);
+    c->engine_start_clip.ptr = clip(0.5);
+    car->set_active(true);
+
+    AudioSource* loop = c->engine_sound();
+    ASSERT_NE(loop, nullptr);
+    EXPECT_TRUE(loop->loop);
+    EXPECT_TRUE(loop->is_playing());
+    EXPECT_NE(&loop->game_object(), car) << "the car's own source keeps pitch 1";
+    v.seconds(1);
+    const float idle = loop->pitch;
+    EXPECT_NEAR(idle, c->min_engine_pitch, 0.05f);
+    v.input().scripted_gas = 1;
+    v.seconds(6);
+    EXPECT_GT(c->engine_rpm, c->min_engine_rpm + 1000);
+    EXPECT_GT(loop->pitch, idle + 0.3f);
+
+    AudioSource* start = c->play_engine_start_sound();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(&start->game_object(), car);
+    EXPECT_FLOAT_EQ(start->min_distance, 5);
+    EXPECT_FLOAT_EQ(start->max_distance, 10);
+    EXPECT_FLOAT_EQ(start->volume, 1);
+    EXPECT_FALSE(start->loop);
+    EXPECT_TRUE(start->is_playing());
+    EXPECT_EQ(start->clip.get(), c->engine_start_clip.get());
+    const size_t sources = car->get_components<AudioSource>().size();
+    v.seconds(1);
+    EXPECT_EQ(car->get_components<AudioSource>().size(), sources - 1) << "removed when it ends";
+    EXPECT_TRUE(loop->is_playing()) << "it only played a sound";
+
+    // No clip: nothing to play.
+    c->engine_start_clip = {};
+    EXPECT_EQ(c->play_engine_start_sound(), nullptr);
+}
+
+struct Rig {
+    VehicleCamera* rig;
+    Transform* cam;
+};
+
+Rig make_rig(VehicleFixture& v) {
+    GameObject* o = v.engine().create_object("VehicleCamRig");
+    GameObject* cam = v.engine().create_object("VehicleCam", &o->transform());
+    return {o->add_component<VehicleCamera>(), &cam->transform()};
+}
+
+float euler_distance(const Transform& a, const Transform& b) { return glm::length(a.euler_angles() - b.euler_angles()); }
+
+TEST(VehicleCameraTest, ChaseViewSitsBehindAndTakesThePitchGivenToTheCamera) {
+    VehicleFixture v;
+    v.ground();
+    v.car(Vec3(5, VehicleFixture::rest_height, 5), 90);
+    Rig r = make_rig(v);
+    EXPECT_EQ(VehicleCamera::active(v.engine()), r.rig);
+    v.steps(5);
+    // Behind a car heading +x is -x.
+    const Vec3 p = r.rig->transform().position();
+    EXPECT_NEAR(p.x, 5 - r.rig->distance, 0.2f);
+    EXPECT_NEAR(p.z, 5, 0.2f);
+
+    // As the level controller does on its first frame: keep yaw and roll, pitch 10.
+    r.rig->pitch = 25;
+    v.steps(1);
+    Vec3 e = r.cam->euler_angles();
+    ASSERT_NEAR(e.x, 25, 1e-3f);
+    r.cam->set_euler_angles(Vec3(10, e.y, e.z));
+    v.steps(1);
+    EXPECT_NEAR(r.rig->pitch, 10, 1e-3f);
+    EXPECT_LT(euler_distance(r.rig->transform(), *r.cam), 0.01f) << "rig and camera agree, so a fly-in can end";
+    EXPECT_NEAR(r.cam->euler_angles().x, 10, 1e-3f);
+
+    // A standing car leaves the rig exactly still.
+    v.seconds(3);
+    const Vec3 before = r.rig->transform().position();
+    const Vec3 angles = r.rig->transform().euler_angles();
+    v.seconds(2);
+    EXPECT_EQ(r.rig->transform().position(), before);
+    EXPECT_EQ(r.rig->transform().euler_angles(), angles);
+}
+
+TEST(VehicleCameraTest, ViewCounterWrapsAndTheDriverViewSitsInTheCar) {
+    VehicleFixture v;
+    v.ground();
+    TestVehicle car = v.car();
+    Rig r = make_rig(v);
+    v.steps(2);
+    EXPECT_FALSE(r.rig->in_driver_view());
+    r.rig->ChangeView();
+    EXPECT_EQ(r.rig->view, VehicleCamera::driver_view);
+    v.steps(1);
+    const Vec3 seat = car.root->transform().transform_point(car.controller->driver_view_point);
+    EXPECT_LT(glm::length(r.cam->position() - seat), 1e-3f);
+    r.rig->ChangeView();
+    EXPECT_EQ(r.rig->view, VehicleCamera::chase_view);
+    // The camera key, once per press.
+    v.engine().input().set_key(Key::c, true);
+    v.steps(1);
+    v.engine().input().begin_frame();
+    v.steps(1);
+    EXPECT_EQ(r.rig->view, VehicleCamera::driver_view);
+    // Gone with its object: no active camera.
+    r.rig->game_object().set_active(false);
+    EXPECT_EQ(VehicleCamera::active(v.engine()), nullptr);
+}
+
+TEST(AxleTest, SuspensionAndCamberApplyPerAxle) {
+    VehicleFixture v;
+    v.ground();
+    TestVehicle car = v.car();
+    set_front_suspension_distance(car.controller, 0.15f);
+    set_rear_suspension_distance(car.controller, 0.25f);
+    EXPECT_FLOAT_EQ(car.controller->wheel(0)->suspension_distance, 0.15f);
+    EXPECT_FLOAT_EQ(car.controller->wheel(1)->suspension_distance, 0.15f);
+    EXPECT_FLOAT_EQ(car.controller->wheel(2)->suspension_distance, 0.25f);
+    EXPECT_FLOAT_EQ(car.controller->wheel(3)->suspension_distance, 0.25f);
+
+    set_front_camber(car.controller, 3);
+    set_rear_camber(car.controller, 6);
+    v.seconds(2);
+    // Each model leans its top towards the car by its axle's camber: its
+    // axle (which the spin leaves alone) dips on the outside.
+    const Vec3 up = car.root->transform().up();
+    for (int i = 0; i < 4; ++i) {
+        const Vec3 axle = car.models[static_cast<size_t>(i)]->right();
+        const float dip = std::asin(std::clamp(glm::dot(axle, up), -1.0f, 1.0f)) * rad_to_deg;
+        const float outwards = i % 2 == 0 ? -1.0f : 1.0f;  // left wheels point their axle to -x
+        EXPECT_NEAR(dip * outwards, i < 2 ? 3 : 6, 0.05f) << "wheel " << i;
+    }
+    // No controller: nothing happens.
+    set_front_suspension_distance(nullptr, 0.2f);
+    set_rear_camber(nullptr, 2);
+}
+
+// Unset garage keys read 0.0 and are applied as such: the car must still
+// stand on its wheels rather than sink onto its body.
+TEST(AxleTest, ZeroSuspensionStillCarriesTheCar) {
+    VehicleFixture v;
+    v.ground();
+    TestVehicle car = v.car();
+    set_front_suspension_distance(car.controller, 0);
+    set_rear_suspension_distance(car.controller, 0);
+    v.seconds(3);
+    for (int i = 0; i < 4; ++i) {
+        WheelCollider* w = car.controller->wheel(i);
+        EXPECT_GT(w->suspension_distance, 0);
+        EXPECT_LT(w->compression(), 1) << "wheel " << i << " rests inside its travel";
+    }
+    EXPECT_LT(glm::length(car.body->velocity()), 0.05f);
+    // The body (0.3 below the origin) stays clear of the road.
+    EXPECT_GT(car.position().y - 0.3f, 0.05f);
+    v.input().scripted_gas = 1;
+    v.seconds(3);
+    EXPECT_GT(car.speed_kmh(), 10) << "and it drives";
+}
+
+}  // namespace
+}  // namespace ts
