@@ -63,6 +63,13 @@ GameApp::~GameApp() {
     engine_.reset();
 }
 
+void GameApp::use_audio_backend(std::unique_ptr<AudioBackend> backend) {
+    // The new system takes over the Audio service before the old one goes.
+    auto next = std::make_unique<AudioSystem>(*engine_, std::move(backend));
+    engine_->remove_system(audio_.get());
+    audio_ = std::move(next);
+}
+
 bool GameApp::start(int build_index) {
     started_ = true;
     const bool ok = engine_->load_scene_now(build_index);

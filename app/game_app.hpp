@@ -14,6 +14,7 @@ namespace ts {
 
 class AdNetwork;
 class Analytics;
+class AudioBackend;
 class AudioSystem;
 class PhysicsWorld;
 class UiSystem;
@@ -30,6 +31,10 @@ public:
     PrefStore& prefs() { return *prefs_; }
     Device& device() { return device_; }
     UiSystem& ui() { return *ui_; }
+    // Sends the game's sounds to `backend` (null: nowhere). Sources track the
+    // new backend from their next enable or play, so call it before start()
+    // or after the last frame.
+    void use_audio_backend(std::unique_ptr<AudioBackend> backend);
 
     // Loads the first scene. False (and a log line) when its file is bad.
     bool start(int build_index);

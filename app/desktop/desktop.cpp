@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "app/desktop/ui_painter.hpp"
 #include "app/game_app.hpp"
 #include "app/scenario.hpp"
+#include "platform/ads/ad_network.hpp"
+#include "platform/audio/audio.hpp"
 #include "platform/render/gl_backend.hpp"
 #include "platform/render/render_system.hpp"
 #include "platform/ui/ui_system.hpp"
@@ -130,8 +133,23 @@ Desktop::Desktop(GameApp& app, const AppOptions& options) : app_(app), options_(
     backend_ = std::make_unique<GlRenderBackend>(decode_png, to_log);
     render_ = std::make_unique<RenderSystem>(engine, *backend_);
     painter_ = std::make_unique<UiPainter>(*fonts_, to_log);
-    render_->set_ui_painter([this] { painter_->draw(app_.ui(), &app_.device(), real_time_); });
+    render_->set_ui_painter(
+        [this] { painter_->draw(app_.ui(), &app_.device(), app_.engine().service<AdNetwork>(), real_time_); });
     engine.add_system(render_.get());
+
+    // A player can hear: the sound device, or silence when there is none.
+    std::string no_sound;
+    if (auto sound = make_sdl_audio(&no_sound)) {
+        app_.use_audio_backend(std::move(sound));
+        own_audio_ = true;
+    } else {
+        log.write("no sound device (" + no_sound + "); the game plays silent");
+    }
+    // Here someone can press the close button, so full-screen adverts wait for it.
+    if (AdNetwork* ads = engine.service<AdNetwork>()) {
+        ads_closed_by_themselves_ = ads->settings().closes_by_itself;
+        ads->settings().closes_by_itself = false;
+    }
 
     // Controller mappings: SDL's own variable, then ours in content/.
     const auto mappings = engine.content_dir() / "gamecontrollerdb.txt";
@@ -150,6 +168,9 @@ Desktop::Desktop(GameApp& app, const AppOptions& options) : app_(app), options_(
 
 Desktop::~Desktop() {
     if (text_input_) SDL_StopTextInput();
+    if (AdNetwork* ads = app_.engine().service<AdNetwork>()) ads->settings().closes_by_itself = ads_closed_by_themselves_;
+    // The sound device goes while SDL is still up.
+    if (own_audio_) app_.use_audio_backend(make_null_audio());
     app_.engine().remove_system(render_.get());
     SDL_GL_MakeCurrent(window_, gl_);
     painter_.reset();
@@ -189,6 +210,37 @@ void Desktop::set_paused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
     app_.set_paused(paused);
+    if (Audio* audio = app_.engine().service<Audio>()) {
+        if (paused) audio_was_paused_ = audio->paused();
+        audio->set_paused(paused || audio_was_paused_);
+        // No frames run in the background, so the voices hear of it now.
+        audio->update(0);
+    }
+}
+
+bool Desktop::ad_overlay_up() const {
+    const AdNetwork* ads = app_.engine().service<AdNetwork>();
+    return ads && ads->overlay().has_value();
+}
+
+bool Desktop::press_ads(float x, float y) {
+    AdNetwork* ads = app_.engine().service<AdNetwork>();
+    if (!ads) return false;
+    const Vec2 screen = app_.ui().screen_size();
+    const auto banners = ads->banners_on_screen();
+    std::vector<AdFrame> frames;
+    for (const auto& b : banners) frames.push_back(b->frame(static_cast<int>(screen.x), static_cast<int>(screen.y)));
+    const AdHit hit = hit_test_ads(ads->overlay(), frames, Vec2(x, y), screen);
+    switch (hit.target) {
+    case AdTarget::close_button: ads->close_overlay(); return true;
+    case AdTarget::overlay: ads->click_overlay(); return true;
+    case AdTarget::banner:
+        // The network's own banner, handed out read-only for drawing.
+        ads->click_banner(const_cast<BannerView&>(*banners[hit.banner]));
+        return true;
+    case AdTarget::none: break;
+    }
+    return false;
 }
 
 void Desktop::feed_key(Key k, int source, bool down) {
@@ -223,6 +275,9 @@ void Desktop::handle(const SDL_Event& e) {
         const float sy = static_cast<float>(height_) / static_cast<float>(std::max(win_h, 1));
         return Vec2(x * sx, static_cast<float>(height_) - y * sy);
     };
+    // A press the game had when a full-screen advert opened ends off screen,
+    // so it lets go of what it held without clicking what lies under the advert.
+    auto release_point = [this](Vec2 p) { return ad_overlay_up() ? Vec2(-1, -1) : p; };
     switch (e.type) {
     case SDL_QUIT:
     case SDL_APP_TERMINATING:
@@ -245,30 +300,37 @@ void Desktop::handle(const SDL_Event& e) {
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-            in.press_pointer(to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), 0);
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+            const Vec2 p = to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            mouse_on_ad_ = press_ads(p.x, p.y);
+            if (!mouse_on_ad_) in.press_pointer(p, 0);
+        }
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-            in.move_pointer(to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), 0);
-            in.release_pointer(0);
+            in.move_pointer(release_point(to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y))), 0);
+            if (!mouse_on_ad_) in.release_pointer(0);
+            mouse_on_ad_ = false;
         }
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID)
             in.move_pointer(to_pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), 0);
         break;
-    case SDL_FINGERDOWN:
-        in.press_pointer(to_pixels(e.tfinger.x * static_cast<float>(win_w), e.tfinger.y * static_cast<float>(win_h)),
-                         touch_id(e.tfinger.fingerId, true));
+    case SDL_FINGERDOWN: {
+        // A finger on an advert gets no id, so its moves and lift stay away from the game.
+        const Vec2 p = to_pixels(e.tfinger.x * static_cast<float>(win_w), e.tfinger.y * static_cast<float>(win_h));
+        if (!press_ads(p.x, p.y)) in.press_pointer(p, touch_id(e.tfinger.fingerId, true));
         break;
+    }
     case SDL_FINGERMOTION:
         if (int id = touch_id(e.tfinger.fingerId, false); id > 0)
             in.move_pointer(to_pixels(e.tfinger.x * static_cast<float>(win_w), e.tfinger.y * static_cast<float>(win_h)), id);
         break;
     case SDL_FINGERUP:
         if (int id = touch_id(e.tfinger.fingerId, false); id > 0) {
-            in.move_pointer(to_pixels(e.tfinger.x * static_cast<float>(win_w), e.tfinger.y * static_cast<float>(win_h)), id);
+            in.move_pointer(
+                release_point(to_pixels(e.tfinger.x * static_cast<float>(win_w), e.tfinger.y * static_cast<float>(win_h))), id);
             in.release_pointer(id);
             fingers_.erase(e.tfinger.fingerId);
         }
@@ -280,6 +342,8 @@ void Desktop::handle(const SDL_Event& e) {
             toggle_fullscreen();
             break;
         }
+        // A full-screen advert is modal; releases still pass so no key sticks.
+        if (down && ad_overlay_up()) break;
         UiSystem& ui = app_.ui();
         if (down && ui.focused_field()) {
             if (e.key.keysym.sym == SDLK_BACKSPACE) ui.press_backspace();
@@ -290,7 +354,7 @@ void Desktop::handle(const SDL_Event& e) {
         break;
     }
     case SDL_TEXTINPUT:
-        if (app_.ui().focused_field()) app_.ui().type_text(e.text.text);
+        if (app_.ui().focused_field() && !ad_overlay_up()) app_.ui().type_text(e.text.text);
         painter_->set_composition({});
         break;
     case SDL_TEXTEDITING:
@@ -308,6 +372,7 @@ void Desktop::handle(const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
         const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        if (down && ad_overlay_up()) break;
         switch (e.cbutton.button) {
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT: feed_key(Key::left, from_controller, down); break;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: feed_key(Key::right, from_controller, down); break;
@@ -325,13 +390,15 @@ void Desktop::handle(const SDL_Event& e) {
     case SDL_CONTROLLERAXISMOTION: {
         // Sticks and triggers act as the arrow keys: gas, brake, steering.
         const float v = static_cast<float>(e.caxis.value) / 32767.0f;
+        // Under a full-screen advert a stick can only let go.
+        const bool free = !ad_overlay_up();
         if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-            feed_key(Key::left, from_controller << 2, v < -0.4f);
-            feed_key(Key::right, from_controller << 2, v > 0.4f);
+            feed_key(Key::left, from_controller << 2, free && v < -0.4f);
+            feed_key(Key::right, from_controller << 2, free && v > 0.4f);
         } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
-            feed_key(Key::up, from_controller << 3, v > 0.3f);
+            feed_key(Key::up, from_controller << 3, free && v > 0.3f);
         } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
-            feed_key(Key::down, from_controller << 3, v > 0.3f);
+            feed_key(Key::down, from_controller << 3, free && v > 0.3f);
         }
         break;
     }
@@ -456,6 +523,32 @@ void Desktop::add_scenario_commands(ScenarioRunner& runner) {
             return false;
         }
         return save_screenshot(args, error);
+    });
+    // "tap X Y": a left click at window point (X, Y), top left first like the
+    // screenshot, through the same routing as the mouse: press, frame, release, frame.
+    runner.add_command("tap", [this](GameApp& app, const std::string& args, std::string& error) {
+        std::istringstream in(args);
+        int x = 0, y = 0;
+        std::string rest;
+        int win_w = 0, win_h = 0;
+        SDL_GetWindowSize(window_, &win_w, &win_h);
+        if (!(in >> x >> y) || (in >> rest) || x < 0 || y < 0 || x >= win_w || y >= win_h) {
+            error = "expected X Y inside the " + std::to_string(win_w) + "x" + std::to_string(win_h) + " window";
+            return false;
+        }
+        if (!app.started()) app.start(0);
+        SDL_Event e{};
+        e.button.which = 0;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        e.type = SDL_MOUSEBUTTONDOWN;
+        handle(e);
+        app.frame(GameApp::headless_frame_time);
+        e.type = SDL_MOUSEBUTTONUP;
+        handle(e);
+        app.frame(GameApp::headless_frame_time);
+        return true;
     });
 }
 

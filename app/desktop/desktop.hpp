@@ -1,7 +1,8 @@
 #pragma once
 // The desktop front end: one SDL2 window with an OpenGL 3.3 core context,
 // the game's frames driven from real time, SDL input fed into the engine,
-// the application-pause moments, screenshots.
+// the application-pause moments, screenshots, the sound device and the
+// adverts' overlay and banners.
 
 #include <filesystem>
 #include <map>
@@ -45,7 +46,7 @@ public:
     bool frame();
     // Draws the current state and saves it as a PNG.
     bool save_screenshot(const std::filesystem::path& file, std::string& error);
-    // Adds "screenshot FILE".
+    // Adds "screenshot FILE" and "tap X Y".
     void add_scenario_commands(ScenarioRunner& runner);
 
     void set_paused(bool paused);
@@ -67,6 +68,9 @@ private:
     void update_tilt();
     void open_controller(int index);
     int touch_id(long long finger, bool create);
+    // Hands a press at (x, y) in UI pixels to the advert under it; false when it is the game's.
+    bool press_ads(float x, float y);
+    bool ad_overlay_up() const;
 
     GameApp& app_;
     AppOptions options_;
@@ -86,6 +90,10 @@ private:
     bool fullscreen_ = false;
     bool text_input_ = false;
     bool screenshot_failed_ = false;
+    bool own_audio_ = false;        // the sound device is ours to hand back
+    bool audio_was_paused_ = false;  // the game's own audio pause, kept across ours
+    bool ads_closed_by_themselves_ = true;
+    bool mouse_on_ad_ = false;      // the mouse press went to an advert: so does its release
     unsigned long long last_counter_ = 0;
     double played_ = 0;
     double real_time_ = 0;

@@ -90,7 +90,41 @@ Color scaled_alpha(Color c, float a) {
     return c;
 }
 
+UiRect frame_rect(const AdFrame& f) {
+    return {Vec2(static_cast<float>(f.x), static_cast<float>(f.y)),
+            Vec2(static_cast<float>(f.width), static_cast<float>(f.height))};
+}
+
+UiRect inset(UiRect r, float by) {
+    r.min += Vec2(by, by);
+    r.size = glm::max(r.size - Vec2(2 * by, 2 * by), Vec2(0, 0));
+    return r;
+}
+
 }  // namespace
+
+AdOverlayLayout ad_overlay_layout(Vec2 screen) {
+    // Sized like the UI: from a 1280 x 720 reference.
+    const float unit = std::max(0.0f, std::min(screen.x / 1280.0f, screen.y / 720.0f));
+    const float size = 64.0f * unit, margin = 20.0f * unit;
+    AdOverlayLayout l;
+    l.panel = {{0, 0}, screen};
+    l.close_button = {screen - Vec2(margin + size, margin + size), {size, size}};
+    return l;
+}
+
+AdHit hit_test_ads(const std::optional<AdOverlay>& overlay, const std::vector<AdFrame>& banners, Vec2 point,
+                   Vec2 screen) {
+    if (overlay) {
+        if (overlay->close_button_visible && ad_overlay_layout(screen).close_button.contains(point))
+            return {AdTarget::close_button, 0};
+        return {AdTarget::overlay, 0};
+    }
+    // The last banner drawn is the one on top.
+    for (size_t i = banners.size(); i-- > 0;)
+        if (frame_rect(banners[i]).contains(point)) return {AdTarget::banner, i};
+    return {};
+}
 
 UiPainter::UiPainter(FontChain& fonts, std::function<void(const std::string&)> log, bool gles)
     : fonts_(fonts), log_(std::move(log)) {
@@ -298,7 +332,56 @@ void UiPainter::draw_spinner(const UiSystem& ui, const Device& device, double ti
     }
 }
 
-void UiPainter::draw(const UiSystem& ui, const Device* device, double time) {
+void UiPainter::draw_label(const std::string& s, int px, UiRect box, Color color) {
+    CachedText& c = text(s, std::max(1, px), std::max(1, static_cast<int>(box.size.x)), 1);
+    Quad q;
+    q.rect.size = Vec2(static_cast<float>(c.tex.width), static_cast<float>(c.tex.height));
+    q.rect.min = glm::floor(box.center() - q.rect.size * 0.5f);
+    q.color = color;
+    quad(q, c.tex.id, true);
+}
+
+void UiPainter::draw_ads(const AdNetwork& ads) {
+    const Color frame_color(0.85f, 0.85f, 0.88f, 1), fill(0.16f, 0.18f, 0.24f, 1), ink(1, 1, 1, 1);
+    for (const auto& b : ads.banners_on_screen()) {
+        const UiRect r = frame_rect(b->frame(static_cast<int>(screen_.x), static_cast<int>(screen_.y)));
+        Quad q;
+        q.rect = r;
+        q.color = frame_color;
+        quad(q, 0, false);
+        q.rect = inset(r, 2);
+        q.color = fill;
+        quad(q, 0, false);
+        draw_label("Ad", static_cast<int>(std::clamp(r.size.y * 0.4f, 10.0f, 32.0f)), r, ink);
+    }
+    const std::optional<AdOverlay> o = ads.overlay();
+    if (!o) return;
+    const AdOverlayLayout l = ad_overlay_layout(screen_);
+    const float unit = std::min(screen_.x / 1280.0f, screen_.y / 720.0f);
+    Quad panel;
+    panel.rect = l.panel;
+    panel.color = Color(0.05f, 0.05f, 0.07f, 1);
+    quad(panel, 0, false);
+    // Title just above the middle, the seconds left below it.
+    const UiRect title{{0, l.panel.center().y + 10 * unit}, {l.panel.size.x, 70 * unit}};
+    const UiRect count{{0, l.panel.center().y - 60 * unit}, {l.panel.size.x, 50 * unit}};
+    draw_label("Advertisement", static_cast<int>(48 * unit), title, ink);
+    if (const double left = o->remaining_seconds(); left > 0)
+        draw_label(std::to_string(static_cast<int>(std::ceil(left))), static_cast<int>(32 * unit), count,
+                   Color(0.8f, 0.8f, 0.85f, 1));
+    if (o->close_button_visible) {
+        Quad q;
+        q.rect = l.close_button;
+        q.color = frame_color;
+        quad(q, 0, false);
+        q.rect = inset(l.close_button, std::max(1.0f, 2 * unit));
+        q.color = fill;
+        quad(q, 0, false);
+        draw_label("X", static_cast<int>(l.close_button.size.y * 0.55f), l.close_button, ink);
+    }
+}
+
+void UiPainter::draw(const UiSystem& ui, const Device* device, const AdNetwork* ads, double time) {
     ++frame_;
     draw_calls_ = 0;
     screen_ = ui.screen_size();
@@ -328,6 +411,7 @@ void UiPainter::draw(const UiSystem& ui, const Device* device, double time) {
         else if (const auto* txt = dynamic_cast<const Text*>(item.graphic))
             draw_text(*txt, item, shift, txt == caret_text ? focused : nullptr, time);
     }
+    if (ads) draw_ads(*ads);
     if (device && device->busy_shown()) draw_spinner(ui, *device, time);
     glDisable(GL_BLEND);
     glBindVertexArray(0);

@@ -2,21 +2,42 @@
 // Draws the widget tree's draw list over the 3D views with OpenGL (the same
 // ES 3.0 subset as the scene renderer): sprites with tint, horizontal,
 // vertical and radial fills, text from the font chain, the pressed look of
-// buttons, the input field's caret and IME text, and the busy spinner.
+// buttons, the input field's caret and IME text, the adverts' banners and
+// full-screen overlay, and the busy spinner.
 
 #include <filesystem>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "app/desktop/fonts.hpp"
+#include "platform/ads/ad_network.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace ts {
 
 class Device;
+
+// Where the full-screen advert's parts sit on a screen of `screen` pixels
+// (y up, like the UI). Drawing and hit-testing share it.
+struct AdOverlayLayout {
+    UiRect panel;
+    UiRect close_button;
+};
+AdOverlayLayout ad_overlay_layout(Vec2 screen);
+
+// What a press lands on among the adverts on screen. An overlay takes every
+// press on the screen; its close button counts only while it shows.
+enum class AdTarget { none, close_button, overlay, banner };
+struct AdHit {
+    AdTarget target = AdTarget::none;
+    size_t banner = 0;  // index into `banners` for AdTarget::banner
+};
+AdHit hit_test_ads(const std::optional<AdOverlay>& overlay, const std::vector<AdFrame>& banners, Vec2 point,
+                   Vec2 screen);
 
 class UiPainter {
 public:
@@ -28,7 +49,8 @@ public:
 
     // Text being composed in an input method, shown at the caret.
     void set_composition(std::string text) { composition_ = std::move(text); }
-    void draw(const UiSystem& ui, const Device* device, double time);
+    // The UI, then the adverts of `ads` over it, then the busy spinner.
+    void draw(const UiSystem& ui, const Device* device, const AdNetwork* ads, double time);
     int last_draw_calls() const { return draw_calls_; }
 
 private:
@@ -53,6 +75,8 @@ private:
     void draw_image(const Image& img, const UiDrawItem& item, Vec2 shift);
     void draw_text(const Text& t, const UiDrawItem& item, Vec2 shift, const InputField* caret_in, double time);
     void draw_spinner(const UiSystem& ui, const Device& device, double time);
+    void draw_ads(const AdNetwork& ads);
+    void draw_label(const std::string& s, int px, UiRect box, Color color);
 
     FontChain& fonts_;
     std::function<void(const std::string&)> log_;
