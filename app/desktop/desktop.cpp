@@ -383,6 +383,7 @@ void Desktop::handle(const SDL_Event& e) {
         case SDL_CONTROLLER_BUTTON_X: feed_key(Key::space, from_controller, down); break;
         case SDL_CONTROLLER_BUTTON_START: feed_key(Key::p, from_controller, down); break;
         case SDL_CONTROLLER_BUTTON_Y: feed_key(Key::c, from_controller, down); break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: feed_key(Key::g, from_controller, down); break;
         default: break;
         }
         break;

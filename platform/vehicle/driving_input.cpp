@@ -35,7 +35,7 @@ const char* DrivingKeys::help() {
            "  G                      gear lever: drive or reverse\n"
            "  C                      camera view: chase or driver's seat\n"
            "  game controllers: right trigger gas, left trigger brake, left stick or d-pad steer,\n"
-           "  X brake, Y camera view\n";
+           "  X brake, Y camera view, right shoulder gear lever\n";
 }
 
 float device_roll(const Vec3& tilt) {
