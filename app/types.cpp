@@ -1,5 +1,11 @@
 #include "app/types.hpp"
 
+#include "game/play/game_manager.hpp"
+#include "game/play/level_script.hpp"
+#include "game/play/change_gear_btn.hpp"
+#include "game/play/parking_check.hpp"
+#include "game/play/player_colission.hpp"
+#include "game/play/sensor_script.hpp"
 #include "game/play/scene_behaviours.hpp"
 #include "game/services/services_types.hpp"
 #include "platform/audio/audio.hpp"
@@ -20,6 +26,12 @@ void register_all_types(Engine& engine) {
     register_audio_types(engine.registry());
     install_audio_assets(engine);
     register_scene_behaviour_types(engine.registry());
+    register_game_manager_types(engine.registry());
+    register_level_script_types(engine.registry());
+    register_player_colission_types(engine.registry());
+    register_parking_check_types(engine.registry());
+    register_change_gear_btn_types(engine.registry());
+    register_sensor_script_types(engine.registry());
     register_vehicle_types(engine.registry());
 }
 

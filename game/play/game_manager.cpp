@@ -1,0 +1,617 @@
+#include "game/play/game_manager.hpp"
+
+#include <string>
+
+#include "game/play/level_script.hpp"
+#include "game/play/player_colission.hpp"
+#include "game/play/sensor_script.hpp"
+#include "game/progress/keys.hpp"
+#include "game/services/ads_caller_manager.hpp"
+#include "game/services/custom_analytics.hpp"
+#include "game/services/rectangle_banner_ad.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/device/device.hpp"
+#include "platform/prefs/pref_store.hpp"
+
+namespace ts {
+
+namespace {
+
+constexpr Color yellow{1, 0.92f, 0.016f, 1};
+constexpr Color green{0, 1, 0, 1};
+
+void show(const Ref<GameObject>& o, bool on) {
+    if (GameObject* g = o.get()) g->set_active(on);
+}
+void show(Component* c, bool on) {
+    if (c) c->game_object().set_active(on);
+}
+
+void set_volume(Engine& e, float v) {
+    if (Audio* a = e.service<Audio>()) a->set_listener_volume(v);
+}
+
+int get_key(const Engine& e, std::string_view key) {
+    const PrefStore* p = e.service<PrefStore>();
+    return p ? p->get_int(key) : 0;
+}
+void set_key(Engine& e, std::string_view key, int v) {
+    if (PrefStore* p = e.service<PrefStore>()) p->set_int(key, v);
+}
+std::string get_mode(const Engine& e) {
+    const PrefStore* p = e.service<PrefStore>();
+    return p ? p->get_string(keys::levelmode) : std::string();
+}
+
+int count_of(const std::vector<std::string>& levels) {
+    return levels.empty() ? 0 : static_cast<int>(levels.size()) - 1;
+}
+
+void set_sprite(const Ref<Image>& img, const std::vector<Asset<Sprite>>& sprites, size_t i) {
+    Image* image = img.get();
+    if (!image) return;
+    image->sprite = i < sprites.size() ? sprites[i] : Asset<Sprite>{};
+}
+void set_sprite(const Ref<Image>& img, const Asset<Sprite>& sprite) {
+    if (Image* image = img.get()) image->sprite = sprite;
+}
+
+// Puts the gear lever at one edge, at mid height, where its reference rectangle sits.
+void place_gear(GearLever* gear, RectTransform* reference, float edge) {
+    if (!gear) return;
+    RectTransform* rt = gear->game_object().get_component<RectTransform>();
+    if (!rt) return;
+    rt->anchor_min = rt->anchor_max = rt->pivot = Vec2(edge, 0.5f);
+    if (reference) {
+        rt->anchored_position = reference->anchored_position;
+        gear->transform().set_local_position(reference->transform().local_position());
+    }
+}
+
+}  // namespace
+
+VehicleSettings& GameManager::settings() {
+    if (!settings_) settings_ = &VehicleSettings::of(engine());
+    return *settings_;
+}
+
+int GameManager::level_count() const {
+    const std::string mode = get_mode(engine());
+    if (mode == modes::classicmode) return count_of(freeparkinglevel);
+    if (mode == modes::impossible) return count_of(impossiblelevel);
+    if (mode == modes::SteeringParking) return count_of(SteeringLevels);
+    return 0;
+}
+
+void GameManager::show_banners() {
+    if (AdsCallerManager* m = AdCallerScriptComboObj.get()) m->ShowBanner();
+    if (RectangleBannerAd_aa* r = RectangleBannerAd_aaScript.get()) r->ShowBanner();
+}
+
+void GameManager::hide_banners() {
+    if (AdsCallerManager* m = AdCallerScriptComboObj.get()) m->HideBanner();
+    if (RectangleBannerAd_aa* r = RectangleBannerAd_aaScript.get()) r->HideBanner();
+}
+
+void GameManager::send_event(const char* classic, const char* challenge, const char* steering) {
+    const std::string mode = get_mode(engine());
+    const char* prefix = nullptr;
+    if (mode == modes::classicmode) prefix = classic;
+    else if (mode == modes::impossible) prefix = challenge;
+    else if (mode == modes::SteeringParking) prefix = steering;
+    if (!prefix) return;
+    CustomAnalytics::eventMessage(engine(), prefix + std::to_string(currentlevel));
+}
+
+void GameManager::awake() {
+    IsAlreadyPaused = false;
+    engine().time().time_scale = 1;
+    AdCallerScriptComboObj = engine().find_object_of_type<AdsCallerManager>();
+    RectangleBannerAd_aaScript = engine().find_object_of_type<RectangleBannerAd_aa>();
+    if (Material* m = parkingarea.get()) m->set_color("_Color", yellow);
+}
+
+void GameManager::start() {
+    Engine& e = engine();
+    e.time().time_scale = 1;
+    set_volume(e, 1);
+    currentlevel = get_key(e, keys::currentlevel);
+    // From level 11 on hits count; the icons keep whatever the scene gave them.
+    if (currentlevel <= 10) show(hitPanel, false);
+    if (GameObject* cam = VehicleCam.get()) {
+        Vec3 euler = cam->transform().euler_angles();
+        euler.x = 10;
+        cam->transform().set_euler_angles(euler);
+    }
+    tempLvl = currentlevel;
+
+    const std::string mode = get_mode(e);
+    auto counter = [this](const std::vector<std::string>& levels) {
+        if (Text* t = LevelCounterText.get()) t->text = std::to_string(tempLvl) + "/" + std::to_string(count_of(levels));
+    };
+    auto mode_text = [this](const char* s) {
+        if (Text* t = ModeText.get()) t->text = s;
+    };
+    if (mode == modes::classicmode) {
+        counter(freeparkinglevel);
+        mode_text("Classic Mode");
+    } else if (mode == modes::impossible) {
+        counter(impossiblelevel);
+        mode_text("Challenge Mode");
+        if (currentlevel == 5) show(handIcon.get(), true);
+    } else if (mode == modes::SteeringParking) {
+        if (currentlevel == 1) {
+            if (Text* t = LevelCounterText.get()) t->text = "Tutorial";
+        } else {
+            counter(SteeringLevels);
+            mode_text("Touch Steering Mode");
+        }
+    }
+
+    hide_banners();
+    invoke("DelaLoadLevelCall", 1);
+    send_event("classicmode_start_", "impossiblemode_start_", "Steeringemode_start_");
+    ControlsCounter = get_key(e, keys::ControlSelect);
+    QualityCheckSettings();
+    SetController();
+}
+
+void GameManager::DelaLoadLevelCall() {
+    Engine& e = engine();
+    const std::string mode = get_mode(e);
+    const std::vector<std::string>* levels = nullptr;
+    if (mode == modes::classicmode) {
+        levels = &freeparkinglevel;
+    } else if (mode == modes::impossible) {
+        levels = &impossiblelevel;
+    } else if (mode == modes::SteeringParking) {
+        show(HandiconSteering.get(), true);
+        if (currentlevel == 1) {
+            e.load_scene_additive(tutorialLevel);
+            show(tutorialpnl, true);
+        } else {
+            levels = &SteeringLevels;
+        }
+    }
+    // A level number the mode does not have loads nothing; the cover stays up.
+    if (levels && currentlevel >= 0 && currentlevel < static_cast<int>(levels->size()))
+        e.load_scene_additive((*levels)[static_cast<size_t>(currentlevel)]);
+    start_routine(Load());
+    if (Device* d = e.service<Device>()) d->start_busy();
+}
+
+Routine GameManager::Load() {
+    if (Device* d = engine().service<Device>()) {
+        d->set_busy_style(BusyStyle::small);
+        d->start_busy();
+    }
+    co_await next_frame();
+}
+
+void GameManager::QualityCheckSettings() {
+    const int memory_class = get_key(engine(), keys::LowerDvc);
+    if (memory_class == 1 || memory_class == 3) {
+        settings().disable_particles = true;
+        settings().disable_skid_marks = true;
+    } else if (memory_class == 4) {
+        settings().disable_particles = false;
+        settings().disable_skid_marks = false;
+    }
+}
+
+void GameManager::SetController() {
+    VehicleInputPanel* panel = MobileBtn.get();
+    if (get_mode(engine()) == modes::SteeringParking) {
+        settings().mobile_control_style = MobileControlStyle::steering_wheel;
+        show(SteeringspeedBrake.get(), true);
+        if (panel) {
+            panel->gas = SteeringWheel;
+            panel->steering_wheel = SteeringspeedBrake;
+        }
+        place_gear(Gear.get(), gearLeftPos.get(), 0);
+        return;
+    }
+    if (panel) panel->gas = GasBtn;
+    place_gear(Gear.get(), gearRightPos.get(), 1);
+    switch (get_key(engine(), keys::ControlSelect)) {
+        case 0:
+            settings().mobile_control_style = MobileControlStyle::touch_buttons;
+            break;
+        case 1:
+            settings().mobile_control_style = MobileControlStyle::steering_wheel;
+            show(RegularSteering.get(), true);
+            if (panel) panel->steering_wheel = RegularSteering;
+            break;
+        case 2:
+            settings().mobile_control_style = MobileControlStyle::tilt;
+            break;
+        case 3:
+            settings().mobile_control_style = MobileControlStyle::joystick;
+            break;
+        default:
+            break;
+    }
+}
+
+void GameManager::Controls_Arrows() {
+    ControlsCounter = 0;
+    ControlsSelection();
+}
+void GameManager::Controls_Steering() {
+    ControlsCounter = 1;
+    ControlsSelection();
+}
+void GameManager::Controls_Tilt() {
+    ControlsCounter = 2;
+    ControlsSelection();
+}
+void GameManager::Controls_Joystick() {
+    ControlsCounter = 3;
+    ControlsSelection();
+}
+
+void GameManager::ControlsSelection() {
+    const int c = ControlsCounter;
+    set_key(engine(), keys::ControlSelect, c >= 1 && c <= 3 ? c : 0);
+    if (c >= 0 && c <= 2) {
+        set_sprite(ArrowImg, c == 0 ? controlsOn : controlsOff, 1);
+        set_sprite(SteerImg, c == 1 ? controlsOn : controlsOff, 2);
+        set_sprite(TiltImg, c == 2 ? controlsOn : controlsOff, 3);
+    } else if (c == 3) {
+        set_sprite(ArrowImg, ControlUnSelected);
+        set_sprite(SteerImg, ControlUnSelected);
+        set_sprite(TiltImg, ControlUnSelected);
+        set_sprite(JoystickImg, ControlSelected);
+    }
+    SetController();
+}
+
+void GameManager::unlock(std::string_view progress_key, int levels) {
+    Engine& e = engine();
+    const int level = currentlevel;
+    if (level >= get_key(e, progress_key)) {
+        set_key(e, progress_key, level + 1);
+        set_key(e, keys::finallevel, 0);
+    }
+    if (level >= levels) {
+        show(nextLevelBtn, false);
+        set_key(e, keys::finallevel, 1);
+        set_key(e, progress_key, levels);
+    }
+}
+
+void GameManager::FreeParkingUnlock() { unlock(keys::classicmodelevel, count_of(freeparkinglevel)); }
+void GameManager::impossibleLevelUnlock() { unlock(keys::impossiblelevel, count_of(impossiblelevel)); }
+void GameManager::steeringLevelUnlock() { unlock(keys::steerringlevel, count_of(SteeringLevels)); }
+
+void GameManager::LevelsUnlock() {
+    const std::string mode = get_mode(engine());
+    if (mode == modes::classicmode) FreeParkingUnlock();
+    else if (mode == modes::impossible) impossibleLevelUnlock();
+    else if (mode == modes::SteeringParking) steeringLevelUnlock();
+}
+
+void GameManager::update() {
+    Engine& e = engine();
+    // 2: the rewarded advert was asked for and none was ready.
+    if (get_key(e, keys::RewardWacthed) == 2) {
+        show(VideoNotAvailablePanel, true);
+        set_key(e, keys::RewardWacthed, 0);
+    }
+    if (LevelCompleteBool) {
+        LevelsUnlock();
+        RateUS();
+        send_event("classicmode_complete_", "impossiblemode_complete_", "Steeringemode_complete_");
+        show(ControlsBTnPanel, false);
+        show(LevelCompletePanel, true);
+        show(parkingimg, false);
+        set_volume(e, 0);
+        IsAlreadyPaused = true;
+        LevelCompleteBool = false;
+        e.time().time_scale = 0;
+    }
+    if (LevelFailBool) {
+        set_key(e, keys::LvlFailedAdCallDB, 1);
+        show(ControlsBTnPanel, false);
+        show(LevelFailedPanel, true);
+        send_event("classicmode_fail_", "impossiblemode_fail_", "Steeringemode_fail_");
+        show_banners();
+        set_volume(e, 0);
+        IsAlreadyPaused = true;
+        e.time().time_scale = 0;
+        LevelFailBool = false;
+    }
+}
+
+void GameManager::late_update() {
+    // Whatever restarted time this frame, an open panel keeps the level still.
+    if (IsAlreadyPaused) engine().time().time_scale = 0;
+}
+
+void GameManager::on_application_pause(bool paused) {
+    engine().time().time_scale = paused || IsAlreadyPaused ? 0.0f : 1.0f;
+}
+
+void GameManager::PauseButtonClick() {
+    Engine& e = engine();
+    set_key(e, keys::PauseAdCallDB, 1);
+    show(ControlsBTnPanel, false);
+    if (get_mode(e) == modes::SteeringParking) show(PauseControlBtn, false);
+    show(PausePanel, true);
+    send_event("classicmode_pause_", "impossiblemode_pause_", "Steeringemode_pause_");
+    show_banners();
+    ControlsSelection();
+    set_volume(e, 0);
+    IsAlreadyPaused = true;
+    e.time().time_scale = 0;
+}
+
+void GameManager::Resume() {
+    Engine& e = engine();
+    IsAlreadyPaused = false;
+    e.time().time_scale = 1;
+    show(ControlsBTnPanel, true);
+    send_event("classicmode_resume_", "impossiblemode_resume_", "Steeringemode_resume_");
+    set_volume(e, 1);
+    hide_banners();
+    show(PausePanel, false);
+    SetController();
+}
+
+void GameManager::Restart() {
+    Engine& e = engine();
+    set_key(e, keys::PauseAdCallDB, 1);
+    IsAlreadyPaused = false;
+    e.time().time_scale = 1;
+    if (get_mode(e) == modes::SteeringParking && currentlevel == 1)
+        CustomAnalytics::eventMessage(e, "steering-tutorial-restart_" + std::to_string(currentlevel));
+    else
+        send_event("classicmode_restart_", "impossiblemode_restart_", "Steeringemode_restart_");
+    show(LoadingPanel, true);
+    start_routine(Load());
+    e.reload_active_scene();
+}
+
+void GameManager::Next() {
+    Engine& e = engine();
+    set_key(e, keys::PauseAdCallDB, 1);
+    show(ControlsBTnPanel, true);
+    IsAlreadyPaused = false;
+    e.time().time_scale = 1;
+    show(LoadingPanel, true);
+    hide_banners();
+    send_event("classicmode_next_", "impossiblemode_next_", "Steeringemode_next_");
+    set_key(e, keys::currentlevel, currentlevel + 1);
+    e.reload_active_scene();
+}
+
+void GameManager::MenuButtonClick() {
+    Engine& e = engine();
+    set_key(e, keys::PauseAdCallDB, 1);
+    IsAlreadyPaused = false;
+    e.time().time_scale = 1;
+    hide_banners();
+    show(LoadingPanel, true);
+    send_event("classicmode_MenuBtnClick_", "impossiblemode_MenuBtnClick_", "Steeringemode_MenuBtnClick_");
+    start_routine(Load());
+    e.load_scene(1);
+}
+
+void GameManager::PauseLevelSelectionBtn_Click() {
+    if (AdsCallerManager* m = AdCallerScriptComboObj.get()) m->HideBanner();
+}
+
+void GameManager::PauseLevelSelectionBtn_Back_Click() {
+    if (AdsCallerManager* m = AdCallerScriptComboObj.get()) m->ShowBanner();
+}
+
+void GameManager::DoubleCoinsGet() { set_key(engine(), keys::RewardAdCallDB, 1); }
+
+void GameManager::RateUS() {
+    if (get_key(engine(), keys::RateUsDB) == 0 && currentlevel % 3 == 0) show(RateUSPanel, true);
+}
+
+void GameManager::RateUs_Click() {
+    Engine& e = engine();
+    set_key(e, keys::RateUsDB, 1);
+    if (Device* d = e.service<Device>()) {
+        if (d->platform() == PlatformKind::android) d->open_url(RateUsAndroidUrl);
+        else if (d->platform() == PlatformKind::ios) d->open_url(RateUsIosUrl);
+    }
+    show(RateUSPanel, false);
+}
+
+void GameManager::RateUs_Cross_Click() { show(RateUSPanel, false); }
+
+void GameManager::breakOn() {
+    // Set directly: press() would run the pedal's own bindings, which may lead back here.
+    if (Pedal* p = brake.get()) {
+        p->is_pressed = true;
+        p->input = 1;
+    }
+}
+
+void GameManager::breakOff() {
+    show(HandiconSteering.get(), false);
+    if (Pedal* p = brake.get()) {
+        p->is_pressed = false;
+        p->input = 0;
+    }
+}
+
+Routine GameManager::Countdown() {
+    // Runs on the caller's object; this controller may go first, so every step looks it up again.
+    Ref<GameManager> self(this);
+    Engine& e = engine();
+    if (Material* m = parkingarea.get()) m->set_color("_Color", green);
+    show(parkingimg, true);
+    normalizedTime = 0;
+    duration = 3;
+    for (;;) {
+        if (Image* img = self->countdownImage.get()) img->set_fill_amount(self->normalizedTime);
+        self->normalizedTime += e.time().delta_time / self->duration;
+        co_await next_frame();
+        if (!self) co_return;
+        if (self->normalizedTime > 1) {
+            self->LevelCompleteBool = true;
+            co_return;
+        }
+    }
+}
+
+void GameManager::Detected() { invoke("TurnONSensorCam", 0.4f); }
+void GameManager::NoDetection() { invoke("TurnOffSensorCam", 0.4f); }
+
+void GameManager::TurnONSensorCam() { show(sensorCam.get(), true); }
+void GameManager::TurnOffSensorCam() { show(sensorCam.get(), false); }
+
+void GameManager::mount_sensor_cam(bool forward) {
+    Camera* cam = sensorCam.get();
+    show(cam, false);
+    LevelScript* level = leveldata.get();
+    GameObject* car = level ? level->wreckClone.get() : nullptr;
+    PlayerColission* contacts = car ? car->get_component_in_children<PlayerColission>(true) : nullptr;
+    GameObject* mount = contacts ? (forward ? contacts->forwardSensorCamPos : contacts->BackSensorCamPos).get() : nullptr;
+    if (cam && mount) {
+        cam->transform().set_parent(&mount->transform());
+        cam->transform().set_local_position(Vec3(0, 0, 0));
+        cam->transform().set_local_euler_angles(Vec3(0, 0, 0));
+    }
+    if (SensorScript* s = sensor.get()) s->Target = forward ? s->ForwardTarget : s->BackwardTarget;
+}
+
+void GameManager::ForwardSensorCamPos() { mount_sensor_cam(true); }
+void GameManager::ReverseSensorCamPos() { mount_sensor_cam(false); }
+
+void GameManager::ChangeENV_1_GroundMat(int env) {
+    LevelScript* level = leveldata.get();
+    if (!level) return;
+    const std::vector<Asset<Material>>* mats = nullptr;
+    const Asset<Material>* sky = nullptr;
+    if (level->_Env_Check == 1) {
+        mats = &Env_1_GroundMat;
+        sky = &forest;
+    } else if (level->_Env_Check == 2) {
+        mats = &Env_2_GroundMat;
+        sky = &desert;
+    } else {
+        return;
+    }
+    GameObject* ground = level->_GroundMat_Env_1.get();
+    MeshRenderer* renderer = ground ? ground->get_component<MeshRenderer>() : nullptr;
+    // A ground index the environment has no material for keeps the ground as it is.
+    if (renderer && env >= 0 && env < static_cast<int>(mats->size()))
+        renderer->set_shared_material(0, (*mats)[static_cast<size_t>(env)]);
+    if (RenderSettings* rs = engine().service<RenderSettings>()) rs->set_skybox(*sky);
+}
+
+void GameManager::describe(Describe<GameManager>& d) {
+    d.field("MobileBtn", &GameManager::MobileBtn)
+        .field("GasBtn", &GameManager::GasBtn)
+        .field("brake", &GameManager::brake)
+        .field("SteeringspeedBrake", &GameManager::SteeringspeedBrake)
+        .field("RegularSteering", &GameManager::RegularSteering)
+        .field("PausePanel", &GameManager::PausePanel)
+        .field("LevelCompletePanel", &GameManager::LevelCompletePanel)
+        .field("LevelFailedPanel", &GameManager::LevelFailedPanel)
+        .field("nextLevelBtn", &GameManager::nextLevelBtn)
+        .field("LoadingPanel", &GameManager::LoadingPanel)
+        .field("ParkWarningPanel", &GameManager::ParkWarningPanel)
+        .field("RateUSPanel", &GameManager::RateUSPanel)
+        .field("VideoNotAvailablePanel", &GameManager::VideoNotAvailablePanel)
+        .field("RewardAdButton", &GameManager::RewardAdButton)
+        .field("ControlsBTnPanel", &GameManager::ControlsBTnPanel)
+        .field("ControlBtn", &GameManager::ControlBtn)
+        .field("PauseControlBtn", &GameManager::PauseControlBtn)
+        .field("Gearlock", &GameManager::Gearlock)
+        .field("parkingimg", &GameManager::parkingimg)
+        .field("tutorialpnl", &GameManager::tutorialpnl)
+        .field("Env_1_GroundMat", &GameManager::Env_1_GroundMat)
+        .field("Env_2_GroundMat", &GameManager::Env_2_GroundMat)
+        .field("currentlevel", &GameManager::currentlevel)
+        .field("freeparkinglevel", &GameManager::freeparkinglevel)
+        .field("impossiblelevel", &GameManager::impossiblelevel)
+        .field("SteeringLevels", &GameManager::SteeringLevels)
+        .field("tutorialLevel", &GameManager::tutorialLevel)
+        .field("desert", &GameManager::desert)
+        .field("forest", &GameManager::forest)
+        .field("LevelCompleteBool", &GameManager::LevelCompleteBool)
+        .field("LevelFailBool", &GameManager::LevelFailBool)
+        .field("IsAlreadyPaused", &GameManager::IsAlreadyPaused)
+        .field("countdownImage", &GameManager::countdownImage)
+        .field("parkingarea", &GameManager::parkingarea)
+        .field("Hit_1", &GameManager::Hit_1)
+        .field("Hit_2", &GameManager::Hit_2)
+        .field("Hit_3", &GameManager::Hit_3)
+        .field("Hit_4", &GameManager::Hit_4)
+        .field("Hit_5", &GameManager::Hit_5)
+        .field("hitPanel", &GameManager::hitPanel)
+        .field("CarControls", &GameManager::CarControls)
+        .field("ModeText", &GameManager::ModeText)
+        .field("LevelCounterText", &GameManager::LevelCounterText)
+        .field("tempLvl", &GameManager::tempLvl)
+        .field("ControlsCounter", &GameManager::ControlsCounter)
+        .field("HandiconSteering", &GameManager::HandiconSteering)
+        .field("TiltImg", &GameManager::TiltImg)
+        .field("SteerImg", &GameManager::SteerImg)
+        .field("ArrowImg", &GameManager::ArrowImg)
+        .field("JoystickImg", &GameManager::JoystickImg)
+        .field("handIcon", &GameManager::handIcon)
+        .field("controlsOn", &GameManager::controlsOn)
+        .field("controlsOff", &GameManager::controlsOff)
+        .field("SteeringWheel", &GameManager::SteeringWheel)
+        .field("Gear", &GameManager::Gear)
+        .field("gearRightPos", &GameManager::gearRightPos)
+        .field("gearLeftPos", &GameManager::gearLeftPos)
+        .field("ControlSelected", &GameManager::ControlSelected)
+        .field("ControlUnSelected", &GameManager::ControlUnSelected)
+        .field("RewardTxt", &GameManager::RewardTxt)
+        .field("BonusTxt", &GameManager::BonusTxt)
+        .field("TotalTxt", &GameManager::TotalTxt)
+        .field("erorrParkingText", &GameManager::erorrParkingText)
+        .field("AdCallerScriptComboObj", &GameManager::AdCallerScriptComboObj)
+        .field("RectangleBannerAd_aaScript", &GameManager::RectangleBannerAd_aaScript)
+        .field("leveldata", &GameManager::leveldata)
+        .field("VehicleCamRig", &GameManager::VehicleCamRig)
+        .field("VehicleCam", &GameManager::VehicleCam)
+        .field("levelstartcam", &GameManager::levelstartcam)
+        .field("sensor", &GameManager::sensor)
+        .field("sensorCam", &GameManager::sensorCam)
+        .field("RateUsAndroidUrl", &GameManager::RateUsAndroidUrl)
+        .field("RateUsIosUrl", &GameManager::RateUsIosUrl)
+        .field("duration", &GameManager::duration)
+        .field("normalizedTime", &GameManager::normalizedTime)
+        .method("PauseButtonClick", &GameManager::PauseButtonClick)
+        .method("Resume", &GameManager::Resume)
+        .method("Restart", &GameManager::Restart)
+        .method("Next", &GameManager::Next)
+        .method("MenuButtonClick", &GameManager::MenuButtonClick)
+        .method("PauseLevelSelectionBtn_Click", &GameManager::PauseLevelSelectionBtn_Click)
+        .method("PauseLevelSelectionBtn_Back_Click", &GameManager::PauseLevelSelectionBtn_Back_Click)
+        .method("Controls_Arrows", &GameManager::Controls_Arrows)
+        .method("Controls_Steering", &GameManager::Controls_Steering)
+        .method("Controls_Tilt", &GameManager::Controls_Tilt)
+        .method("Controls_Joystick", &GameManager::Controls_Joystick)
+        .method("DoubleCoinsGet", &GameManager::DoubleCoinsGet)
+        .method("RateUs_Click", &GameManager::RateUs_Click)
+        .method("RateUs_Cross_Click", &GameManager::RateUs_Cross_Click)
+        .method("breakOn", &GameManager::breakOn)
+        .method("breakOff", &GameManager::breakOff)
+        .method("Detected", &GameManager::Detected)
+        .method("NoDetection", &GameManager::NoDetection)
+        .method("TurnONSensorCam", &GameManager::TurnONSensorCam)
+        .method("TurnOffSensorCam", &GameManager::TurnOffSensorCam)
+        .method("ForwardSensorCamPos", &GameManager::ForwardSensorCamPos)
+        .method("ReverseSensorCamPos", &GameManager::ReverseSensorCamPos)
+        .method("ChangeENV_1_GroundMat", &GameManager::ChangeENV_1_GroundMat)
+        .method("DelaLoadLevelCall", &GameManager::DelaLoadLevelCall)
+        .method("QualityCheckSettings", &GameManager::QualityCheckSettings)
+        .method("SetController", &GameManager::SetController)
+        .method("ControlsSelection", &GameManager::ControlsSelection)
+        .method("LevelsUnlock", &GameManager::LevelsUnlock)
+        .method("RateUS", &GameManager::RateUS);
+}
+
+void register_game_manager_types(Registry& registry) { registry.add<GameManager>("GameManager"); }
+
+}  // namespace ts

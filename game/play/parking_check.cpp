@@ -1,0 +1,120 @@
+#include "game/play/parking_check.hpp"
+
+#include "game/play/game_manager.hpp"
+#include "game/play/level_script.hpp"
+#include "game/play/player_colission.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/render/material.hpp"
+
+namespace ts {
+
+namespace {
+
+constexpr Color yellow{1, 0.92f, 0.016f, 1};
+constexpr Color red{1, 0, 0, 1};
+
+void show(const Ref<GameObject>& o, bool on) {
+    if (GameObject* g = o.get()) g->set_active(on);
+}
+
+void spot_colour(GameManager& gm, const Color& c) {
+    if (Material* m = gm.parkingarea.get()) m->set_color("_Color", c);
+}
+
+}  // namespace
+
+void ParkingCheckSc::on_enable() { set_up(); }
+
+void ParkingCheckSc::set_up() {
+    GameManager* gm = engine().find_object_of_type<GameManager>();
+    GameControllerScript = gm;
+    PlayerColissionScript = game_object().get_component<PlayerColission>();
+    const LevelScript* level = gm ? gm->leveldata.get() : nullptr;
+    if (!level) return;
+    MaxAngle_Rev = level->MaxangleRev;
+    MinAngle_Rev = level->miniangleRev;
+    MaxAngle = level->Maxanglefrwd;
+    MinAngle = level->minianglefrwd;
+}
+
+float ParkingCheckSc::yaw() const {
+    const float y = transform().local_euler_angles().y;
+    return y > 180 ? y - 360 : y;
+}
+
+void ParkingCheckSc::on_trigger_enter(Collider& other) {
+    const std::string& tag = other.game_object().tag;
+    GameManager* gm = GameControllerScript.get();
+    LevelScript* level = gm ? gm->leveldata.get() : nullptr;
+    if (tag == "ParkF") {
+        Frontbool = true;
+        if (level) show(level->groundArrow, false);
+    } else if (tag == "ParkB") {
+        Backbool = true;
+        if (level) show(level->parkingArrow, false);
+    }
+}
+
+void ParkingCheckSc::on_trigger_exit(Collider& other) {
+    const std::string& tag = other.game_object().tag;
+    if (tag == "ParkF") {
+        Frontbool = false;
+        GameManager* gm = GameControllerScript.get();
+        if (!gm) return;
+        spot_colour(*gm, yellow);
+        show(gm->ParkWarningPanel, false);
+        if (LevelScript* level = gm->leveldata.get()) {
+            show(level->parkingArrow, true);
+            show(level->groundArrow, true);
+        }
+    } else if (tag == "ParkB") {
+        Backbool = false;
+    }
+}
+
+void ParkingCheckSc::update() {
+    const float heading = yaw();
+    if (!(Frontbool && Backbool)) return;
+    GameManager* gm = GameControllerScript.get();
+    LevelScript* level = gm ? gm->leveldata.get() : nullptr;
+    if (!level) return;
+
+    const bool forward_window = in_window(heading, MinAngle, MaxAngle);
+    const bool reverse_window = in_window(heading, MinAngle_Rev, MaxAngle_Rev);
+    const bool right_way = level->forwardparking ? forward_window : reverse_window;
+    const bool wrong_way = level->forwardparking ? reverse_window : forward_window;
+
+    if (right_way && LevelCompleteBool) parked();
+    if (!wrong_way) return;
+    show(gm->ParkWarningPanel, true);
+    if (level->forwardparking) show(level->groundArrow, true);
+    spot_colour(*gm, red);
+    if (Text* t = gm->erorrParkingText.get()) t->text = level->forwardparking ? "Park Forward " : "Park Reverse ";
+}
+
+void ParkingCheckSc::parked() {
+    GameManager* gm = GameControllerScript.get();
+    if (PlayerColission* contacts = PlayerColissionScript.get()) contacts->SetScoreCaller();
+    if (gm) start_routine(gm->Countdown());
+    Rigidbody* body = nullptr;
+    if (PlayerColission* contacts = PlayerColissionScript.get()) body = contacts->PlayerRigidBody.get();
+    if (!body) body = game_object().get_component<Rigidbody>();
+    if (body) body->is_kinematic = true;
+    LevelCompleteBool = false;
+}
+
+void ParkingCheckSc::describe(Describe<ParkingCheckSc>& d) {
+    d.field("GameControllerScript", &ParkingCheckSc::GameControllerScript)
+        .field("PlayerColissionScript", &ParkingCheckSc::PlayerColissionScript)
+        .field("Frontbool", &ParkingCheckSc::Frontbool)
+        .field("Backbool", &ParkingCheckSc::Backbool)
+        .field("MaxAngle", &ParkingCheckSc::MaxAngle)
+        .field("MinAngle", &ParkingCheckSc::MinAngle)
+        .field("LevelCompleteBool", &ParkingCheckSc::LevelCompleteBool)
+        .field("MaxAngle_Rev", &ParkingCheckSc::MaxAngle_Rev)
+        .field("MinAngle_Rev", &ParkingCheckSc::MinAngle_Rev);
+}
+
+void register_parking_check_types(Registry& registry) { registry.add<ParkingCheckSc>("ParkingCheckSc"); }
+
+}  // namespace ts

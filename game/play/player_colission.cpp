@@ -1,0 +1,217 @@
+#include "game/play/player_colission.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "game/play/game_manager.hpp"
+#include "game/play/parking_check.hpp"
+#include "game/play/scene_behaviours.hpp"
+#include "game/progress/keys.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/engine/animator.hpp"
+#include "platform/prefs/pref_store.hpp"
+#include "platform/render/render.hpp"
+#include "platform/vehicle/vehicle_camera.hpp"
+#include "platform/vehicle/vehicle_settings.hpp"
+
+namespace ts {
+
+namespace {
+
+struct Payout {
+    const char* reward;
+    const char* bonus;
+    const char* total;
+    int coins;
+};
+
+// By hits counted; five or more pays nothing and leaves the texts alone.
+constexpr Payout level_payouts[] = {
+    {"500", "400", "900", 900}, {"400", "300", "700", 700}, {"300", "200", "500", 500},
+    {"200", "100", "300", 300}, {"100", "0", "100", 100},
+};
+constexpr Payout advert_payouts[] = {
+    {"500", "400", "1800", 1800}, {"400", "300", "1400", 1400}, {"300", "200", "1000", 1000},
+    {"200", "100", "600", 600},   {"100", "0", "200", 200},
+};
+
+const Payout* payout(const Payout (&table)[5], int hits) {
+    return hits >= 0 && hits < 5 ? &table[hits] : nullptr;
+}
+
+void show(const Ref<GameObject>& o, bool on) {
+    if (GameObject* g = o.get()) g->set_active(on);
+}
+
+void set_text(const Ref<Text>& t, const char* value) {
+    if (Text* text = t.get()) text->text = value;
+}
+
+void pay(Engine& e, GameManager* gm, const Payout* p) {
+    if (!p) return;
+    if (gm) {
+        set_text(gm->RewardTxt, p->reward);
+        set_text(gm->BonusTxt, p->bonus);
+        set_text(gm->TotalTxt, p->total);
+    }
+    if (PrefStore* prefs = e.service<PrefStore>())
+        prefs->set_int(keys::HighScoreDB, prefs->get_int(keys::HighScoreDB) + p->coins);
+}
+
+// Turns the up direction into `normal`.
+Quat up_to(const Vec3& normal) {
+    const float len = glm::length(normal);
+    if (len < 1e-6f) return quat_identity();
+    const Vec3 n = normal / len;
+    const Vec3 up = vec_up();
+    const float d = glm::dot(up, n);
+    if (d > 0.99999f) return quat_identity();
+    if (d < -0.99999f) return glm::angleAxis(glm::pi<float>(), vec_right());
+    return glm::angleAxis(std::acos(d), glm::normalize(glm::cross(up, n)));
+}
+
+void set_gate(GameObject* gate, bool up) {
+    Animator* anim = gate ? gate->get_component<Animator>() : nullptr;
+    if (!anim) return;
+    anim->set_bool("Up", up);
+    anim->set_bool("down", !up);
+}
+
+}  // namespace
+
+int PlayerColission::reward_for(int hits) {
+    const Payout* p = payout(level_payouts, hits);
+    return p ? p->coins : 0;
+}
+
+void PlayerColission::on_enable() {
+    Engine& e = engine();
+    Player = &game_object();
+    CarController = game_object().get_component<VehicleController>();
+    PlayerRigidBody = game_object().get_component<Rigidbody>();
+    GameManagerClass = e.find_object_of_type<GameManager>();
+    Gateanim = e.find_with_tag("Gate");
+
+    if (VehicleController* car = CarController.get()) {
+        VehicleSettings::of(e).handling_preset = HandlingPreset::semi_arcade;
+        car->play_engine_start_sound();
+    }
+}
+
+void PlayerColission::start() {
+    if (Audio* audio = engine().service<Audio>()) audio->set_listener_volume(1);
+}
+
+void PlayerColission::late_update() {
+    VehicleCamera* cam = VehicleCamera::active(engine());
+    GameObject* interior = CarInterior.get();
+    if (cam && interior) interior->set_active(cam->view == VehicleCamera::driver_view);
+}
+
+void PlayerColission::update() {
+    PrefStore* prefs = engine().service<PrefStore>();
+    if (!prefs || prefs->get_int(keys::RewardWacthed) != 1) return;
+    GameManager* gm = GameManagerClass.get();
+    pay(engine(), gm, payout(advert_payouts, counter));
+    if (gm) show(gm->RewardAdButton, false);
+    prefs->set_int(keys::RewardWacthed, 0);
+}
+
+void PlayerColission::SetScoreCaller() { pay(engine(), GameManagerClass.get(), payout(level_payouts, counter)); }
+
+void PlayerColission::DelayBoolSet() { PlayerCrashBool = true; }
+
+void PlayerColission::sliderExit() {
+    if (GameObject* colour = SliderColour.get())
+        if (MeshRenderer* r = colour->get_component<MeshRenderer>())
+            if (Material* m = r->material(0)) m->set_color("_Color", Color::white());
+    transform().set_parent(nullptr);
+    if (GameManager* gm = GameManagerClass.get()) show(gm->CarControls, true);
+    if (Rigidbody* body = PlayerRigidBody.get()) body->constraints = 0;
+}
+
+void PlayerColission::on_collision_enter(const Collision& collision) {
+    if (!collision.game_object || !PlayerCrashBool) return;
+    const std::string& tag = collision.tag();
+    const bool hit_obj = tag == "HitObj";
+    if (!(tag == "Untagged" || tag.empty() || tag == "Traffic" || hit_obj)) return;
+    // Once parked and paid, a knock on the frozen car must not change the reward or fail the level.
+    if (const ParkingCheckSc* check = game_object().get_component<ParkingCheckSc>(); check && !check->LevelCompleteBool)
+        return;
+
+    Engine& e = engine();
+    if (GameManager* gm = GameManagerClass.get()) {
+        if (counter >= 4) gm->LevelFailBool = true;
+        if (gm->currentlevel >= 11) {
+            if (counter < 5) {
+                const Ref<GameObject>* icons[] = {&gm->Hit_1, &gm->Hit_2, &gm->Hit_3, &gm->Hit_4, &gm->Hit_5};
+                // One icon goes per hit; the fifth hit leaves none.
+                for (int i = 0; i < 5; ++i) show(*icons[i], i < 4 - counter);
+            }
+            counter += 1;
+        }
+    }
+
+    if (collision.contact_count > 0) {
+        if (const Prefab* effect = CrashParticle.get()) {
+            const ContactPoint& contact = collision.contact(0);
+            if (GameObject* fx = e.instantiate(*effect, contact.point, up_to(contact.normal))) e.destroy(fx, 0.45f);
+        }
+    }
+    if (CrashSound)
+        if (AudioSource* source = game_object().get_component<AudioSource>()) source->play_one_shot(CrashSound, 0.8f);
+
+    invoke("DelayBoolSet", 3);
+    PlayerCrashBool = false;
+
+    if (hit_obj) e.destroy(collision.game_object);
+}
+
+void PlayerColission::on_trigger_enter(Collider& other) {
+    GameObject& zone = other.game_object();
+    const std::string& tag = zone.tag;
+    GameManager* gm = GameManagerClass.get();
+    if (tag == "Parking1" || tag == "Parking2") {
+        SetScoreCaller();
+        if (gm) gm->LevelCompleteBool = true;
+    } else if (tag == "failed") {
+        if (gm) gm->LevelFailBool = true;
+    } else if (tag == "TranON" || tag == "TranOFF") {
+        if (Transform* first = zone.transform().child(0)) first->game_object().set_active(true);
+    } else if (tag == "GateTracker") {
+        set_gate(Gateanim.get(), true);
+    } else if (tag == "tirekillerOn") {
+        if (TireKillerSliderCheck* strip = zone.get_component<TireKillerSliderCheck>()) {
+            show(strip->Slider_UP, true);
+            show(strip->Slider_Down, false);
+        }
+    }
+    // Traffic start zones and moving-platform boarding and exits come later, with the traffic and props.
+}
+
+void PlayerColission::on_trigger_exit(Collider& other) {
+    if (other.game_object().tag == "GateTracker") set_gate(Gateanim.get(), false);
+}
+
+void PlayerColission::describe(Describe<PlayerColission>& d) {
+    d.field("GameManagerClass", &PlayerColission::GameManagerClass)
+        .field("Gateanim", &PlayerColission::Gateanim)
+        .field("SliderColour", &PlayerColission::SliderColour)
+        .field("counter", &PlayerColission::counter)
+        .field("PlayerCrashBool", &PlayerColission::PlayerCrashBool)
+        .field("CrashSound", &PlayerColission::CrashSound)
+        .field("CrashParticle", &PlayerColission::CrashParticle)
+        .field("Player", &PlayerColission::Player)
+        .field("PlayerRigidBody", &PlayerColission::PlayerRigidBody)
+        .field("CarInterior", &PlayerColission::CarInterior)
+        .field("CarController", &PlayerColission::CarController)
+        .field("forwardSensorCamPos", &PlayerColission::forwardSensorCamPos)
+        .field("BackSensorCamPos", &PlayerColission::BackSensorCamPos)
+        .method("SetScoreCaller", &PlayerColission::SetScoreCaller)
+        .method("sliderExit", &PlayerColission::sliderExit)
+        .method("DelayBoolSet", &PlayerColission::DelayBoolSet);
+}
+
+void register_player_colission_types(Registry& registry) { registry.add<PlayerColission>("PlayerColission"); }
+
+}  // namespace ts

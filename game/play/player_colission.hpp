@@ -1,0 +1,55 @@
+#pragma once
+// The player car's contacts: counts hits, pays the level reward and the
+// rewarded-advert bonus, reacts to the level's trigger zones and shows the
+// interior only in the driver's-seat view.
+
+#include "platform/audio/audio_clip.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/rigidbody.hpp"
+#include "platform/vehicle/vehicle_controller.hpp"
+
+namespace ts {
+
+class GameManager;
+
+class PlayerColission : public Behaviour {
+public:
+    Ref<GameManager> GameManagerClass;  // runtime
+    Ref<GameObject> Gateanim;           // runtime, may be none
+    Ref<GameObject> SliderColour;       // runtime: first child of the platform last boarded
+    int counter = 0;                    // runtime: hits counted in this attempt
+    bool PlayerCrashBool = true;        // runtime: false while cooling down after a hit
+    Asset<AudioClip> CrashSound;
+    Asset<Prefab> CrashParticle;
+    Ref<GameObject> Player;                // runtime
+    Ref<Rigidbody> PlayerRigidBody;        // runtime
+    Ref<GameObject> CarInterior;
+    Ref<VehicleController> CarController;  // runtime
+    Ref<GameObject> forwardSensorCamPos;
+    Ref<GameObject> BackSensorCamPos;
+
+    static void describe(Describe<PlayerColission>& d);
+
+    void on_enable() override;
+    void start() override;
+    void update() override;
+    void late_update() override;
+    void on_trigger_enter(Collider& other) override;
+    void on_trigger_exit(Collider& other) override;
+    void on_collision_enter(const Collision& collision) override;
+
+    // Pays the level reward by the hit counter into the coins, at once.
+    void SetScoreCaller();
+    // Releases the car from a moving platform.
+    void sliderExit();
+    // Reached by the timed call after a counted hit: hits count again.
+    void DelayBoolSet();
+
+    // The coins the level pays after `hits` counted hits (0 for five or more).
+    static int reward_for(int hits);
+};
+
+void register_player_colission_types(Registry& registry);
+
+}  // namespace ts

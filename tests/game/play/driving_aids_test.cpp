@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/play/change_gear_btn.hpp"
+#include "game/play/game_manager.hpp"
+#include "game/play/level_script.hpp"
+#include "game/play/parking_check.hpp"
+#include "game/play/player_colission.hpp"
+#include "game/play/sensor_script.hpp"
+#include "game/progress/keys.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/prefs/pref_store.hpp"
+#include "platform/render/render.hpp"
+#include "platform/ui/ui.hpp"
+#include "platform/vehicle/controls.hpp"
+#include "platform/vehicle/vehicle_camera.hpp"
+#include "tests/support/engine_fixture.hpp"
+
+namespace ts {
+namespace {
+
+Asset<Sprite> sprite(const char* name) {
+    auto s = std::make_shared<Sprite>();
+    s->name = name;
+    return {name, s};
+}
+
+// The gameplay scene's controller, sensor camera and gear button, a level and
+// its car with the sensor on its front bumper, built in code. The physics
+// world is in, so the sensor's trigger is a real one.
+struct Aids {
+    test::EngineFixture f;
+    PrefStore prefs;
+    std::unique_ptr<PhysicsWorld> world = install_physics(*f.engine);
+    GameManager* gm = nullptr;
+    LevelScript* level = nullptr;
+    Camera* sensor_cam = nullptr;
+    GameObject* car = nullptr;
+    GameObject* front_mount = nullptr;
+    GameObject* back_mount = nullptr;
+    Transform* front_target = nullptr;
+    Transform* back_target = nullptr;
+    SensorScript* sensor = nullptr;
+    ParkingCheckSc* check = nullptr;
+    ChangeGearBtn* button = nullptr;
+    GearLever* lever = nullptr;
+    GameObject* mirror = nullptr;
+    Asset<Sprite> forward_sprite = sprite("forward");
+    Asset<Sprite> reverse_sprite = sprite("reverse");
+
+    explicit Aids(bool forwardparking = true) {
+        Engine& e = *f.engine;
+        e.set_service<PrefStore>(&prefs);
+        register_game_manager_types(e.registry());
+        register_level_script_types(e.registry());
+        register_player_colission_types(e.registry());
+        register_parking_check_types(e.registry());
+        register_change_gear_btn_types(e.registry());
+        register_sensor_script_types(e.registry());
+        prefs.set_string(keys::levelmode, "impossible");
+        prefs.set_int(keys::currentlevel, 2);
+
+        GameObject* host = e.create_object("GameManager");
+        host->set_active(false);
+        gm = host->add_component<GameManager>();
+        GameObject* hand = e.create_object("handIcon", &host->transform());
+        gm->handIcon = hand->add_component<Image>();
+        GameObject* cam = e.create_object("SensorCam", &host->transform());
+        sensor_cam = cam->add_component<Camera>();
+        gm->sensorCam = sensor_cam;
+        cam->set_active(false);
+
+        GameObject* ui = e.create_object("GearButton", &host->transform());
+        button = ui->add_component<ChangeGearBtn>();
+        button->GearButtonImage = ui->add_component<Image>();
+        button->ForwardSprite = forward_sprite;
+        button->ReverseSprite = reverse_sprite;
+        mirror = e.create_object("CarMirror", &host->transform());
+        mirror->set_active(false);
+        button->CarMirror = mirror;
+        GameObject* lever_object = e.create_object("Gear", &host->transform());
+        lever_object->tag = GearLever::tag;
+        lever = lever_object->add_component<GearLever>();
+        button->GearLever = lever;
+        host->set_active(true);
+
+        GameObject* level_root = e.create_object("Level");
+        level_root->set_active(false);
+        level = level_root->add_component<LevelScript>();
+        level->forwardparking = forwardparking;
+        level_root->set_active(true);
+        f.frames(1);
+
+        car = e.create_object("Car");
+        car->tag = "Player";
+        car->set_active(false);
+        car->add_component<Rigidbody>()->use_gravity = false;
+        car->add_component<BoxCollider>()->size = Vec3(2, 1, 4);
+        auto* contacts = car->add_component<PlayerColission>();
+        check = car->add_component<ParkingCheckSc>();
+        front_mount = e.create_object("FrontMount", &car->transform());
+        back_mount = e.create_object("BackMount", &car->transform());
+        contacts->forwardSensorCamPos = front_mount;
+        contacts->BackSensorCamPos = back_mount;
+        front_target = &e.create_object("FrontBumper", &car->transform())->transform();
+        front_target->set_local_position(Vec3(0, 0, 4));
+        back_target = &e.create_object("RearBumper", &car->transform())->transform();
+        back_target->set_local_position(Vec3(0, 0, -4));
+        back_target->set_local_euler_angles(Vec3(0, 180, 0));
+        GameObject* sensor_object = e.create_object("Sensor", &car->transform());
+        auto* volume = sensor_object->add_component<BoxCollider>();
+        volume->is_trigger = true;
+        volume->size = Vec3(2, 1, 2);
+        sensor = sensor_object->add_component<SensorScript>();
+        sensor->ForwardTarget = front_target;
+        sensor->BackwardTarget = back_target;
+        car->set_active(true);
+        level->wreckClone = car;
+        f.frames(1);
+    }
+
+    // A kinematic obstacle put where the game wants it, outside the car's own box.
+    GameObject* obstacle(const char* tag, Vec3 at) {
+        GameObject* o = f.engine->create_object(tag);
+        o->tag = tag;
+        o->transform().set_position(at);
+        o->add_component<Rigidbody>()->is_kinematic = true;
+        o->add_component<BoxCollider>()->size = Vec3(1, 1, 1);
+        return o;
+    }
+    VehicleCamera* vehicle_camera(int view) {
+        GameObject* rig = f.engine->create_object("Rig");
+        f.engine->create_object("Cam", &rig->transform());
+        auto* cam = rig->add_component<VehicleCamera>();
+        cam->set_view(view);
+        return cam;
+    }
+    bool camera_on() const { return sensor_cam->game_object().active_self(); }
+    const Sprite* picture() const { return button->GearButtonImage->sprite.get(); }
+};
+
+TEST(DrivingAidsTest, GearButtonTogglesReverseAndBackToDrive) {
+    Aids a;
+    a.gm->handIcon->game_object().set_active(true);
+    a.sensor_cam->game_object().set_active(true);
+
+    a.button->ChangeGearButton();
+    EXPECT_EQ(a.lever->value, 1);
+    EXPECT_EQ(a.picture(), a.reverse_sprite.get());
+    EXPECT_FALSE(a.gm->handIcon->game_object().active_self());
+    EXPECT_EQ(a.sensor_cam->transform().parent(), &a.back_mount->transform());
+    EXPECT_EQ(a.sensor->Target.get(), a.back_target);
+    EXPECT_FALSE(a.camera_on()) << "moving the camera switches it off";
+
+    a.mirror->set_active(true);
+    a.sensor_cam->game_object().set_active(true);
+    a.button->ChangeGearButton();
+    EXPECT_EQ(a.lever->value, 0);
+    EXPECT_EQ(a.picture(), a.forward_sprite.get());
+    EXPECT_FALSE(a.mirror->active_self());
+    EXPECT_EQ(a.sensor_cam->transform().parent(), &a.front_mount->transform());
+    EXPECT_EQ(a.sensor->Target.get(), a.front_target);
+    EXPECT_FALSE(a.camera_on()) << "off until the next detection";
+
+    a.lever->value = 2;
+    a.button->ChangeGearButton();
+    EXPECT_EQ(a.lever->value, 2) << "a value that is neither gear is left alone";
+    EXPECT_EQ(a.picture(), a.forward_sprite.get());
+}
+
+TEST(DrivingAidsTest, UpdateGearSpriteShowsTheGearAboutToBeTaken) {
+    struct Case {
+        int value;
+        bool driver_view;
+        bool mirror_before;
+        const char* picture;  // null: unchanged
+        bool mirror_after;
+    };
+    const Case cases[] = {
+        {0, true, false, "reverse", true}, {0, false, false, "reverse", false}, {0, false, true, "reverse", true},
+        {1, true, true, "forward", false}, {3, true, true, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("value " + std::to_string(c.value) + (c.driver_view ? " driver" : " chase"));
+        Aids a;
+        a.vehicle_camera(c.driver_view ? VehicleCamera::driver_view : VehicleCamera::chase_view);
+        a.lever->value = c.value;
+        a.mirror->set_active(c.mirror_before);
+        a.button->UpdateGearSprite();
+        EXPECT_EQ(a.picture() ? a.picture()->name : std::string("none"), c.picture ? c.picture : "none");
+        EXPECT_EQ(a.mirror->active_self(), c.mirror_after);
+    }
+}
+
+TEST(DrivingAidsTest, MirrorShowsOnlyInReverseInTheDriversSeatView) {
+    Aids a;
+    a.mirror->set_active(true);
+    a.f.frames(1);
+    EXPECT_TRUE(a.mirror->active_self()) << "no vehicle camera: left alone";
+
+    VehicleCamera* cam = a.vehicle_camera(VehicleCamera::chase_view);
+    a.button->ChangeGearButton();
+    a.f.frames(1);
+    EXPECT_FALSE(a.mirror->active_self()) << "never in the chase view";
+    cam->set_view(VehicleCamera::driver_view);
+    a.f.frames(1);
+    EXPECT_TRUE(a.mirror->active_self());
+    a.lever->value = 0;
+    a.f.frames(1);
+    EXPECT_FALSE(a.mirror->active_self());
+}
+
+TEST(DrivingAidsTest, SensorStandsAloneAndFollowsTheBumperOfTheLevelsDirection) {
+    for (bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "forward level" : "reverse level");
+        Aids a(forward);
+        EXPECT_EQ(a.sensor->transform().parent(), nullptr);
+        EXPECT_EQ(a.gm->sensor.get(), a.sensor);
+        EXPECT_EQ(a.sensor->gm.get(), a.gm);
+        EXPECT_EQ(a.sensor->parkingCheck.get(), a.check);
+        Transform* target = forward ? a.front_target : a.back_target;
+        EXPECT_EQ(a.sensor->Target.get(), target);
+
+        a.car->transform().set_position_and_rotation(Vec3(10, 0, -3), quat_from_euler(Vec3(0, 90, 0)));
+        a.f.frames(1);
+        EXPECT_NEAR(glm::length(a.sensor->transform().position() - target->position()), 0, 1e-4f);
+        EXPECT_NEAR(glm::length(a.sensor->transform().forward() - target->forward()), 0, 1e-4f);
+    }
+}
+
+TEST(DrivingAidsTest, TrafficNearTheBumperSwitchesTheCameraOnAndOffAfterADelay) {
+    Aids a;
+    GameObject* traffic = a.obstacle("Traffic", Vec3(0, 0, 20));
+    a.f.run_for(0.2);
+    traffic->transform().set_position(Vec3(0, 0, 4.5f));
+    a.f.run_for(0.3);
+    EXPECT_EQ(a.sensor->colliders.size(), 1u) << "each obstacle once";
+    EXPECT_FALSE(a.camera_on());
+    a.f.run_for(0.2);
+    EXPECT_TRUE(a.camera_on());
+
+    traffic->transform().set_position(Vec3(0, 0, 20));
+    a.f.run_for(0.3);
+    EXPECT_TRUE(a.sensor->colliders.empty());
+    EXPECT_TRUE(a.camera_on());
+    a.f.run_for(0.2);
+    EXPECT_FALSE(a.camera_on());
+}
+
+TEST(DrivingAidsTest, OnlyUntaggedObstaclesAndTrafficAreNoticed) {
+    Aids a;
+    a.obstacle("ParkF", Vec3(0, 0, 4.5f));
+    a.obstacle("Road", Vec3(0.5f, 0, 4.5f));
+    a.f.run_for(1);
+    EXPECT_TRUE(a.sensor->colliders.empty());
+    EXPECT_FALSE(a.camera_on());
+    a.obstacle("Untagged", Vec3(-0.5f, 0, 4.5f));
+    a.f.run_for(1);
+    EXPECT_EQ(a.sensor->colliders.size(), 1u);
+    EXPECT_TRUE(a.camera_on());
+}
+
+TEST(DrivingAidsTest, OnceParkedAnObstacleInsideKeepsTheCameraOff) {
+    Aids a;
+    a.obstacle("Untagged", Vec3(0, 0, 4.5f));
+    a.f.run_for(1);
+    ASSERT_TRUE(a.camera_on());
+    a.check->LevelCompleteBool = false;  // parked
+    a.f.run_for(0.5);
+    EXPECT_FALSE(a.camera_on());
+    a.f.run_for(1);
+    EXPECT_FALSE(a.camera_on());
+    EXPECT_EQ(a.sensor->colliders.size(), 1u);
+}
+
+TEST(DrivingAidsTest, AnObstacleRemovedInsideTheSensorStillLetsTheCameraGoDark) {
+    for (bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "switched off");
+        Aids a;
+        GameObject* traffic = a.obstacle("Traffic", Vec3(0, 0, 4.5f));
+        a.f.run_for(1);
+        ASSERT_TRUE(a.camera_on());
+        if (destroy) a.f.engine->destroy(traffic);
+        else traffic->set_active(false);
+        a.f.run_for(0.6);
+        EXPECT_TRUE(a.sensor->colliders.empty());
+        EXPECT_FALSE(a.camera_on());
+    }
+}
+
+}  // namespace
+}  // namespace ts

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "game/play/game_manager.hpp"
+#include "game/play/level_script.hpp"
+#include "game/play/parking_check.hpp"
+#include "game/play/player_colission.hpp"
+#include "game/progress/keys.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/prefs/pref_store.hpp"
+#include "platform/render/material.hpp"
+#include "platform/ui/ui.hpp"
+#include "tests/support/engine_fixture.hpp"
+
+namespace ts {
+namespace {
+
+constexpr Color red{1, 0, 0, 1};
+constexpr Color green{0, 1, 0, 1};
+constexpr Color yellow{1, 0.92f, 0.016f, 1};
+
+// Forward window -20..20, reverse window 150..180 unless a case says otherwise.
+struct Spot {
+    test::EngineFixture f;
+    PrefStore prefs;
+    std::unique_ptr<PhysicsWorld> world;
+    GameManager* gm = nullptr;
+    LevelScript* level = nullptr;
+    std::shared_ptr<Material> area = std::make_shared<Material>();
+    GameObject* car = nullptr;
+    Rigidbody* body = nullptr;
+    ParkingCheckSc* check = nullptr;
+    GameObject* park_f = nullptr;
+    GameObject* park_b = nullptr;
+
+    explicit Spot(bool forwardparking, bool physics = false, float fwd_min = -20, float fwd_max = 20,
+                  float rev_min = 150, float rev_max = 180) {
+        Engine& e = *f.engine;
+        e.set_service<PrefStore>(&prefs);
+        register_game_manager_types(e.registry());
+        register_level_script_types(e.registry());
+        register_player_colission_types(e.registry());
+        register_parking_check_types(e.registry());
+        if (physics) world = install_physics(e);
+        prefs.set_string(keys::levelmode, "classicmode");
+        prefs.set_int(keys::currentlevel, 1);
+
+        GameObject* host = e.create_object("GameManager");
+        host->set_active(false);
+        gm = host->add_component<GameManager>();
+        auto object = [&](const char* name, bool active) {
+            GameObject* o = e.create_object(name, &host->transform());
+            o->set_active(active);
+            return o;
+        };
+        gm->ParkWarningPanel = object("ParkWarningPanel", false);
+        gm->LevelCompletePanel = object("LevelCompletePanel", false);
+        gm->parkingimg = object("parkingimg", false);
+        gm->erorrParkingText = object("erorrParkingText", true)->add_component<Text>();
+        gm->countdownImage = object("countdownImage", true)->add_component<Image>();
+        gm->parkingarea = {"parkingarea", area};
+        host->set_active(true);
+
+        GameObject* level_root = e.create_object("Level");
+        level_root->set_active(false);
+        level = level_root->add_component<LevelScript>();
+        level->forwardparking = forwardparking;
+        level->minianglefrwd = fwd_min;
+        level->Maxanglefrwd = fwd_max;
+        level->miniangleRev = rev_min;
+        level->MaxangleRev = rev_max;
+        level->parkingArrow = e.create_object("parkingArrow", &level_root->transform());
+        level->groundArrow = e.create_object("groundArrow", &level_root->transform());
+        park_f = zone("ParkF", Vec3(0, 0, 10));
+        park_b = zone("ParkB", Vec3(0, 0, 7));
+        level_root->set_active(true);
+        f.frames(1);
+
+        car = e.create_object("Car");
+        car->tag = "Player";
+        car->set_active(false);
+        body = car->add_component<Rigidbody>();
+        body->use_gravity = false;
+        car->add_component<BoxCollider>()->size = Vec3(2, 1, 4);
+        car->add_component<PlayerColission>();
+        check = car->add_component<ParkingCheckSc>();
+        car->set_active(true);
+    }
+
+    GameObject* zone(const char* tag, Vec3 at) {
+        GameObject* z = f.engine->create_object(tag);
+        z->tag = tag;
+        z->transform().set_position(at);
+        auto* c = z->add_component<BoxCollider>();
+        c->is_trigger = true;
+        c->size = Vec3(4, 2, 2);
+        return z;
+    }
+    void enter(GameObject* z) { check->on_trigger_enter(*z->get_component<Collider>()); }
+    void leave(GameObject* z) { check->on_trigger_exit(*z->get_component<Collider>()); }
+    void heading(float degrees) { car->transform().set_euler_angles(Vec3(0, degrees, 0)); }
+
+    int coins() const { return prefs.get_int(keys::HighScoreDB); }
+    bool parked() const { return !check->LevelCompleteBool; }
+    bool warning() const { return gm->ParkWarningPanel->active_self(); }
+    bool spot_is(const Color& c) const {
+        const Color now = area->get_color("_Color").value_or(Color::clear());
+        return std::abs(now.r - c.r) < 1e-4f && std::abs(now.g - c.g) < 1e-4f && std::abs(now.b - c.b) < 1e-4f;
+    }
+};
+
+TEST(ParkingCheckTest, CreatedCarCopiesTheLevelWindows) {
+    Spot s(true, false, -25, 15, 140, 175);
+    EXPECT_EQ(s.check->MinAngle, -25);
+    EXPECT_EQ(s.check->MaxAngle, 15);
+    EXPECT_EQ(s.check->MinAngle_Rev, 140);
+    EXPECT_EQ(s.check->MaxAngle_Rev, 175);
+    EXPECT_EQ(s.check->GameControllerScript.get(), s.gm);
+    EXPECT_EQ(s.check->PlayerColissionScript.get(), s.car->get_component<PlayerColission>());
+}
+
+TEST(ParkingCheckTest, HeadingInsideTheWindowParksBothEndsIncluded) {
+    struct Case {
+        bool forwardparking;
+        float heading;  // as the transform reads it, 0..360
+        bool parks;
+    };
+    const Case cases[] = {
+        {true, 0, true},     {true, 350, true},    {true, 340, true},     {true, 20, true},
+        {true, 20.5f, false}, {true, 339.5f, false}, {true, 90, false},   {true, 180, false},
+        {false, 150, true},  {false, 180, true},   {false, 149.5f, false}, {false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.forwardparking ? "forward " : "reverse ") + std::to_string(c.heading));
+        Spot s(c.forwardparking);
+        s.heading(c.heading);
+        s.enter(s.park_f);
+        s.enter(s.park_b);
+        s.f.frames(1);
+        EXPECT_EQ(s.parked(), c.parks);
+        EXPECT_EQ(s.body->is_kinematic, c.parks);
+        EXPECT_EQ(s.coins(), c.parks ? 900 : 0) << "paid at once, before the countdown ends";
+    }
+    Spot s(true);
+    s.heading(350);
+    EXPECT_NEAR(s.check->yaw(), -10, 1e-3f);
+}
+
+TEST(ParkingCheckTest, OneZoneOrAHeadingBetweenTheWindowsDoesNothing) {
+    Spot one(true);
+    one.heading(0);
+    one.enter(one.park_f);
+    one.f.frames(2);
+    EXPECT_FALSE(one.parked());
+    EXPECT_FALSE(one.warning());
+
+    Spot between(true);
+    between.heading(90);
+    between.enter(between.park_f);
+    between.enter(between.park_b);
+    between.f.frames(2);
+    EXPECT_FALSE(between.parked());
+    EXPECT_FALSE(between.warning());
+    EXPECT_TRUE(between.spot_is(yellow));
+}
+
+TEST(ParkingCheckTest, ParkedSequenceRunsOnceThenTheCountdownCompletes) {
+    Spot s(true);
+    s.heading(5);
+    s.enter(s.park_f);
+    s.enter(s.park_b);
+    s.f.frames(1);
+    ASSERT_TRUE(s.parked());
+    EXPECT_TRUE(s.spot_is(green));
+    EXPECT_TRUE(s.gm->parkingimg->active_self());
+
+    // Out of the spot and back in during the countdown.
+    s.leave(s.park_f);
+    s.leave(s.park_b);
+    s.enter(s.park_f);
+    s.enter(s.park_b);
+    s.f.run_for(2.8);
+    EXPECT_EQ(s.coins(), 900) << "one payment per attempt";
+    EXPECT_FALSE(s.gm->LevelCompletePanel->active_self());
+    s.f.run_for(0.4);
+    EXPECT_TRUE(s.gm->LevelCompletePanel->active_self());
+    EXPECT_EQ(s.coins(), 900);
+}
+
+TEST(ParkingCheckTest, FacingBackwardsInAForwardSpotWarnsUntilTheFrontZoneIsLeft) {
+    Spot s(true);
+    s.heading(180);
+    s.enter(s.park_f);
+    s.enter(s.park_b);
+    EXPECT_FALSE(s.level->groundArrow->active_self());
+    EXPECT_FALSE(s.level->parkingArrow->active_self());
+    s.f.frames(1);
+    EXPECT_FALSE(s.parked());
+    EXPECT_TRUE(s.warning());
+    EXPECT_TRUE(s.level->groundArrow->active_self());
+    EXPECT_FALSE(s.level->parkingArrow->active_self());
+    EXPECT_TRUE(s.spot_is(red));
+    EXPECT_EQ(s.gm->erorrParkingText->text, "Park Forward ");
+
+    s.heading(0);
+    s.f.frames(1);
+    EXPECT_TRUE(s.parked());
+    EXPECT_TRUE(s.warning()) << "only leaving the front zone hides it";
+
+    s.leave(s.park_f);
+    EXPECT_FALSE(s.warning());
+    EXPECT_TRUE(s.spot_is(yellow));
+    EXPECT_TRUE(s.level->groundArrow->active_self());
+    EXPECT_TRUE(s.level->parkingArrow->active_self());
+}
+
+TEST(ParkingCheckTest, FacingForwardInAReverseSpotWarnsWithoutTouchingTheArrows) {
+    Spot s(false);
+    s.heading(10);
+    s.enter(s.park_f);
+    s.enter(s.park_b);
+    s.f.frames(1);
+    EXPECT_FALSE(s.parked());
+    EXPECT_TRUE(s.warning());
+    EXPECT_TRUE(s.spot_is(red));
+    EXPECT_EQ(s.gm->erorrParkingText->text, "Park Reverse ");
+    EXPECT_FALSE(s.level->groundArrow->active_self());
+    EXPECT_FALSE(s.level->parkingArrow->active_self());
+}
+
+TEST(ParkingCheckTest, LeavingTheBackZoneAloneChangesNothingShown) {
+    Spot s(true);
+    s.heading(180);
+    s.enter(s.park_f);
+    s.enter(s.park_b);
+    s.f.frames(1);
+    ASSERT_TRUE(s.warning());
+    s.leave(s.park_b);
+    EXPECT_FALSE(s.check->Backbool);
+    EXPECT_TRUE(s.check->Frontbool);
+    EXPECT_TRUE(s.warning());
+    EXPECT_TRUE(s.spot_is(red));
+    EXPECT_FALSE(s.level->parkingArrow->active_self());
+    EXPECT_TRUE(s.level->groundArrow->active_self());
+}
+
+TEST(ParkingCheckTest, DrivingThroughAtSpeedParksAtTheFirstFrameInBothZones) {
+    Spot s(true, true);
+    s.heading(0);
+    s.body->set_velocity(Vec3(0, 0, 20));
+    s.f.run_for(1);
+    ASSERT_TRUE(s.parked());
+    EXPECT_TRUE(s.body->is_kinematic);
+    // Both zones overlap the car's 4 m length only while its centre is between 7 and 10.
+    const float z = s.car->transform().position().z;
+    EXPECT_GT(z, 7);
+    EXPECT_LT(z, 10);
+    s.f.run_for(0.5);
+    EXPECT_NEAR(s.car->transform().position().z, z, 1e-4f) << "frozen where it parked";
+    EXPECT_EQ(s.coins(), 900);
+}
+
+}  // namespace
+}  // namespace ts
