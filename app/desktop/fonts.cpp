@@ -68,6 +68,29 @@ bool east_asian(char32_t c) {
 
 constexpr int probe_size = 16;
 
+// Marks a face that would not open, so it is tried (and logged) once.
+TTF_Font* failed_probe() {
+    static char mark;
+    return reinterpret_cast<TTF_Font*>(&mark);
+}
+
+// The coverage probe of a face, opened on first use.
+TTF_Font* open_probe(const FontChain::Face& face, TTF_Font*& probe, const std::function<void(const std::string&)>& log) {
+    if (!probe) {
+        probe = TTF_OpenFontIndex(face.file.c_str(), probe_size, face.index);
+        if (!probe) {
+            probe = failed_probe();
+            if (log) log("font " + face.file.string() + " cannot be opened: " + TTF_GetError());
+        }
+    }
+    return probe == failed_probe() ? nullptr : probe;
+}
+
+bool provides(const FontChain::Face& face, TTF_Font*& probe, const std::function<void(const std::string&)>& log, char32_t c) {
+    TTF_Font* f = open_probe(face, probe, log);
+    return f && TTF_GlyphIsProvided32(f, static_cast<Uint32>(c));
+}
+
 }  // namespace
 
 FontChain::FontChain(const std::filesystem::path& list, const std::vector<std::filesystem::path>& search_dirs,
@@ -107,24 +130,25 @@ FontChain::FontChain(const std::filesystem::path& list, const std::vector<std::f
             continue;
         }
         f.file = it->second;
-        TTF_Font* probe = TTF_OpenFontIndex(f.file.c_str(), probe_size, f.index);
-        if (!probe) {
-            if (log_) log_("font " + f.file.string() + " cannot be opened: " + TTF_GetError());
-            continue;
-        }
         faces_.push_back(f);
-        probes_.push_back(probe);
     }
+    // Faces open when a character first needs them: most text never gets
+    // past the first one, and the large CJK faces cost memory.
+    probes_.assign(faces_.size(), nullptr);
 }
 
 FontChain::~FontChain() {
-    for (auto& [key, f] : sized_) TTF_CloseFont(f);
-    for (TTF_Font* f : probes_) TTF_CloseFont(f);
+    for (auto& [key, f] : sized_)
+        if (f) TTF_CloseFont(f);
+    for (TTF_Font* f : probes_)
+        if (f && f != failed_probe()) TTF_CloseFont(f);
 }
 
 int FontChain::face_for(char32_t c) const {
-    for (size_t i = 0; i < probes_.size(); ++i)
-        if (TTF_GlyphIsProvided32(probes_[i], static_cast<Uint32>(c))) return static_cast<int>(i);
+    // Opening a probe changes no answer, only when the work is done.
+    auto& probes = const_cast<std::vector<TTF_Font*>&>(probes_);
+    for (size_t i = 0; i < faces_.size(); ++i)
+        if (provides(faces_[i], probes[i], log_, c)) return static_cast<int>(i);
     return -1;
 }
 
@@ -140,7 +164,8 @@ std::vector<FontChain::Run> FontChain::runs(const std::string& utf8) const {
     for (char32_t c : utf8_to_u32(utf8)) {
         int face = -1;
         if (neutral(c) && !out.empty() && out.back().face >= 0 &&
-            TTF_GlyphIsProvided32(probes_[static_cast<size_t>(out.back().face)], static_cast<Uint32>(c)))
+            provides(faces_[static_cast<size_t>(out.back().face)],
+                     const_cast<std::vector<TTF_Font*>&>(probes_)[static_cast<size_t>(out.back().face)], log_, c))
             face = out.back().face;
         else
             face = face_for(c);

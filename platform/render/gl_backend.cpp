@@ -103,7 +103,8 @@ out vec2 v_ndc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     v_ndc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    // On the far plane: behind everything already drawn.
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -255,6 +256,7 @@ GlRenderBackend::~GlRenderBackend() {
 GlRenderBackend::GpuMesh& GlRenderBackend::upload(const std::shared_ptr<Mesh>& mesh) {
     auto& slot = meshes_[mesh->id()];
     if (slot) return *slot;
+    bound_vao_ = 0;
     slot = std::make_unique<GpuMesh>();
     GpuMesh& g = *slot;
     g.source = mesh;
@@ -310,15 +312,18 @@ unsigned GlRenderBackend::texture_for(const std::filesystem::path& file) {
 void GlRenderBackend::draw_shadow_map(const FrameDesc& f, Mat4& light_view_proj) {
     const int size = f.quality.shadow_map_size > 0 ? f.quality.shadow_map_size : 1024;
     if (size != shadow_size_) {
-        if (!shadow_tex_) glGenTextures(1, &shadow_tex_);
+        // 16 bits, far finer than the bias, at half the memory of 24; the
+        // filters go first so the driver does not reserve a mip chain.
+        if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
+        glGenTextures(1, &shadow_tex_);
         glBindTexture(GL_TEXTURE_2D, shadow_tex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
         if (!shadow_fbo_) glGenFramebuffers(1, &shadow_fbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex_, 0);
@@ -353,28 +358,37 @@ void GlRenderBackend::draw_shadow_map(const FrameDesc& f, Mat4& light_view_proj)
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(programs_->depth);
-    for (const DrawItem& item : f.shadow_casters) {
-        GpuMesh& g = upload(item.mesh);
-        const SubMesh& sm = g.submeshes[static_cast<size_t>(item.submesh)];
-        if (sm.count == 0) continue;
-        const Mat4 mvp = light_view_proj * item.model;
+    bound_vao_ = 0;
+    // Only what lies inside the map's box can darken anything: the rest
+    // would be clipped away after costing a draw.
+    const Frustum box(light_view_proj);
+    auto draw = [&](const std::shared_ptr<Mesh>& mesh, int submesh, const Mat4& mvp) {
+        GpuMesh& g = upload(mesh);
+        if (submesh < 0 || submesh >= static_cast<int>(g.submeshes.size())) return;
+        const SubMesh& sm = g.submeshes[static_cast<size_t>(submesh)];
+        if (sm.count == 0) return;
         glUniformMatrix4fv(programs_->depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-        glBindVertexArray(g.vao);
+        bind_vao(g.vao);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(sm.first) * sizeof(std::uint32_t)));
         ++draw_calls_;
-    }
+    };
+    for (const BatchDesc& b : f.shadow_batches)
+        if (box.sees(b.center, b.radius)) draw(b.mesh, 0, light_view_proj);
+    for (const DrawItem& item : f.shadow_casters)
+        if (item.batch < 0 && box.sees(item.center, item.radius)) draw(item.mesh, item.submesh, light_view_proj * item.model);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void GlRenderBackend::bind_vao(unsigned vao) {
+    if (vao == bound_vao_) return;
+    glBindVertexArray(vao);
+    bound_vao_ = vao;
+}
+
 void GlRenderBackend::draw_sky(const FrameDesc& f, const ViewDesc& v) {
     const Material* sky = f.skybox;
-    if (!sky) {
-        glClearColor(v.background.r, v.background.g, v.background.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        return;
-    }
     const Programs& p = *programs_;
     glUseProgram(p.sky);
     Mat4 rot_view = v.view;
@@ -388,46 +402,94 @@ void GlRenderBackend::draw_sky(const FrameDesc& f, const ViewDesc& v) {
     glUniform3f(p.s.sun_dir, sun.x, sun.y, sun.z);
     set3(p.s.sun_color, f.has_light ? f.light.color : Color::white());
     glUniform1f(p.s.sun_size, f.has_light ? sky->sun_size : 0.0f);
-    glDisable(GL_DEPTH_TEST);
+    // Drawn after the opaque objects at the far plane, so it shades only
+    // the pixels they left empty.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    glBindVertexArray(empty_vao_);
+    cull_state_ = -1;
+    bind_vao(empty_vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
     ++draw_calls_;
 }
 
 void GlRenderBackend::draw_items(const FrameDesc& f, const ViewDesc& v, const std::vector<DrawItem>& items) {
-    const Programs& p = *programs_;
-    (void)f;
     (void)v;
-    for (const DrawItem& item : items) {
-        GpuMesh& g = upload(item.mesh);
-        const SubMesh& sm = g.submeshes[static_cast<size_t>(item.submesh)];
-        if (sm.count == 0) continue;
-        const Material& m = *item.material;
-        glUniformMatrix4fv(p.l.model, 1, GL_FALSE, glm::value_ptr(item.model));
-        const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(item.model)));
-        glUniformMatrix3fv(p.l.normal_matrix, 1, GL_FALSE, glm::value_ptr(nm));
-        glUniform4f(p.l.color, m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform2f(p.l.tex_scale, m.texture_scale.x, m.texture_scale.y);
-        glUniform1i(p.l.unlit, m.shading != Shading::lit ? 1 : 0);
-        glUniform1f(p.l.smoothness, m.smoothness);
-        glUniform1f(p.l.reflectivity, m.reflectivity);
-        glUniform1i(p.l.shadows, item.receive_shadows && shadow_size_ > 0 && f.shadow_view >= 0 ? 1 : 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture_for(m.texture));
-        if (m.double_sided) {
-            glDisable(GL_CULL_FACE);
-        } else {
-            glEnable(GL_CULL_FACE);
-            // Outward faces wind clockwise on screen after the flip into GL's
-            // view space; a mirrored object turns them round again.
-            glFrontFace(glm::determinant(glm::mat3(item.model)) < 0 ? GL_CCW : GL_CW);
+    const Programs& p = *programs_;
+    const bool can_shadow = shadow_size_ > 0 && f.shadow_view >= 0;
+    const Material* current = nullptr;
+    int receive = -1;
+    bool identity_set = false;
+    auto draw = [&](const std::shared_ptr<Mesh>& mesh, int submesh, const Material& m, bool receive_shadows,
+                    const Mat4* model) {
+        GpuMesh& g = upload(mesh);
+        if (submesh < 0 || submesh >= static_cast<int>(g.submeshes.size())) return;
+        const SubMesh& sm = g.submeshes[static_cast<size_t>(submesh)];
+        if (sm.count == 0) return;
+        if (&m != current) {
+            glUniform4f(p.l.color, m.color.r, m.color.g, m.color.b, m.color.a);
+            glUniform2f(p.l.tex_scale, m.texture_scale.x, m.texture_scale.y);
+            glUniform1i(p.l.unlit, m.shading != Shading::lit ? 1 : 0);
+            glUniform1f(p.l.smoothness, m.smoothness);
+            glUniform1f(p.l.reflectivity, m.reflectivity);
+            const unsigned tex = texture_for(m.texture);
+            if (tex != bound_tex_) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, tex);
+                bound_tex_ = tex;
+            }
+            current = &m;
         }
-        glBindVertexArray(g.vao);
+        const int r = receive_shadows && can_shadow ? 1 : 0;
+        if (r != receive) {
+            glUniform1i(p.l.shadows, r);
+            receive = r;
+        }
+        // Batches are baked into the world with their winding already put
+        // right, so they need neither a model matrix nor a mirrored face.
+        bool mirrored = false;
+        if (model) {
+            glUniformMatrix4fv(p.l.model, 1, GL_FALSE, glm::value_ptr(*model));
+            const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(*model)));
+            glUniformMatrix3fv(p.l.normal_matrix, 1, GL_FALSE, glm::value_ptr(nm));
+            mirrored = glm::determinant(glm::mat3(*model)) < 0;
+            identity_set = false;
+        } else if (!identity_set) {
+            const Mat4 one(1);
+            const glm::mat3 nm(1);
+            glUniformMatrix4fv(p.l.model, 1, GL_FALSE, glm::value_ptr(one));
+            glUniformMatrix3fv(p.l.normal_matrix, 1, GL_FALSE, glm::value_ptr(nm));
+            identity_set = true;
+        }
+        // Outward faces wind clockwise on screen after the flip into GL's
+        // view space; a mirrored object turns them round again.
+        const int cull = m.double_sided ? 0 : mirrored ? 2 : 1;
+        if (cull != cull_state_) {
+            if (cull == 0) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                if (cull_state_ <= 0) glEnable(GL_CULL_FACE);
+                glFrontFace(cull == 2 ? GL_CCW : GL_CW);
+            }
+            cull_state_ = cull;
+        }
+        bind_vao(g.vao);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(sm.first) * sizeof(std::uint32_t)));
         ++draw_calls_;
+    };
+    for (const DrawItem& item : items) {
+        if (item.batch >= 0 && static_cast<size_t>(item.batch) < f.batches.size()) {
+            // A batch draws with the first of its members the view sees.
+            if (batch_drawn_[static_cast<size_t>(item.batch)]) continue;
+            batch_drawn_[static_cast<size_t>(item.batch)] = 1;
+            const BatchDesc& b = f.batches[static_cast<size_t>(item.batch)];
+            draw(b.mesh, 0, *b.material, b.receive_shadows, nullptr);
+        } else {
+            draw(item.mesh, item.submesh, *item.material, item.receive_shadows, &item.model);
+        }
     }
 }
 
@@ -436,10 +498,15 @@ void GlRenderBackend::draw_view(const FrameDesc& f, const ViewDesc& v, const Mat
     glScissor(v.viewport.x, v.viewport.y, v.viewport.z, v.viewport.w);
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
+    const bool sky = v.clear == ClearFlags::skybox && f.skybox;
     switch (v.clear) {
     case ClearFlags::skybox:
-        glClear(GL_DEPTH_BUFFER_BIT);
-        draw_sky(f, v);
+        if (sky) {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        } else {
+            glClearColor(v.background.r, v.background.g, v.background.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
         break;
     case ClearFlags::solid_color:
         glClearColor(v.background.r, v.background.g, v.background.b, v.background.a);
@@ -452,30 +519,38 @@ void GlRenderBackend::draw_view(const FrameDesc& f, const ViewDesc& v, const Mat
         break;
     }
     const Programs& p = *programs_;
-    glUseProgram(p.lit);
-    const Mat4 view_proj = v.projection * v.view;
-    glUniformMatrix4fv(p.l.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-    glUniformMatrix4fv(p.l.light_view_proj, 1, GL_FALSE, glm::value_ptr(light_view_proj));
-    glUniform1i(p.l.texture, 0);
-    glUniform1i(p.l.shadow_map, 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadows ? shadow_tex_ : 0);
-    glUniform1f(p.l.shadow_texel, shadow_size_ > 0 ? 2.0f / static_cast<float>(shadow_size_) : 0.0f);
-    const Vec3 dir = f.has_light ? glm::normalize(f.light.direction) : Vec3(0, -1, 0);
-    glUniform3f(p.l.light_dir, dir.x, dir.y, dir.z);
-    set3(p.l.light_color, f.has_light ? f.light.color : Color::black(), f.has_light ? f.light.intensity : 0.0f);
-    set3(p.l.ambient, f.ambient);
-    glUniform3f(p.l.eye, v.eye.x, v.eye.y, v.eye.z);
-    set3(p.l.refl_top, f.reflection.top);
-    set3(p.l.refl_horizon, f.reflection.horizon);
-    set3(p.l.refl_bottom, f.reflection.bottom);
+    auto use_lit = [&] {
+        glUseProgram(p.lit);
+        const Mat4 view_proj = v.projection * v.view;
+        glUniformMatrix4fv(p.l.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+        glUniformMatrix4fv(p.l.light_view_proj, 1, GL_FALSE, glm::value_ptr(light_view_proj));
+        glUniform1i(p.l.texture, 0);
+        glUniform1i(p.l.shadow_map, 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadows ? shadow_tex_ : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1f(p.l.shadow_texel, shadow_size_ > 0 ? 2.0f / static_cast<float>(shadow_size_) : 0.0f);
+        const Vec3 dir = f.has_light ? glm::normalize(f.light.direction) : Vec3(0, -1, 0);
+        glUniform3f(p.l.light_dir, dir.x, dir.y, dir.z);
+        set3(p.l.light_color, f.has_light ? f.light.color : Color::black(), f.has_light ? f.light.intensity : 0.0f);
+        set3(p.l.ambient, f.ambient);
+        glUniform3f(p.l.eye, v.eye.x, v.eye.y, v.eye.z);
+        set3(p.l.refl_top, f.reflection.top);
+        set3(p.l.refl_horizon, f.reflection.horizon);
+        set3(p.l.refl_bottom, f.reflection.bottom);
+    };
+    use_lit();
+    batch_drawn_.assign(f.batches.size(), 0);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     draw_items(f, v, v.opaque);
+    if (sky) draw_sky(f, v);
     if (!v.transparent.empty()) {
+        // The sky program replaced the lit one and its uniforms stay with it.
+        if (sky) use_lit();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
@@ -488,6 +563,14 @@ void GlRenderBackend::draw_view(const FrameDesc& f, const ViewDesc& v, const Mat
 void GlRenderBackend::render(const FrameDesc& f) {
     draw_calls_ = 0;
     if (++frame_ % 600 == 0) sweep_meshes();
+    // Every batch goes up now, seen or not: its CPU copy is freed after this.
+    for (const auto* list : {&f.batches, &f.shadow_batches})
+        for (const BatchDesc& b : *list) upload(b.mesh);
+    bound_vao_ = 0;
+    bound_tex_ = 0;
+    cull_state_ = -1;
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
     Mat4 light_view_proj(1);
     const bool shadows = f.shadow_view >= 0 && !f.views.empty();
     if (shadows) draw_shadow_map(f, light_view_proj);

@@ -33,6 +33,7 @@ public:
     GlRenderBackend& operator=(const GlRenderBackend&) = delete;
 
     void render(const FrameDesc& frame) override;
+    bool uploads_batches() const override { return true; }
     // Draw calls of the last frame, shadow pass included.
     int last_draw_calls() const { return draw_calls_; }
 
@@ -46,6 +47,7 @@ private:
     void draw_sky(const FrameDesc& f, const ViewDesc& v);
     void draw_items(const FrameDesc& f, const ViewDesc& v, const std::vector<DrawItem>& items);
     void sweep_meshes();
+    void bind_vao(unsigned vao);
 
     ImageDecoder decoder_;
     std::function<void(const std::string&)> log_;
@@ -59,6 +61,11 @@ private:
     unsigned white_tex_ = 0;
     int draw_calls_ = 0;
     long long frame_ = 0;
+    // State already set, so repeated draws skip the calls.
+    unsigned bound_vao_ = 0;
+    unsigned bound_tex_ = 0;
+    int cull_state_ = -1;  // 0 off, 1 clockwise fronts, 2 counter-clockwise
+    std::vector<unsigned char> batch_drawn_;
 };
 
 }  // namespace ts

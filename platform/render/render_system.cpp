@@ -2,41 +2,173 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace ts {
 
+Frustum::Frustum(const Mat4& m) {
+    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    planes[0] = row(3) + row(0);
+    planes[1] = row(3) - row(0);
+    planes[2] = row(3) + row(1);
+    planes[3] = row(3) - row(1);
+    planes[4] = row(3) + row(2);
+    planes[5] = row(3) - row(2);
+    for (Vec4& p : planes) p /= std::max(glm::length(Vec3(p)), 1e-9f);
+}
+
+bool Frustum::sees(const Vec3& c, float r) const {
+    for (const Vec4& p : planes)
+        if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+}
+
 namespace {
 
-struct Candidate {
-    DrawItem item;
-    Vec3 center;   // world
-    float radius;  // world
-    int layer;
-};
+std::uint64_t key_of(const Object& o) { return static_cast<std::uint64_t>(o.slot()) << 32 | o.generation(); }
 
-struct Frustum {
-    Vec4 planes[6];
-    explicit Frustum(const Mat4& m) {
-        auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
-        planes[0] = row(3) + row(0);
-        planes[1] = row(3) - row(0);
-        planes[2] = row(3) + row(1);
-        planes[3] = row(3) - row(1);
-        planes[4] = row(3) + row(2);
-        planes[5] = row(3) - row(2);
-        for (Vec4& p : planes) p /= std::max(glm::length(Vec3(p)), 1e-9f);
+bool has_rigidbody(GameObject& go) {
+    for (Transform* t = &go.transform(); t; t = t->parent())
+        for (const auto& c : t->game_object().components())
+            if (c->type_name() == "Rigidbody") return true;
+    return false;
+}
+
+// Appends one submesh of `src`, placed by `model`, to `dst`'s only submesh.
+// Mirrored placements get their winding turned back, as Mesh::append does.
+void bake(Mesh& dst, const Mesh& src, int submesh, const Mat4& model, std::vector<std::uint32_t>& remap) {
+    const SubMesh& sm = src.submeshes[static_cast<size_t>(submesh)];
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+    const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
+    remap.assign(src.vertices.size(), UINT32_MAX);
+    auto vertex = [&](std::uint32_t i) {
+        if (remap[i] == UINT32_MAX) {
+            const Vertex& v = src.vertices[i];
+            remap[i] = static_cast<std::uint32_t>(dst.vertices.size());
+            dst.vertices.push_back({Vec3(model * Vec4(v.position, 1)), glm::normalize(nm * v.normal), v.uv});
+        }
+        return remap[i];
+    };
+    for (std::uint32_t k = 0; k + 2 < sm.count; k += 3) {
+        const std::uint32_t a = src.indices[sm.first + k], b = src.indices[sm.first + k + 1],
+                            c = src.indices[sm.first + k + 2];
+        if (a >= src.vertices.size() || b >= src.vertices.size() || c >= src.vertices.size()) continue;
+        dst.indices.push_back(vertex(a));
+        dst.indices.push_back(vertex(mirrored ? c : b));
+        dst.indices.push_back(vertex(mirrored ? b : c));
     }
-    bool sees(const Vec3& c, float r) const {
-        for (const Vec4& p : planes)
-            if (glm::dot(Vec3(p), c) + p.w < -r) return false;
-        return true;
-    }
-};
+}
 
 }  // namespace
 
-FrameDesc RenderSystem::build_frame() const {
-    FrameDesc f;
+void RenderSystem::track(MeshRenderer& r, const Mesh& mesh, const Mat4& model, Tracked& t) const {
+    const long long now = build_count_;
+    bool changed = false;
+    if (t.seen == 0) {
+        t.dynamic = has_rigidbody(r.game_object());
+        t.model = model;
+        t.stable_since = now;
+        changed = true;
+    } else if (t.model != model) {
+        t.model = model;
+        t.dynamic = true;
+    }
+    const size_t slots = r.materials.size();
+    bool same = t.mesh_id == mesh.id() && t.layer == r.game_object().layer && t.cast_shadows == r.cast_shadows &&
+                t.receive_shadows == r.receive_shadows && t.materials.size() == slots;
+    for (size_t i = 0; same && i < slots; ++i) {
+        const Material* m = r.shared_material(static_cast<int>(i));
+        same = t.materials[i] == m && t.transparent[i] == (m && m->transparent);
+    }
+    if (!same) {
+        t.mesh_id = mesh.id();
+        t.layer = r.game_object().layer;
+        t.cast_shadows = r.cast_shadows;
+        t.receive_shadows = r.receive_shadows;
+        t.materials.resize(slots);
+        t.transparent.resize(slots);
+        for (size_t i = 0; i < slots; ++i) {
+            const Material* m = r.shared_material(static_cast<int>(i));
+            t.materials[i] = m;
+            t.transparent[i] = m && m->transparent;
+        }
+        t.batch.assign(slots, -1);
+        t.shadow_batch.assign(slots, -1);
+        t.stable_since = now;
+        changed = true;
+    }
+    // Slots past the last submesh draw it again over itself: keep those
+    // objects apart, so the order of the two draws stays theirs.
+    const bool eligible = batching_ && !t.dynamic && now - t.stable_since >= settle_frames &&
+                          static_cast<int>(slots) <= mesh.submesh_count();
+    if (eligible != t.eligible || (changed && t.eligible)) grouping_stale_ = true;
+    t.eligible = eligible;
+    t.seen = now;
+}
+
+void RenderSystem::regroup(bool shadows) const {
+    using Key = std::tuple<int, int, int, const Material*, int, bool>;
+    std::map<Key, std::vector<const Candidate*>> groups;
+    std::map<std::tuple<int, int, int>, std::vector<const Candidate*>> shadow_groups;
+    for (auto& [key, t] : tracked_) {
+        std::fill(t.batch.begin(), t.batch.end(), -1);
+        std::fill(t.shadow_batch.begin(), t.shadow_batch.end(), -1);
+    }
+    for (const Candidate& c : all_) {
+        const Tracked& t = *c.tracked;
+        if (!t.eligible || t.transparent[static_cast<size_t>(c.slot)]) continue;
+        // Very large objects gain nothing from merging and would spoil culling.
+        if (c.item.radius > batch_cell) continue;
+        const glm::ivec3 cell(glm::floor(c.item.center / batch_cell));
+        groups[Key(cell.x, cell.y, cell.z, c.item.material, t.layer, t.receive_shadows)].push_back(&c);
+        if (shadows && t.cast_shadows) shadow_groups[{cell.x, cell.y, cell.z}].push_back(&c);
+    }
+    std::vector<std::uint32_t> remap;
+    auto build = [&](std::vector<CachedBatch>& old, std::vector<CachedBatch>& out,
+                     const std::vector<const Candidate*>& members, const Material* material, bool receive) {
+        if (members.size() < 2) return;
+        std::vector<Member> ids;
+        ids.reserve(members.size());
+        for (const Candidate* c : members) ids.emplace_back(c->key, c->slot);
+        const int index = static_cast<int>(out.size());
+        auto same = std::find_if(old.begin(), old.end(), [&](const CachedBatch& b) {
+            return b.desc.mesh && b.members == ids && b.desc.material == material && b.desc.receive_shadows == receive;
+        });
+        if (same != old.end()) {
+            out.push_back(std::move(*same));
+            out.back().fresh = false;
+        } else {
+            auto mesh = std::make_shared<Mesh>();
+            mesh->name = "static batch";
+            for (const Candidate* c : members) bake(*mesh, *c->item.mesh, c->item.submesh, c->item.model, remap);
+            mesh->submeshes = {{0, static_cast<std::uint32_t>(mesh->indices.size())}};
+            mesh->recalculate_bounds();
+            CachedBatch b;
+            b.members = std::move(ids);
+            b.desc.material = material;
+            b.desc.receive_shadows = receive;
+            b.desc.center = (mesh->bounds_min() + mesh->bounds_max()) * 0.5f;
+            b.desc.radius = glm::length(mesh->bounds_max() - mesh->bounds_min()) * 0.5f;
+            b.desc.members = static_cast<int>(members.size());
+            b.desc.mesh = std::move(mesh);
+            b.fresh = true;
+            out.push_back(std::move(b));
+        }
+        const bool shadow = material == nullptr;
+        for (const Candidate* c : members) (shadow ? c->tracked->shadow_batch : c->tracked->batch)[static_cast<size_t>(c->slot)] = index;
+    };
+    std::vector<CachedBatch> next, next_shadow;
+    for (const auto& [key, members] : groups) build(batches_, next, members, std::get<3>(key), std::get<5>(key));
+    for (const auto& [key, members] : shadow_groups) build(shadow_batches_, next_shadow, members, nullptr, true);
+    batches_ = std::move(next);
+    shadow_batches_ = std::move(next_shadow);
+    grouped_shadows_ = shadows;
+    grouping_stale_ = false;
+}
+
+void RenderSystem::build_into(FrameDesc& f) const {
+    const long long now = ++build_count_;
     f.width = width_;
     f.height = height_;
     const RenderSettings* settings = engine_.service<RenderSettings>();
@@ -48,9 +180,14 @@ FrameDesc RenderSystem::build_frame() const {
         f.shadow_distance = settings->shadow_distance;
     } else {
         f.ambient = RenderSettings{}.ambient_light;
+        f.skybox = nullptr;
+        f.reflection = Cubemap{};
+        f.shadow_distance = RenderSettings{}.shadow_distance;
     }
     f.quality = quality ? quality->current() : QualitySettings{}.current();
 
+    f.has_light = false;
+    f.light = FrameLight{};
     if (Light* l = engine_.find_object_of_type<Light>()) {
         f.has_light = true;
         f.light.direction = glm::normalize(l->transform().forward());
@@ -58,14 +195,19 @@ FrameDesc RenderSystem::build_frame() const {
         f.light.intensity = l->intensity;
         f.light.shadows = l->shadows && f.quality.shadows;
     }
+    const bool shadows = f.has_light && f.light.shadows;
 
-    std::vector<Candidate> all;
+    all_.clear();
+    f.shadow_casters.clear();
     for (MeshRenderer* r : engine_.find_objects_of_type<MeshRenderer>()) {
         MeshFilter* filter = r->game_object().get_component<MeshFilter>();
         if (!filter) continue;
         const std::shared_ptr<Mesh>& mesh = filter->shared_mesh();
         if (!mesh || mesh->submesh_count() == 0) continue;
         const Mat4 model = r->transform().world_matrix();
+        const std::uint64_t key = key_of(*r);
+        Tracked& t = tracked_[key];
+        track(*r, *mesh, model, t);
         const Vec3 lo = mesh->bounds_min(), hi = mesh->bounds_max();
         const Vec3 center = Vec3(model * Vec4((lo + hi) * 0.5f, 1));
         const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
@@ -73,42 +215,74 @@ FrameDesc RenderSystem::build_frame() const {
         for (int i = 0; i < r->material_count(); ++i) {
             const Material* m = r->shared_material(i);
             if (!m) continue;
-            Candidate c;
+            Candidate& c = all_.emplace_back();
             c.item.mesh = mesh;
             c.item.submesh = std::min(i, mesh->submesh_count() - 1);
             c.item.material = m;
             c.item.model = model;
             c.item.cast_shadows = r->cast_shadows;
             c.item.receive_shadows = r->receive_shadows;
-            c.center = center;
-            c.radius = radius;
-            c.layer = r->game_object().layer;
-            if (c.item.cast_shadows && !m->transparent && f.has_light && f.light.shadows) f.shadow_casters.push_back(c.item);
-            all.push_back(std::move(c));
+            c.item.center = center;
+            c.item.radius = radius;
+            c.item.layer = r->game_object().layer;
+            c.tracked = &t;
+            c.key = key;
+            c.slot = i;
+        }
+    }
+    // Renderers gone since the last frame leave their batches.
+    for (auto it = tracked_.begin(); it != tracked_.end();) {
+        if (it->second.seen == now) {
+            ++it;
+            continue;
+        }
+        if (it->second.eligible) grouping_stale_ = true;
+        it = tracked_.erase(it);
+    }
+    if (shadows != grouped_shadows_) grouping_stale_ = true;
+    if (grouping_stale_) regroup(shadows);
+    f.batches.clear();
+    for (const CachedBatch& b : batches_) f.batches.push_back(b.desc);
+    f.shadow_batches.clear();
+    if (shadows)
+        for (const CachedBatch& b : shadow_batches_) f.shadow_batches.push_back(b.desc);
+    for (Candidate& c : all_) {
+        const Tracked& t = *c.tracked;
+        const bool opaque = !c.item.material->transparent;
+        c.item.batch = t.eligible && opaque ? t.batch[static_cast<size_t>(c.slot)] : -1;
+        if (c.item.cast_shadows && opaque && shadows) {
+            f.shadow_casters.push_back(c.item);
+            f.shadow_casters.back().batch = t.eligible ? t.shadow_batch[static_cast<size_t>(c.slot)] : -1;
         }
     }
 
-    std::vector<Camera*> cameras = engine_.find_objects_of_type<Camera>();
-    // Equal depths keep creation order.
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    cameras_ = engine_.find_objects_of_type<Camera>();
+    // Equal depths keep creation order (an insertion sort, which allocates nothing).
+    for (size_t i = 1; i < cameras_.size(); ++i)
+        for (size_t j = i; j > 0 && cameras_[j]->depth < cameras_[j - 1]->depth; --j) std::swap(cameras_[j], cameras_[j - 1]);
     int biggest = -1;
-    for (Camera* cam : cameras) {
-        ViewDesc v;
+    size_t count = 0;
+    for (Camera* cam : cameras_) {
+        const glm::ivec4 viewport = cam->pixel_rect(width_, height_);
+        if (viewport.z <= 0 || viewport.w <= 0) continue;
+        if (f.views.size() <= count) f.views.emplace_back();
+        ViewDesc& v = f.views[count];
         v.camera = cam;
-        v.viewport = cam->pixel_rect(width_, height_);
-        if (v.viewport.z <= 0 || v.viewport.w <= 0) continue;
+        v.viewport = viewport;
         v.view = cam->view_matrix();
         v.projection = cam->projection_matrix(static_cast<float>(v.viewport.z) / static_cast<float>(v.viewport.w));
         v.eye = cam->transform().position();
         v.clear = cam->clear_flags;
         v.background = cam->background_color;
+        v.opaque.clear();
+        v.transparent.clear();
         const Frustum frustum(v.projection * v.view);
         const Vec3 forward = cam->transform().forward();
-        for (const Candidate& c : all) {
-            if (!cam->draws_layer(c.layer) || !frustum.sees(c.center, c.radius)) continue;
-            DrawItem item = c.item;
-            item.view_depth = glm::dot(c.center - v.eye, forward);
-            (item.material->transparent ? v.transparent : v.opaque).push_back(std::move(item));
+        for (const Candidate& c : all_) {
+            if (!cam->draws_layer(c.item.layer) || !frustum.sees(c.item.center, c.item.radius)) continue;
+            auto& list = c.item.material->transparent ? v.transparent : v.opaque;
+            list.push_back(c.item);
+            list.back().view_depth = glm::dot(c.item.center - v.eye, forward);
         }
         std::sort(v.opaque.begin(), v.opaque.end(), [](const DrawItem& a, const DrawItem& b) { return a.view_depth < b.view_depth; });
         std::sort(v.transparent.begin(), v.transparent.end(),
@@ -116,15 +290,32 @@ FrameDesc RenderSystem::build_frame() const {
         const long long area = static_cast<long long>(v.viewport.z) * v.viewport.w;
         if (biggest < 0 || area > static_cast<long long>(f.views[static_cast<size_t>(biggest)].viewport.z) *
                                       f.views[static_cast<size_t>(biggest)].viewport.w)
-            biggest = static_cast<int>(f.views.size());
-        f.views.push_back(std::move(v));
+            biggest = static_cast<int>(count);
+        ++count;
     }
+    f.views.resize(count);
     f.shadow_view = f.shadow_casters.empty() ? -1 : biggest;
+}
+
+FrameDesc RenderSystem::build_frame() const {
+    FrameDesc f;
+    build_into(f);
     return f;
 }
 
 void RenderSystem::render_now() {
-    backend_.render(build_frame());
+    build_into(frame_);
+    backend_.render(frame_);
+    // The backend has its own copy of new batches now; ours would only take room.
+    for (auto* cache : {&batches_, &shadow_batches_})
+        for (CachedBatch& b : *cache)
+            if (b.fresh) {
+                b.fresh = false;
+                if (backend_.uploads_batches()) {
+                    b.desc.mesh->vertices = {};
+                    b.desc.mesh->indices = {};
+                }
+            }
     if (ui_painter_) ui_painter_();
     ++frames_;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/engine.hpp"
@@ -21,6 +22,30 @@ struct DrawItem {
     bool cast_shadows = true;
     bool receive_shadows = true;
     float view_depth = 0;  // distance along the view, for sorting blended items
+    Vec3 center{0, 0, 0};  // bounding sphere, world
+    float radius = 0;
+    int layer = 0;
+    // The merged batch that draws this item along with others that stand
+    // still and share its material (FrameDesc::batches, or
+    // FrameDesc::shadow_batches for a shadow caster); -1 draws it alone.
+    int batch = -1;
+};
+
+// Static objects merged into one mesh, in world space: one draw for many.
+struct BatchDesc {
+    std::shared_ptr<Mesh> mesh;          // submesh 0, already placed in the world
+    const Material* material = nullptr;  // null in the shadow pass
+    bool receive_shadows = true;
+    Vec3 center{0, 0, 0};
+    float radius = 0;
+    int members = 0;
+};
+
+// The six planes of a view-projection matrix, for sphere tests.
+struct Frustum {
+    Vec4 planes[6];
+    explicit Frustum(const Mat4& view_proj);
+    bool sees(const Vec3& center, float radius) const;
 };
 
 struct FrameLight {
@@ -54,6 +79,9 @@ struct FrameDesc {
     float shadow_distance = 40;
     // Everything that casts a shadow, whichever camera sees it.
     std::vector<DrawItem> shadow_casters;
+    // What the items' batch indices point at.
+    std::vector<BatchDesc> batches;
+    std::vector<BatchDesc> shadow_batches;
     // The view the shadow map is fitted to (the largest viewport).
     int shadow_view = -1;
     std::vector<ViewDesc> views;  // in drawing order
@@ -63,6 +91,9 @@ class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
     virtual void render(const FrameDesc& frame) = 0;
+    // True when render() copies every batch mesh of the frame into its own
+    // buffers, so the CPU copies of new batches can go after it.
+    virtual bool uploads_batches() const { return false; }
 };
 
 // Keeps the last frame's description; draws nothing. For headless runs and
@@ -98,12 +129,62 @@ public:
     FrameDesc build_frame() const;
     long long frames_drawn() const { return frames_; }
 
+    // Objects that have stood still this many frames since they were first
+    // drawn (and have no Rigidbody) are merged into static batches; one that
+    // moves after that is drawn on its own from then on.
+    static constexpr int settle_frames = 8;
+    // Batches group objects by cells of this size, so cameras still cull.
+    static constexpr float batch_cell = 24;
+    void set_static_batching(bool on) { batching_ = on; }
+
 private:
+    struct Tracked {
+        Mat4 model{1};
+        std::uint64_t mesh_id = 0;
+        int layer = 0;
+        bool cast_shadows = true, receive_shadows = true;
+        bool dynamic = false;  // moved, or has a Rigidbody
+        bool eligible = false;
+        long long stable_since = 0;
+        long long seen = 0;  // frame this was last gathered
+        // Per material slot: the material, whether it was transparent, and
+        // the batches that draw it (-1: none).
+        std::vector<const Material*> materials;
+        std::vector<bool> transparent;
+        std::vector<int> batch, shadow_batch;
+    };
+    struct Candidate {
+        DrawItem item;
+        Tracked* tracked = nullptr;
+        std::uint64_t key = 0;  // the renderer
+        int slot = 0;
+    };
+    using Member = std::pair<std::uint64_t, int>;  // renderer, slot
+    struct CachedBatch {
+        std::vector<Member> members;
+        BatchDesc desc;
+        bool fresh = false;  // built this frame; its CPU copy goes after drawing
+    };
+    void build_into(FrameDesc& f) const;
+    void track(MeshRenderer& r, const Mesh& mesh, const Mat4& model, Tracked& t) const;
+    void regroup(bool shadows) const;
+
     Engine& engine_;
     RenderBackend& backend_;
     std::function<void()> ui_painter_;
     int width_ = 1280, height_ = 720;
     long long frames_ = 0;
+    bool batching_ = true;
+    // The frame and the lists behind it are kept from frame to frame, so
+    // drawing a frame allocates nothing once the scene has settled.
+    FrameDesc frame_;
+    mutable std::vector<Candidate> all_;
+    mutable std::vector<Camera*> cameras_;
+    mutable std::unordered_map<std::uint64_t, Tracked> tracked_;
+    mutable std::vector<CachedBatch> batches_, shadow_batches_;
+    mutable bool grouping_stale_ = true;
+    mutable bool grouped_shadows_ = false;
+    mutable long long build_count_ = 0;
 };
 
 }  // namespace ts

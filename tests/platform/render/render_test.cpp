@@ -296,5 +296,71 @@ TEST(RenderSettingsTest, SkyboxReflectionAndQualityAreServices) {
     EXPECT_EQ(quality->quality_level(), static_cast<int>(quality->levels().size()) - 1);
 }
 
+TEST(StaticBatchTest, StillObjectsMergeAndLeaveTheBatchWhenTheyMoveOrGo) {
+    RenderFixture f;
+    ASSERT_TRUE(f.load(R"({ "objects": [
+      { "name": "Sun", "rotation": [50, 30, 0], "components": [ { "type": "Light" } ] },
+      { "name": "Cam", "position": [0, 1, -10], "components": [ { "type": "Camera" } ] },
+      { "name": "A", "components": [ { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["red"] } ] },
+      { "name": "B", "position": [2, 0, 0], "components": [ { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["red"] } ] },
+      { "name": "C", "position": [4, 0, 0], "scale": [-1, 1, 1], "components": [ { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["red"] } ] },
+      { "name": "Marked", "layer": 1, "position": [1, 0, 2], "components": [ { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["red"] } ] },
+      { "name": "Pane", "position": [0, 2, 0], "components": [ { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["glass"] } ] },
+      { "name": "Pane2", "position": [2, 2, 0], "components": [ { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["glass"] } ] } ] })"))
+        << f.engine->log().lines().back();
+    // Each view item and shadow caster, by the x of its object.
+    auto batches = [](const std::vector<DrawItem>& items) {
+        std::string s;
+        for (const DrawItem& d : items) s += std::to_string(static_cast<int>(std::lround(d.model[3].x))) + ":" + std::to_string(d.batch) + " ";
+        return s;
+    };
+    auto sorted = [](std::vector<DrawItem> items) {
+        std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.model[3].x < b.model[3].x; });
+        return items;
+    };
+    // Nothing merges before the objects have settled.
+    EXPECT_TRUE(f.frame().batches.empty());
+    f.frames(RenderSystem::settle_frames);
+    const FrameDesc& fr = f.frame();
+    // The three red boxes on layer 0 merge; the one on another layer and
+    // the blended panes do not.
+    ASSERT_EQ(fr.batches.size(), 1u);
+    EXPECT_EQ(fr.batches[0].members, 3);
+    EXPECT_EQ(fr.batches[0].material->name, "red");
+    EXPECT_EQ(batches(sorted(fr.views[0].opaque)), "0:0 1:-1 2:0 4:0 ");
+    for (const DrawItem& d : fr.views[0].transparent) EXPECT_EQ(d.batch, -1);
+    // The merged mesh sits in the world, mirrored box wound outward still.
+    const Mesh& merged = *fr.batches[0].mesh;
+    EXPECT_NEAR(merged.bounds_min().x, -0.5f, 1e-4f);
+    EXPECT_NEAR(merged.bounds_max().x, 4.5f, 1e-4f);
+    EXPECT_GT(signed_volume(merged), 2.9);
+    EXPECT_LT(signed_volume(merged), 3.1);
+    // Every opaque caster, whatever its layer, shares one shadow batch.
+    ASSERT_EQ(fr.shadow_batches.size(), 1u);
+    EXPECT_EQ(fr.shadow_batches[0].members, 4);
+    EXPECT_EQ(batches(sorted(fr.shadow_casters)), "0:0 1:0 2:0 4:0 ");
+
+    // A box that moves is drawn on its own from then on, even once still.
+    f.engine->find("B")->transform().set_position(Vec3(2, 0, 3));
+    f.frames(RenderSystem::settle_frames + 2);
+    const FrameDesc& moved = f.frame();
+    ASSERT_EQ(moved.batches.size(), 1u);
+    EXPECT_EQ(moved.batches[0].members, 2);
+    EXPECT_EQ(batches(sorted(moved.views[0].opaque)), "0:0 1:-1 2:-1 4:0 ");
+    EXPECT_NEAR(moved.batches[0].mesh->bounds_max().z, 0.5f, 1e-4f);
+
+    // A hidden box leaves; one left alone needs no batch.
+    f.engine->find("C")->set_active(false);
+    const FrameDesc& hidden = f.frame();
+    EXPECT_TRUE(hidden.batches.empty());
+    EXPECT_EQ(batches(sorted(hidden.views[0].opaque)), "0:-1 1:-1 2:-1 ");
+    ASSERT_EQ(hidden.shadow_batches.size(), 1u);
+    EXPECT_EQ(hidden.shadow_batches[0].members, 2);  // the still ones at 0 and 1
+
+    // Without shadows there is nothing to batch for them.
+    f.engine->service<QualitySettings>()->set_quality_level(0);
+    EXPECT_TRUE(f.frame().shadow_batches.empty());
+}
+
 }  // namespace
 }  // namespace ts
