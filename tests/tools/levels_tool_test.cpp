@@ -1,0 +1,282 @@
+// Runs the real tightspot-levels executable over level files in a scratch content folder.
+
+#include "tests/support/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+
+namespace ts {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+std::string quoted(const std::string& s) {
+    std::string out = "'";
+    for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// A small level that holds every rule: the car spawns on the ground, the spot
+// is ahead, the windows face opposite ways.
+Json good_level() {
+    Json script = {{"type", "LevelScript"},       {"camspeed", 20},          {"minianglefrwd", -30},
+                   {"Maxanglefrwd", 30},          {"miniangleRev", 150},     {"MaxangleRev", 200},
+                   {"forwardparking", true},      {"_Env_Check", 1},         {"parkingArrow", "/Arrows/Parking"},
+                   {"groundArrow", "/Arrows/Ground"}, {"IntanstiatePoint", "/Spawn"}, {"_GroundMat_Env_1", "/Ground"},
+                   {"Startcam", "/StartView"}};
+    for (int i = 1; i <= 10; ++i) script["Car_Template_" + std::to_string(i)] = "prefabs/car.json";
+    auto box = [](Json size, bool trigger = false) {
+        return Json{{"type", "BoxCollider"}, {"size", std::move(size)}, {"is_trigger", trigger}};
+    };
+    return Json{{"objects",
+                 {{{"name", "Level"}, {"components", {script}}},
+                  {{"name", "Spawn"}, {"position", {0, 0, -20}}},
+                  {{"name", "StartView"}, {"position", {0, 8, -30}}, {"rotation", {20, 0, 0}}},
+                  {{"name", "Ground"},
+                   {"tag", "Road"},
+                   {"position", {0, -0.5, 0}},
+                   {"components", {box({100, 1, 100})}}},
+                  {{"name", "Arrows"}, {"children", {{{"name", "Parking"}}, {{"name", "Ground"}}}}},
+                  {{"name", "Spot"},
+                   {"position", {0, 0, 10}},
+                   {"children",
+                    {{{"name", "Front"}, {"tag", "ParkF"}, {"position", {0, 1, 1.5}}, {"components", {box({2.5, 2, 1}, true)}}},
+                     {{"name", "Back"}, {"tag", "ParkB"}, {"position", {0, 1, -1.5}}, {"components", {box({2.5, 2, 1}, true)}}}}}},
+                  {{"name", "Cone"}, {"position", {3, 0.4, 0}}, {"components", {box({0.4, 0.8, 0.4})}}}}}};
+}
+
+Json& object(Json& level, const std::string& name) {
+    for (Json& o : level["objects"])
+        if (o["name"] == name) return o;
+    throw std::runtime_error("no object " + name);
+}
+Json& script_of(Json& level) { return object(level, "Level")["components"][0]; }
+void add(Json& level, Json o) { level["objects"].push_back(std::move(o)); }
+
+void set_spawn(Json& level, float x, float y, float z) { object(level, "Spawn")["position"] = {x, y, z}; }
+
+void add_gate(Json& level, Json parameters) {
+    add(level, {{"name", "Tracker"},
+                {"tag", "GateTracker"},
+                {"position", {0, 1, 0}},
+                {"components", {{{"type", "BoxCollider"}, {"size", {4, 2, 1}}, {"is_trigger", true}}}}});
+    Json gate = {{"name", "Gate"}, {"tag", "Gate"}, {"position", {0, 0, 3}}};
+    if (!parameters.is_null()) gate["components"] = {{{"type", "Animator"}, {"parameters", std::move(parameters)}}};
+    add(level, std::move(gate));
+}
+
+class LevelsTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        content.write("prefabs/car.json", R"({ "name": "Car", "components": [] })");
+    }
+
+    struct Run {
+        int status;
+        std::string output;  // stdout and stderr together
+    };
+
+    Run run(const std::string& args) {
+        const fs::path out = scratch.path() / "output.txt";
+        const std::string cmd = quoted(std::string(TS_BIN_DIR) + "/tightspot-levels") + " " + args + " >" +
+                                quoted(out.string()) + " 2>&1";
+        const int raw = std::system(cmd.c_str());
+        std::ifstream in(out, std::ios::binary);
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
+                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+    }
+
+    std::string dir_arg() { return "--content-dir " + quoted(content.path().string()); }
+
+    fs::path write_level(const std::string& name, const std::string& text) {
+        return content.write("levels/" + name + ".json", text);
+    }
+
+    test::TempDir content;
+    test::TempDir scratch;
+};
+
+// The line "FILE: OBJECT: ..." that holds `what`, or an empty string.
+std::string fault_line(const std::string& output, const std::string& file, const std::string& object,
+                       const std::string& what) {
+    std::istringstream in(output);
+    const std::string head = file + ": " + object + ": ";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(head, 0) == 0 && line.find(what) != std::string::npos) return line;
+    return {};
+}
+
+TEST_F(LevelsTool, EachFaultNamesTheFileAndTheObject) {
+    content.write("prefabs/broken.json", R"({ "name": "Broken", "components": [ { "type": "NoSuchType" } ] })");
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> change;
+        std::string object;
+        std::string what;
+    };
+    const Case cases[] = {
+        {"no_level_script", [](Json& l) { object(l, "Level").erase("components"); }, "LevelScript",
+         "no object holds a LevelScript"},
+        {"two_level_scripts", [](Json& l) { add(l, {{"name", "Other"}, {"components", {script_of(l)}}}); }, "/Other",
+         "a second LevelScript"},
+        {"inactive_level_script", [](Json& l) { object(l, "Level")["active"] = false; }, "/Level", "inactive"},
+        {"spawn_point_unset", [](Json& l) { script_of(l).erase("IntanstiatePoint"); }, "/Level",
+         "LevelScript.IntanstiatePoint is not set"},
+        {"ground_arrow_unset", [](Json& l) { script_of(l)["groundArrow"] = ""; }, "/Level",
+         "LevelScript.groundArrow is not set"},
+        {"car_template_unset", [](Json& l) { script_of(l).erase("Car_Template_7"); }, "/Level",
+         "LevelScript.Car_Template_7 is not set"},
+        {"car_template_broken", [](Json& l) { script_of(l)["Car_Template_2"] = "prefabs/broken.json"; }, "/Level",
+         "LevelScript.Car_Template_2 \"prefabs/broken.json\" cannot be built"},
+        {"reference_to_nothing", [](Json& l) { script_of(l)["Startcam"] = "/Nowhere"; }, "/Level",
+         "does not load: LevelScript.Startcam \"/Nowhere\": no object at this path"},
+        {"no_park_b", [](Json& l) { object(l, "Spot")["children"].erase(1); }, "ParkB",
+         "no parking zone is tagged \"ParkB\""},
+        {"park_f_not_a_trigger",
+         [](Json& l) { object(l, "Spot")["children"][0]["components"][0]["is_trigger"] = false; }, "/Spot/Front",
+         "no enabled trigger collider"},
+        {"windows_overlap", [](Json& l) { script_of(l)["miniangleRev"] = 20; }, "/Level",
+         "the forward window -30..30 and the reverse window 20..200 overlap at 20..30"},
+        {"windows_share_an_end",
+         [](Json& l) {
+             script_of(l)["miniangleRev"] = 30;
+             script_of(l)["MaxangleRev"] = 180;
+         },
+         "/Level", "overlap at 30..30"},
+        // Written as 0..360 headings: the yaw never goes past 180.
+        {"reverse_window_out_of_range",
+         [](Json& l) {
+             script_of(l)["forwardparking"] = false;
+             script_of(l)["miniangleRev"] = 190;
+             script_of(l)["MaxangleRev"] = 350;
+         },
+         "/Level", "the reverse window 190..350 holds no heading between -180 and 180"},
+        {"forward_window_backwards",
+         [](Json& l) {
+             script_of(l)["minianglefrwd"] = 30;
+             script_of(l)["Maxanglefrwd"] = -30;
+         },
+         "/Level", "the forward window 30..-30 holds no heading"},
+        {"spawn_inside_a_box", [](Json& l) { set_spawn(l, 3.1f, 0.5f, 0.1f); }, "/Spawn",
+         "the spawn point (3.1, 0.5, 0.1) is inside the BoxCollider of /Cone"},
+        {"spawn_inside_a_scaled_rotated_child_box",
+         [](Json& l) {
+             // The wall runs along z once turned: 8 long, 0.5 thick.
+             add(l, {{"name", "Walls"},
+                     {"position", {20, 0, 0}},
+                     {"rotation", {0, 90, 0}},
+                     {"scale", {4, 1, 1}},
+                     {"children",
+                      {{{"name", "Wall"},
+                        {"components", {{{"type", "BoxCollider"}, {"size", {2, 3, 0.5}}, {"center", {0, 1.5, 0}}}}}}}}});
+             set_spawn(l, 20.1f, 0.5f, 3.5f);
+         },
+         "/Spawn", "inside the BoxCollider of /Walls/Wall"},
+        {"spawn_inside_a_capsule",
+         [](Json& l) {
+             add(l, {{"name", "Post"},
+                     {"position", {-5, 0, 0}},
+                     {"components", {{{"type", "CapsuleCollider"}, {"radius", 0.5}, {"height", 4}}}}});
+             set_spawn(l, -5.2f, 1.7f, 0);
+         },
+         "/Spawn", "inside the CapsuleCollider of /Post"},
+        {"gate_tracker_without_gate", [](Json& l) { add_gate(l, nullptr); l["objects"].erase(l["objects"].size() - 1); },
+         "Gate", "the GateTracker zone /Tracker needs an active object tagged \"Gate\""},
+        {"gate_without_animator", [](Json& l) { add_gate(l, nullptr); }, "/Gate", "has no Animator"},
+        {"gate_animator_without_down", [](Json& l) { add_gate(l, {"Up", "Down"}); }, "/Gate",
+         "the gate's Animator has no \"down\" parameter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json level = good_level();
+        c.change(level);
+        const fs::path file = write_level(c.name, level.dump(1));
+        const Run r = run(dir_arg() + " " + quoted(file.string()));
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(fault_line(r.output, file.string(), c.object, c.what), "") << r.output;
+        EXPECT_NE(r.output.find("1 level file checked, 1 fault in 1 file"), std::string::npos) << r.output;
+    }
+}
+
+TEST_F(LevelsTool, FilesThatDoNotLoadAreFaults) {
+    const fs::path broken = write_level("broken", R"({ "objects": [ { "name": "Level", )");
+    const fs::path unknown = write_level("unknown", R"({ "objects": [ { "name": "Sign", "components": [ { "type": "Neon" } ] } ] })");
+    const fs::path missing = content.path() / "levels" / "missing.json";
+    const Run r = run(dir_arg() + " " + quoted(broken.string()) + " " + quoted(unknown.string()) + " " +
+                      quoted(missing.string()));
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(fault_line(r.output, broken.string(), "(file)", "does not load: JSON"), "") << r.output;
+    EXPECT_NE(fault_line(r.output, unknown.string(), "/Sign", "does not load: Neon: unknown type"), "") << r.output;
+    EXPECT_NE(fault_line(r.output, missing.string(), "(file)", "cannot be read"), "") << r.output;
+    EXPECT_NE(r.output.find("3 level files checked, 3 faults in 3 files"), std::string::npos) << r.output;
+}
+
+TEST_F(LevelsTool, GoodLevelsAndNearMissesPass) {
+    write_level("plain", good_level().dump());
+
+    Json near = good_level();
+    // Reverse parking, a reverse window that reaches past 180, a gate, and a
+    // spawn point that only just misses a turned box.
+    script_of(near)["forwardparking"] = false;
+    script_of(near)["ReverseParkingBool"] = true;
+    add_gate(near, {"Up", "down"});
+    add(near, {{"name", "Barrier"},
+               {"position", {10, 0, 10}},
+               {"rotation", {0, 90, 0}},
+               {"components", {{{"type", "BoxCollider"}, {"size", {1, 1, 4}}}}}});
+    add(near, {{"name", "Zone"},
+               {"tag", "TranON"},
+               {"position", {10, 0, 11.5}},
+               {"components", {{{"type", "BoxCollider"}, {"size", {3, 3, 3}}, {"is_trigger", true}}}}});
+    add(near, {{"name", "Hidden"},
+               {"active", false},
+               {"position", {10, 0, 11.5}},
+               {"components", {{{"type", "SphereCollider"}, {"radius", 2}}}}});
+    set_spawn(near, 10, 0.2f, 11.5f);
+    write_level("near_misses", near.dump());
+    content.write("levels/notes.txt", "not a level");
+
+    const Run r = run(dir_arg());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "tightspot-levels: 2 level files checked, no faults\n");
+}
+
+TEST_F(LevelsTool, ChecksEveryLevelOfTheContentFolderByDefault) {
+    write_level("a_good", good_level().dump());
+    Json bad = good_level();
+    object(bad, "Spot")["children"].erase(0);
+    const fs::path bad_file = write_level("b_bad", bad.dump());
+
+    const Run r = run(dir_arg());
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(fault_line(r.output, bad_file.string(), "ParkF", "no parking zone"), "") << r.output;
+    EXPECT_EQ(r.output.find("a_good"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("2 level files checked, 1 fault in 1 file"), std::string::npos) << r.output;
+}
+
+TEST_F(LevelsTool, NoLevelsYetPasses) {
+    const Run r = run(dir_arg());
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "tightspot-levels: 0 level files checked, no faults\n");
+}
+
+TEST_F(LevelsTool, BadUsageExitsWithTwo) {
+    for (const std::string& args : {std::string("--verbose"), std::string("--content-dir"),
+                                   "--content-dir " + quoted((content.path() / "nowhere").string())}) {
+        SCOPED_TRACE(args);
+        const Run r = run(args);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find("usage: tightspot-levels"), std::string::npos) << r.output;
+    }
+}
+
+}  // namespace
+}  // namespace ts

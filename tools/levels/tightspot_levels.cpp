@@ -1,0 +1,377 @@
+// tightspot-levels: checks level scene files before they ship. Each file is
+// built in a fresh engine without running any moment, then read.
+
+#include "app/game_app.hpp"
+#include "game/play/level_script.hpp"
+#include "platform/engine/animator.hpp"
+#include "platform/physics/collider.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace ts;
+
+namespace {
+
+constexpr const char* usage_line = "usage: tightspot-levels [--content-dir DIR] [FILE...]";
+
+int usage_error(const std::string& problem) {
+    std::cerr << "tightspot-levels: " << problem << "\n" << usage_line << "\n";
+    return 2;
+}
+
+struct Fault {
+    std::string object;
+    std::string what;
+};
+
+std::string number(float f) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, f);
+    return std::string(buf, r.ptr);
+}
+
+std::string point_text(const Vec3& v) { return "(" + number(v.x) + ", " + number(v.y) + ", " + number(v.z) + ")"; }
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// Nothing is live in a checked file, so the active flags are walked by hand.
+bool active_in_file(const GameObject& o) {
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+        if (!t->game_object().active_self()) return false;
+    return true;
+}
+
+Vec3 abs3(const Vec3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+// The physics world's smallest extent, so a flat shape is still a shape.
+constexpr float min_size = 1e-3f;
+
+float across(const Vec3& s, int axis) {
+    return axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+}
+float along(const Vec3& s, int axis) { return axis == 0 ? s.x : axis == 1 ? s.y : s.z; }
+
+float radial(const Vec3& q, int axis) {
+    const float a = axis == 0 ? q.y : q.x, b = axis == 2 ? q.y : q.z;
+    return std::sqrt(a * a + b * b);
+}
+
+// Whether `p` lies strictly inside the shape, posed and scaled as the physics
+// world builds it: a point on the surface (a car standing on the ground) is not.
+bool inside(const Collider& c, const Vec3& p) {
+    const Transform& t = c.transform();
+    const Vec3 s = abs3(t.lossy_scale());
+    const Vec3 q = glm::inverse(t.rotation()) * (p - t.transform_point(c.center));
+    if (const auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+        const Vec3 half = glm::max(abs3(box->size * s) * 0.5f, Vec3(min_size));
+        return std::fabs(q.x) < half.x && std::fabs(q.y) < half.y && std::fabs(q.z) < half.z;
+    }
+    if (const auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
+        const float r = std::max(std::fabs(sphere->radius) * std::max({s.x, s.y, s.z}), min_size);
+        return glm::length(q) < r;
+    }
+    if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) {
+        const int axis = std::clamp(static_cast<int>(capsule->direction), 0, 2);
+        const float r = std::max(std::fabs(capsule->radius) * across(s, axis), min_size);
+        const float half_straight = std::max(std::fabs(capsule->height) * along(s, axis) - 2 * r, 0.0f) * 0.5f;
+        Vec3 d = q;
+        d[axis] -= std::clamp(q[axis], -half_straight, half_straight);
+        return glm::length(d) < r;
+    }
+    if (const auto* cylinder = dynamic_cast<const CylinderCollider*>(&c)) {
+        const int axis = std::clamp(static_cast<int>(cylinder->direction), 0, 2);
+        const float r = std::max(std::fabs(cylinder->radius) * across(s, axis), min_size);
+        const float h = std::max(std::fabs(cylinder->height) * along(s, axis) * 0.5f, min_size);
+        return std::fabs(q[axis]) < h && radial(q, axis) < r;
+    }
+    if (const auto* mesh = dynamic_cast<const MeshCollider*>(&c)) {
+        // By its bounding box: meshes need not be closed.
+        const TriangleMesh* m = mesh->mesh.get();
+        if (!m || m->vertices.empty() || m->indices.size() < 3) return false;
+        Vec3 lo = m->vertices.front() * s, hi = lo;
+        for (const Vec3& v : m->vertices) {
+            lo = glm::min(lo, v * s);
+            hi = glm::max(hi, v * s);
+        }
+        return q.x > lo.x && q.x < hi.x && q.y > lo.y && q.y < hi.y && q.z > lo.z && q.z < hi.z;
+    }
+    return false;
+}
+
+// A yaw window as the parking check reads it: min <= yaw <= max, with the
+// yaw mapped to -180..180.
+struct Window {
+    float lo, hi;
+    bool empty() const { return lo > hi; }
+};
+Window reachable(float min, float max) { return {std::max(min, -180.0f), std::min(max, 180.0f)}; }
+std::string window_text(float min, float max) { return number(min) + ".." + number(max); }
+
+class LevelChecker {
+public:
+    LevelChecker(Engine& e, std::vector<GameObject*> objects) : engine_(e), objects_(std::move(objects)) {}
+
+    std::vector<Fault> run() {
+        check_level_script();
+        check_zones();
+        check_gate();
+        // Last: building the templates adds objects to the engine.
+        if (level_) check_templates();
+        return std::move(faults_);
+    }
+
+private:
+    void fault(std::string object, std::string what) { faults_.push_back({std::move(object), std::move(what)}); }
+
+    std::vector<GameObject*> tagged(std::string_view tag) const {
+        std::vector<GameObject*> out;
+        for (GameObject* o : objects_)
+            if (o->tag == tag) out.push_back(o);
+        return out;
+    }
+
+    std::array<const Asset<Prefab>*, 10> templates() const {
+        const LevelScript& l = *level_;
+        return {&l.Car_Template_1, &l.Car_Template_2, &l.Car_Template_3, &l.Car_Template_4, &l.Car_Template_5,
+                &l.Car_Template_6, &l.Car_Template_7, &l.Car_Template_8, &l.Car_Template_9, &l.Car_Template_10};
+    }
+
+    void check_level_script() {
+        for (GameObject* o : objects_)
+            for (LevelScript* s : o->get_components<LevelScript>()) {
+                if (!level_) {
+                    level_ = s;
+                    continue;
+                }
+                // Each one spawns a car and claims the level controller.
+                fault(o->path(), "a second LevelScript (the first is on " + level_->game_object().path() +
+                                     "); a level holds one");
+            }
+        if (!level_) {
+            fault("LevelScript", "no object holds a LevelScript, so the level never starts");
+            return;
+        }
+        const std::string where = level_->game_object().path();
+        if (!active_in_file(level_->game_object()))
+            fault(where, "the LevelScript's object is inactive, so the level never starts");
+        else if (!level_->enabled())
+            fault(where, "the LevelScript is disabled, so the car is never spawned");
+
+        const std::pair<const char*, const Ref<GameObject>*> refs[] = {
+            {"parkingArrow", &level_->parkingArrow},         {"groundArrow", &level_->groundArrow},
+            {"IntanstiatePoint", &level_->IntanstiatePoint}, {"_GroundMat_Env_1", &level_->_GroundMat_Env_1},
+            {"Startcam", &level_->Startcam}};
+        for (const auto& [name, ref] : refs)
+            if (!ref->get()) fault(where, std::string("LevelScript.") + name + " is not set");
+        for (int i = 0; i < 10; ++i)
+            if (!*templates()[static_cast<size_t>(i)])
+                fault(where, "LevelScript.Car_Template_" + std::to_string(i + 1) + " is not set");
+
+        check_windows(where);
+        check_spawn();
+    }
+
+    void check_windows(const std::string& where) {
+        const LevelScript& l = *level_;
+        const std::string fwd = "forward window " + window_text(l.minianglefrwd, l.Maxanglefrwd);
+        const std::string rev = "reverse window " + window_text(l.miniangleRev, l.MaxangleRev);
+        const Window f = reachable(l.minianglefrwd, l.Maxanglefrwd);
+        const Window r = reachable(l.miniangleRev, l.MaxangleRev);
+        const Window both{std::max(f.lo, r.lo), std::min(f.hi, r.hi)};
+        if (!f.empty() && !r.empty() && !both.empty())
+            fault(where, "the " + fwd + " and the " + rev + " overlap at " + window_text(both.lo, both.hi) +
+                             ", so a parked car also gets the wrong-way warning");
+        // The window the level asks for must hold some heading in -180..180.
+        if ((l.forwardparking ? f : r).empty())
+            fault(where, "the " + (l.forwardparking ? fwd : rev) +
+                             " holds no heading between -180 and 180, so the car can never park");
+    }
+
+    void check_spawn() {
+        const GameObject* spawn = level_->IntanstiatePoint.get();
+        if (!spawn) return;
+        const Vec3 p = spawn->transform().position();
+        for (GameObject* o : objects_) {
+            // Colliders that are off when the car appears are not in the world yet.
+            if (!active_in_file(*o)) continue;
+            for (const Collider* c : o->get_components<Collider>())
+                if (!c->is_trigger && c->enabled() && inside(*c, p))
+                    fault(spawn->path(), "the spawn point " + point_text(p) + " is inside the " +
+                                             std::string(c->type_name()) + " of " + o->path());
+        }
+    }
+
+    void check_zones() {
+        for (const char* tag : {"ParkF", "ParkB"}) {
+            const auto zones = tagged(tag);
+            if (zones.empty()) {
+                fault(tag, "no parking zone is tagged " + quoted(tag));
+                continue;
+            }
+            // The car senses a zone through a trigger on the tagged object itself.
+            const bool usable = std::any_of(zones.begin(), zones.end(), [](const GameObject* z) {
+                const auto cs = z->get_components<Collider>();
+                return std::any_of(cs.begin(), cs.end(), [](const Collider* c) { return c->is_trigger && c->enabled(); });
+            });
+            if (!usable)
+                fault(zones.front()->path(),
+                      "tagged " + quoted(tag) + " but has no enabled trigger collider, so the car never enters it");
+        }
+    }
+
+    void check_gate() {
+        const auto trackers = tagged("GateTracker");
+        if (trackers.empty()) return;
+        // The car takes the first active "Gate" when it is spawned.
+        const GameObject* gate = nullptr;
+        bool inactive_gate = false;
+        for (const GameObject* g : tagged("Gate")) {
+            if (active_in_file(*g)) {
+                gate = g;
+                break;
+            }
+            inactive_gate = true;
+        }
+        if (!gate) {
+            fault("Gate", "the GateTracker zone " + trackers.front()->path() + " needs an active object tagged \"Gate\"" +
+                              (inactive_gate ? " (every one is inactive)" : ""));
+            return;
+        }
+        const Animator* anim = gate->get_component<Animator>();
+        if (!anim) {
+            fault(gate->path(), "the gate has no Animator for its GateTracker zones to drive");
+            return;
+        }
+        for (const char* p : {"Up", "down"})
+            if (!anim->has_parameter(p)) fault(gate->path(), "the gate's Animator has no " + quoted(p) + " parameter");
+    }
+
+    // A template that does not build spawns no car.
+    void check_templates() {
+        GameObject* holder = engine_.create_object("(templates)");
+        holder->set_active(false);  // so no moment runs on the built cars
+        std::map<std::string, bool> built;
+        for (int i = 0; i < 10; ++i) {
+            const Asset<Prefab>& t = *templates()[static_cast<size_t>(i)];
+            if (!t || built.count(t.name)) continue;
+            const size_t logged = engine_.log().lines().size();
+            built[t.name] = engine_.instantiate(*t.get(), Vec3(0, 0, 0), quat_identity(), &holder->transform()) != nullptr;
+            if (built[t.name]) continue;
+            std::string why = engine_.log().lines().size() > logged ? engine_.log().lines().back() : "it does not build";
+            fault(level_->game_object().path(), "LevelScript.Car_Template_" + std::to_string(i + 1) + " " +
+                                                    quoted(t.name) + " cannot be built: " + why);
+        }
+    }
+
+    Engine& engine_;
+    std::vector<GameObject*> objects_;
+    LevelScript* level_ = nullptr;
+    std::vector<Fault> faults_;
+};
+
+std::vector<Fault> check_file(const fs::path& file, const fs::path& content_dir, const fs::path& data_dir) {
+    AppOptions options;
+    options.headless = true;
+    options.content_dir = content_dir;
+    options.data_dir = data_dir;
+    GameApp app(options);
+    Engine& e = app.engine();
+    const size_t before = e.objects().size();
+
+    std::string error;
+    if (!e.load_scene_file(file, nullptr, &error)) {
+        const std::string prefix = "Scene load failed: ";
+        if (error.rfind(prefix, 0) == 0) error.erase(0, prefix.size());
+        // Most loader messages already start with the file and the object.
+        const std::string head = file.string() + ": ";
+        if (error.rfind(head, 0) == 0) {
+            error.erase(0, head.size());
+            const size_t colon = error.find(": ");
+            if (colon != std::string::npos) return {{error.substr(0, colon), "does not load: " + error.substr(colon + 2)}};
+        }
+        return {{"(file)", "does not load: " + error}};
+    }
+    std::vector<GameObject*> level;
+    for (size_t i = before; i < e.objects().size(); ++i) level.push_back(e.objects()[i].get());
+    return LevelChecker(e, std::move(level)).run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path content_dir = TS_CONTENT_DIR;
+    std::vector<fs::path> files;
+    bool options_done = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (options_done || a.empty() || a[0] != '-' || a == "-") {
+            files.emplace_back(a);
+        } else if (a == "--") {
+            options_done = true;
+        } else if (a == "--content-dir") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return usage_error("--content-dir needs a folder");
+            content_dir = argv[++i];
+        } else if (a.rfind("--content-dir=", 0) == 0) {
+            content_dir = a.substr(14);
+            if (content_dir.empty()) return usage_error("--content-dir needs a folder");
+        } else if (a == "-h" || a == "--help") {
+            std::cout << usage_line << "\n";
+            return 0;
+        } else {
+            return usage_error("unknown option " + a);
+        }
+    }
+    // A mistyped folder must not pass as "no levels".
+    std::error_code ec;
+    if (!fs::is_directory(content_dir, ec)) return usage_error("no content folder " + content_dir.string());
+
+    if (files.empty()) {
+        const fs::path levels = content_dir / "levels";
+        if (fs::is_directory(levels, ec))
+            for (const auto& entry : fs::directory_iterator(levels, ec))
+                if (entry.path().extension() == ".json" && !entry.is_directory()) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+    }
+
+    std::string pattern = (fs::temp_directory_path(ec) / "tightspot-levels-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) {
+        std::cerr << "tightspot-levels: cannot make a scratch folder\n";
+        return 1;
+    }
+    const fs::path data_dir = pattern;
+
+    size_t faults = 0, bad_files = 0;
+    int status = 0;
+    for (const fs::path& file : files) {
+        std::vector<Fault> found;
+        try {
+            found = check_file(file, content_dir, data_dir);
+        } catch (const std::exception& e) {
+            found = {{"(file)", std::string("cannot be checked: ") + e.what()}};
+        }
+        for (const Fault& f : found) std::cout << file.string() << ": " << f.object << ": " << f.what << "\n";
+        faults += found.size();
+        if (!found.empty()) ++bad_files;
+    }
+    fs::remove_all(data_dir, ec);
+
+    std::cout << "tightspot-levels: " << files.size() << (files.size() == 1 ? " level file" : " level files")
+              << " checked, ";
+    if (faults == 0) {
+        std::cout << "no faults\n";
+    } else {
+        std::cout << faults << (faults == 1 ? " fault" : " faults") << " in " << bad_files
+                  << (bad_files == 1 ? " file" : " files") << "\n";
+        status = 1;
+    }
+    return status;
+}
