@@ -1,9 +1,14 @@
 #include "app/options.hpp"
 
+#include "app/game_app.hpp"
+#include "game/progress/keys.hpp"
 #include "platform/vehicle/driving_input.hpp"
 
 #include <charconv>
 #include <cstdlib>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 namespace ts {
 
@@ -26,6 +31,9 @@ std::string usage_text() {
         "  --headless             run without a window (fixed 1/60 s frames)\n"
         "  --frames N             headless: run N frames, then quit\n"
         "  --scene N              start at scene N (0 splash, 1 menu, 2 gameplay; default 0)\n"
+        "  --mode MODE --level N [--car C]\n"
+        "                         play level N of MODE (classicmode or classic, impossible or challenge,\n"
+        "                         SteeringParking or steering) with garage car C (1..10), in the gameplay scene\n"
         "  --data-dir DIR         keep the saved game in DIR instead of the per-user data folder\n"
         "  --content-dir DIR      read scenes and assets from DIR\n"
         "  --scenario FILE        run the scenario script FILE (in the window unless --headless) and exit 0 when it holds\n"
@@ -75,6 +83,26 @@ std::optional<AppOptions> parse_options(const std::vector<std::string>& args, st
                 return std::nullopt;
             }
             o.scene = n;
+            o.scene_given = true;
+        } else if (a == "--mode") {
+            if (!value(v)) return std::nullopt;
+            o.mode = v;
+        } else if (a == "--level") {
+            if (!value(v)) return std::nullopt;
+            int n = 0;
+            if (!parse_int(v, n)) {
+                error = "--level: expected a level number, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.level = n;
+        } else if (a == "--car") {
+            if (!value(v)) return std::nullopt;
+            int n = 0;
+            if (!parse_int(v, n) || !keys::car_index.contains(n - 1)) {
+                error = "--car: expected a garage car 1 to 10, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.car = n;
         } else if (a == "--data-dir") {
             if (!value(v)) return std::nullopt;
             if (v.empty()) {
@@ -130,7 +158,104 @@ std::optional<AppOptions> parse_options(const std::vector<std::string>& args, st
             return std::nullopt;
         }
     }
+    if (o.mode.empty() != !o.level) {
+        error = o.level ? "--level: needs --mode" : "--mode: needs --level";
+        return std::nullopt;
+    }
+    if (o.car && !o.level) {
+        error = "--car: needs --mode and --level";
+        return std::nullopt;
+    }
+    if (o.level) {
+        if (o.scene_given && o.scene != 2) {
+            error = "--mode: plays in the gameplay scene (2), not in scene " + std::to_string(o.scene);
+            return std::nullopt;
+        }
+        o.scene = 2;
+    }
     return o;
+}
+
+namespace {
+
+const char* level_list_of(const std::string& mode) {
+    if (mode == modes::classicmode) return "freeparkinglevel";
+    if (mode == modes::impossible) return "impossiblelevel";
+    if (mode == modes::SteeringParking) return "SteeringLevels";
+    return nullptr;
+}
+
+const nlohmann::json* find_game_manager(const nlohmann::json& object) {
+    if (!object.is_object()) return nullptr;
+    if (auto cs = object.find("components"); cs != object.end() && cs->is_array())
+        for (const auto& c : *cs)
+            if (c.is_object() && c.value("type", std::string()) == "GameManager") return &c;
+    if (auto ch = object.find("children"); ch != object.end() && ch->is_array())
+        for (const auto& child : *ch)
+            if (const nlohmann::json* found = find_game_manager(child)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<int> level_count_in_content(const std::filesystem::path& content_dir, const std::string& mode,
+                                          std::string& error) {
+    const char* list = level_list_of(mode);
+    const std::filesystem::path file = content_dir / build_scene_list().at(2);
+    std::ifstream in(file);
+    if (!list || !in) {
+        error = list ? file.string() + ": cannot be read" : "unknown mode '" + mode + "'";
+        return std::nullopt;
+    }
+    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    const nlohmann::json* gm = nullptr;
+    if (doc.is_object())
+        if (auto objs = doc.find("objects"); objs != doc.end() && objs->is_array())
+            for (const auto& o : *objs)
+                if ((gm = find_game_manager(o))) break;
+    if (!gm) {
+        error = file.string() + ": no GameManager to read the levels from";
+        return std::nullopt;
+    }
+    auto levels = gm->find(list);
+    const int size = levels != gm->end() && levels->is_array() ? static_cast<int>(levels->size()) : 0;
+    return size > 0 ? size - 1 : 0;
+}
+
+bool check_level_start(AppOptions& o, std::string& error) {
+    if (!o.level) return true;
+    std::string saved;
+    for (const ModeName& m : mode_names)
+        if (o.mode == m.saved || o.mode == m.alias) saved = m.saved;
+    if (saved.empty()) {
+        error = "--mode: expected classicmode (classic), impossible (challenge) or SteeringParking (steering), got '" +
+                o.mode + "'";
+        return false;
+    }
+    o.mode = saved;
+    const std::filesystem::path content = o.content_dir.empty() ? std::filesystem::path(TS_CONTENT_DIR) : o.content_dir;
+    std::string why;
+    const std::optional<int> count = level_count_in_content(content, saved, why);
+    if (!count) {
+        error = "--level: " + why;
+        return false;
+    }
+    if (*count < 1) {
+        error = "--level: " + saved + " has no levels";
+        return false;
+    }
+    if (*o.level < 1 || *o.level > *count) {
+        error = "--level: " + saved + " has levels 1 to " + std::to_string(*count) + ", got " + std::to_string(*o.level);
+        return false;
+    }
+    return true;
+}
+
+void apply_level_start(const AppOptions& o, PrefStore& prefs) {
+    if (!o.level) return;
+    prefs.set_string(keys::levelmode, o.mode);
+    prefs.set_int(keys::currentlevel, *o.level);
+    if (o.car) prefs.set_int(keys::SelCarDB, *o.car - 1);
 }
 
 }  // namespace ts

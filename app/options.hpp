@@ -8,6 +8,7 @@
 
 #include "platform/ads/ad_settings.hpp"
 #include "platform/device/device.hpp"
+#include "platform/prefs/pref_store.hpp"
 
 namespace ts {
 
@@ -17,6 +18,7 @@ struct AppOptions {
     bool headless = false;
     std::optional<int> frames;      // headless: how many frames to run
     int scene = 0;                  // build index to start at
+    bool scene_given = false;
     std::filesystem::path data_dir;  // empty: the per-user data folder
     std::filesystem::path content_dir;
     std::filesystem::path scenario;
@@ -29,6 +31,11 @@ struct AppOptions {
     std::filesystem::path screenshot_file;
     DeviceSettings device;
     AdNetworkSettings ads;
+    // Starts a level straight away in the gameplay scene: the mode's saved
+    // text ("levelmode"), its level and the garage car (1..10).
+    std::string mode;
+    std::optional<int> level;
+    std::optional<int> car;
 };
 
 // Parses argv. On a bad option returns nothing and sets `error` to one line
@@ -36,5 +43,26 @@ struct AppOptions {
 std::optional<AppOptions> parse_options(const std::vector<std::string>& args, std::string& error);
 std::string usage_text();
 const char* version_text();
+
+// The saved mode texts and the names the command line also takes for them.
+struct ModeName {
+    const char* saved;
+    const char* alias;
+};
+inline constexpr ModeName mode_names[] = {
+    {"classicmode", "classic"}, {"impossible", "challenge"}, {"SteeringParking", "steering"}};
+
+// How many levels a mode has: the length of its level list on the gameplay
+// scene's GameManager, less the unused entry 0. Nothing, with `error` set,
+// when the scene cannot be read or has no GameManager.
+std::optional<int> level_count_in_content(const std::filesystem::path& content_dir, const std::string& mode,
+                                          std::string& error);
+
+// Checks --mode and --level against the content and turns an alias into the
+// saved text. False with one line in `error` naming the valid values.
+bool check_level_start(AppOptions& options, std::string& error);
+
+// Writes the chosen mode, level and car where the gameplay scene reads them.
+void apply_level_start(const AppOptions& options, PrefStore& prefs);
 
 }  // namespace ts

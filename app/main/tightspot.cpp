@@ -56,8 +56,13 @@ int main(int argc, char** argv) {
         std::puts(ts::version_text());
         return 0;
     }
+    if (!ts::check_level_start(*options, error)) {
+        std::fprintf(stderr, "tightspot: %s\n", error.c_str());
+        return 2;
+    }
     try {
         ts::GameApp app(*options);
+        ts::apply_level_start(*options, app.prefs());
         app.engine().log().set_echo(options->scenario.empty());
         if (!options->scenario.empty()) return run_scenario(app, *options);
         if (!options->headless) {

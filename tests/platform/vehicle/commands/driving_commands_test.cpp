@@ -35,9 +35,13 @@ struct Game {
         ground->tag = "Road";
         ground->transform().set_position(Vec3(0, -0.5f, 0));
         ground->add_component<BoxCollider>()->size = Vec3(400, 1, 400);
-        GameObject* gear = e.create_object("Gear");
-        gear->tag = GearLever::tag;
-        lever = gear->add_component<GearLever>();
+        // The gameplay scene has its own lever; a bare scene gets one here.
+        lever = GearLever::find(e);
+        if (!lever) {
+            GameObject* gear = e.create_object("Gear");
+            gear->tag = GearLever::tag;
+            lever = gear->add_component<GearLever>();
+        }
         GameObject* root = e.create_object("Car");
         root->transform().set_position(Vec3(0, 0.64f, 0));
         root->add_component<Rigidbody>()->mass = 1200;
