@@ -2,7 +2,9 @@
 // HUD at 1280 x 720. Run by hand under a display, for example
 //   xvfb-run -a -s '-screen 0 1280x720x24' build/release/bin/tightspot-bench --benchmark_filter=Window
 // Goals: a median of at least 60 frames a second with Mesa's software
-// renderer; at most 150 MB peak resident memory.
+// renderer; at most 150 MB peak resident memory. Arguments: the quality
+// level (1 draws shadows, 0 does not), and whether a car drives about, so
+// the shadow map cannot be kept from frame to frame as in a still scene.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -105,9 +108,19 @@ void BM_WindowFrame1280x720(benchmark::State& state) {
             state.SkipWithError("the bench scene did not load");
             return;
         }
-        for (int i = 0; i < 20; ++i) desktop.frame();  // uploads and caches
+        ts::GameObject* mover = state.range(1) ? app.engine().find("Car") : nullptr;
+        const ts::Vec3 start = mover ? mover->transform().position() : ts::Vec3(0);
+        long long step = 0;
+        auto drive = [&] {
+            if (mover) mover->transform().set_position(start + ts::Vec3(0, 0, 0.5f * std::sin(0.05f * static_cast<float>(++step))));
+        };
+        for (int i = 0; i < 20; ++i) {  // uploads and caches
+            drive();
+            desktop.frame();
+        }
         std::vector<double> times;
         for (auto _ : state) {
+            drive();
             const auto t0 = std::chrono::steady_clock::now();
             desktop.frame();
             times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
@@ -122,6 +135,6 @@ void BM_WindowFrame1280x720(benchmark::State& state) {
     }
     fs::remove_all(dir);
 }
-BENCHMARK(BM_WindowFrame1280x720)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_WindowFrame1280x720)->Args({1, 0})->Args({1, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace

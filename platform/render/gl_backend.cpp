@@ -331,6 +331,7 @@ void GlRenderBackend::draw_shadow_map(const FrameDesc& f, Mat4& light_view_proj)
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
         shadow_size_ = size;
+        shadow_cache_.invalidate();
     }
     // Fit the map to the part of the main view nearest the eye.
     const ViewDesc& v = f.views[static_cast<size_t>(f.shadow_view)];
@@ -347,6 +348,9 @@ void GlRenderBackend::draw_shadow_map(const FrameDesc& f, Mat4& light_view_proj)
     light_view = glm::translate(Mat4(1), Vec3(snap, 0)) * light_view;
     const Mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.1f, radius * 8);
     light_view_proj = proj * light_view;
+    // The pass costs llvmpipe a good third of a frame: keep the map while
+    // nothing in it has changed.
+    if (!shadow_cache_.needs_redraw(f, light_view_proj, size)) return;
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
     glViewport(0, 0, size, size);

@@ -58,6 +58,7 @@ private:
     unsigned shadow_fbo_ = 0;
     unsigned shadow_tex_ = 0;
     int shadow_size_ = 0;
+    ShadowMapCache shadow_cache_;
     unsigned white_tex_ = 0;
     int draw_calls_ = 0;
     long long frame_ = 0;

@@ -24,6 +24,22 @@ bool Frustum::sees(const Vec3& c, float r) const {
     return true;
 }
 
+bool ShadowMapCache::needs_redraw(const FrameDesc& f, const Mat4& light_view_proj, int size) {
+    const Frustum box(light_view_proj);
+    now_.clear();
+    for (const BatchDesc& b : f.shadow_batches)
+        if (b.mesh && box.sees(b.center, b.radius)) now_.push_back({b.mesh->id(), 0, Mat4(1)});
+    for (const DrawItem& item : f.shadow_casters)
+        if (item.batch < 0 && item.mesh && box.sees(item.center, item.radius))
+            now_.push_back({item.mesh->id(), item.submesh, item.model});
+    const bool same = valid_ && size == size_ && light_view_proj == light_view_proj_ && now_ == last_;
+    std::swap(now_, last_);
+    light_view_proj_ = light_view_proj;
+    size_ = size;
+    valid_ = true;
+    return !same;
+}
+
 namespace {
 
 std::uint64_t key_of(const Object& o) { return static_cast<std::uint64_t>(o.slot()) << 32 | o.generation(); }
@@ -122,7 +138,8 @@ void RenderSystem::regroup(bool shadows) const {
         if (c.item.radius > batch_cell) continue;
         const glm::ivec3 cell(glm::floor(c.item.center / batch_cell));
         groups[Key(cell.x, cell.y, cell.z, c.item.material, t.layer, t.receive_shadows)].push_back(&c);
-        if (shadows && t.cast_shadows) shadow_groups[{cell.x, cell.y, cell.z}].push_back(&c);
+        // Flat casters are left out: most frames they cast onto nothing.
+        if (shadows && t.cast_shadows && !c.flat) shadow_groups[{cell.x, cell.y, cell.z}].push_back(&c);
     }
     std::vector<std::uint32_t> remap;
     auto build = [&](std::vector<CachedBatch>& old, std::vector<CachedBatch>& out,
@@ -165,6 +182,22 @@ void RenderSystem::regroup(bool shadows) const {
     shadow_batches_ = std::move(next_shadow);
     grouped_shadows_ = shadows;
     grouping_stale_ = false;
+}
+
+bool RenderSystem::shades_anything(const Candidate& flat, const Vec3& light_direction) const {
+    // Only points on the plane's far side from the light can be in its
+    // shadow; look for a receiver that reaches there.
+    const float k = glm::dot(light_direction, flat.flat_normal);
+    if (k == 0) return false;  // edge-on: no area in the map
+    const Vec3 n = k < 0 ? flat.flat_normal : -flat.flat_normal;  // towards the light
+    const float plane = glm::dot(flat.item.center, n);
+    // What sinks less than this into the plane is hidden by it anyway.
+    constexpr float tolerance = 1e-3f;
+    for (const Candidate& c : all_) {
+        if (c.key == flat.key || !c.item.receive_shadows) continue;
+        if (glm::dot(c.item.center, n) - glm::dot(c.box_half, glm::abs(n)) - plane < -tolerance) return true;
+    }
+    return false;
 }
 
 void RenderSystem::build_into(FrameDesc& f) const {
@@ -212,6 +245,22 @@ void RenderSystem::build_into(FrameDesc& f) const {
         const Vec3 center = Vec3(model * Vec4((lo + hi) * 0.5f, 1));
         const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
         const float radius = glm::length(hi - lo) * 0.5f * scale;
+        const glm::mat3 m3(model);
+        const Vec3 box_half = glm::mat3(glm::abs(m3[0]), glm::abs(m3[1]), glm::abs(m3[2])) * ((hi - lo) * 0.5f);
+        // A mesh with no thickness along one of its axes (a plane).
+        const Vec3 size = hi - lo;
+        const float longest = std::max({size.x, size.y, size.z});
+        int flat_axis = -1;
+        for (int a = 0; a < 3; ++a)
+            if (longest > 0 && size[a] <= longest * 1e-6f) flat_axis = a;
+        Vec3 flat_normal(0, 1, 0);
+        if (flat_axis >= 0 && std::abs(glm::determinant(m3)) > 1e-12f) {
+            Vec3 axis(0);
+            axis[flat_axis] = 1;
+            flat_normal = glm::normalize(glm::transpose(glm::inverse(m3)) * axis);
+        } else {
+            flat_axis = -1;
+        }
         for (int i = 0; i < r->material_count(); ++i) {
             const Material* m = r->shared_material(i);
             if (!m) continue;
@@ -228,6 +277,9 @@ void RenderSystem::build_into(FrameDesc& f) const {
             c.tracked = &t;
             c.key = key;
             c.slot = i;
+            c.box_half = box_half;
+            c.flat = flat_axis >= 0;
+            c.flat_normal = flat_normal;
         }
     }
     // Renderers gone since the last frame leave their batches.
@@ -250,7 +302,9 @@ void RenderSystem::build_into(FrameDesc& f) const {
         const Tracked& t = *c.tracked;
         const bool opaque = !c.item.material->transparent;
         c.item.batch = t.eligible && opaque ? t.batch[static_cast<size_t>(c.slot)] : -1;
-        if (c.item.cast_shadows && opaque && shadows) {
+        // A plane under everything, like the ground, would fill the whole
+        // shadow map and darken nothing.
+        if (c.item.cast_shadows && opaque && shadows && (!c.flat || shades_anything(c, f.light.direction))) {
             f.shadow_casters.push_back(c.item);
             f.shadow_casters.back().batch = t.eligible ? t.shadow_batch[static_cast<size_t>(c.slot)] : -1;
         }

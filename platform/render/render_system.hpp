@@ -87,6 +87,30 @@ struct FrameDesc {
     std::vector<ViewDesc> views;  // in drawing order
 };
 
+// Whether a shadow map drawn before still holds: the same casters in the
+// same places, through the same light box at the same size. A scene that
+// stands still then pays for its shadow pass once.
+class ShadowMapCache {
+public:
+    // True when the map must be drawn again; remembers this frame's casters
+    // either way. Counts only what the light box sees, as the pass draws.
+    bool needs_redraw(const FrameDesc& f, const Mat4& light_view_proj, int size);
+    // The map's contents are gone (a new texture, say).
+    void invalidate() { valid_ = false; }
+
+private:
+    struct Entry {
+        std::uint64_t mesh = 0;
+        int submesh = 0;
+        Mat4 model{1};
+        bool operator==(const Entry& o) const { return mesh == o.mesh && submesh == o.submesh && model == o.model; }
+    };
+    std::vector<Entry> last_, now_;
+    Mat4 light_view_proj_{1};
+    int size_ = 0;
+    bool valid_ = false;
+};
+
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
@@ -158,6 +182,11 @@ private:
         Tracked* tracked = nullptr;
         std::uint64_t key = 0;  // the renderer
         int slot = 0;
+        Vec3 box_half{0, 0, 0};  // the world box around item.center
+        // Set for a mesh with all its points on one plane; that plane's
+        // world normal.
+        bool flat = false;
+        Vec3 flat_normal{0, 1, 0};
     };
     using Member = std::pair<std::uint64_t, int>;  // renderer, slot
     struct CachedBatch {
@@ -168,6 +197,7 @@ private:
     void build_into(FrameDesc& f) const;
     void track(MeshRenderer& r, const Mesh& mesh, const Mat4& model, Tracked& t) const;
     void regroup(bool shadows) const;
+    bool shades_anything(const Candidate& flat, const Vec3& light_direction) const;
 
     Engine& engine_;
     RenderBackend& backend_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "platform/render/render.hpp"
@@ -360,6 +361,121 @@ TEST(StaticBatchTest, StillObjectsMergeAndLeaveTheBatchWhenTheyMoveOrGo) {
     // Without shadows there is nothing to batch for them.
     f.engine->service<QualitySettings>()->set_quality_level(0);
     EXPECT_TRUE(f.frame().shadow_batches.empty());
+}
+
+
+TEST(ShadowCasterTest, PlanesCastOnlyWhenSomethingReachesTheirFarSide) {
+    RenderFixture f;
+    ASSERT_TRUE(f.load(R"({ "objects": [
+      { "name": "Sun", "rotation": [50, 30, 0], "components": [ { "type": "Light" } ] },
+      { "name": "Cam", "position": [0, 4, -10], "components": [ { "type": "Camera" } ] },
+      { "name": "Ground", "scale": [40, 1, 40], "components": [ { "type": "MeshFilter", "mesh": "plane" }, { "type": "MeshRenderer", "materials": ["blue"] } ] },
+      { "name": "Box", "position": [0, 0.5, 0], "components": [ { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["red"] } ] },
+      { "name": "Roof", "position": [0, 3, 0], "scale": [4, 1, 4], "components": [ { "type": "MeshFilter", "mesh": "plane" }, { "type": "MeshRenderer", "materials": ["red"] } ] } ] })"))
+        << f.engine->log().lines().back();
+    auto casters = [&] {
+        std::string s;
+        for (const DrawItem& d : f.frame().shadow_casters) s += d.mesh->name + " ";
+        return s;
+    };
+    // The roof shades the box and the ground; the ground, under everything, shades nothing.
+    EXPECT_EQ(casters(), "box plane ");
+    EXPECT_NEAR(f.backend.last.shadow_casters[1].model[3].y, 3.0f, 1e-5f);
+    GameObject* box = f.engine->find("Box");
+    GameObject* roof = f.engine->find("Roof");
+    struct Case {
+        Vec3 box, roof, roof_angles;
+        bool box_receives, ground_receives;
+        const char* casters;
+    };
+    const Case cases[] = {
+        {{0, 0.5f, 0}, {0, 3, 0}, {0, 0, 180}, true, true, "box plane "},          // upside down, it shades the same
+        {{0, 0.3f, 0}, {0, 3, 0}, {0, 0, 0}, true, true, "plane box plane "},      // sunk into the ground
+        {{0, 0.3f, 0}, {0, 3, 0}, {0, 0, 0}, false, true, "box plane "},           // ... but takes no shadows
+        {{0, 0.5f, 0}, {0, 2, 4}, {90, 0, 0}, true, false, "box "},                // a wall behind the box, seen from the sun
+        {{0, 0.5f, 8}, {0, 2, 4}, {90, 0, 0}, true, false, "box plane "},          // a wall between them
+        {{0, 0.5f, 8}, {0, 2, 4}, {90, 0, 0}, false, false, "box "},
+    };
+    for (const Case& c : cases) {
+        box->transform().set_position(c.box);
+        roof->transform().set_position(c.roof);
+        roof->transform().set_euler_angles(c.roof_angles);
+        box->get_component<MeshRenderer>()->receive_shadows = c.box_receives;
+        f.engine->find("Ground")->get_component<MeshRenderer>()->receive_shadows = c.ground_receives;
+        EXPECT_EQ(casters(), c.casters) << c.box.y << " " << c.box.z << " " << c.roof_angles.x << " " << c.box_receives;
+    }
+
+    // Ground alone: no caster, so no shadow pass at all.
+    box->set_active(false);
+    roof->set_active(false);
+    EXPECT_EQ(casters(), "");
+    EXPECT_EQ(f.backend.last.shadow_view, -1);
+}
+
+TEST(ShadowCasterTest, FlatCastersStayOutOfShadowBatches) {
+    RenderFixture f;
+    ASSERT_TRUE(f.load(R"({ "objects": [
+      { "name": "Sun", "rotation": [50, 30, 0], "components": [ { "type": "Light" } ] },
+      { "name": "Cam", "position": [0, 4, -10], "components": [ { "type": "Camera" } ] },
+      { "name": "A", "position": [0, 2, 0], "components": [ { "type": "MeshFilter", "mesh": "plane" }, { "type": "MeshRenderer", "materials": ["red"] } ] },
+      { "name": "B", "position": [1, 2, 0], "components": [ { "type": "MeshFilter", "mesh": "plane" }, { "type": "MeshRenderer", "materials": ["red"] } ] },
+      { "name": "Low", "position": [0.5, 0.5, 0], "components": [ { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["red"] } ] } ] })"));
+    f.frames(RenderSystem::settle_frames + 1);
+    const FrameDesc& fr = f.frame();
+    EXPECT_EQ(fr.batches.size(), 1u);  // drawn merged all the same
+    EXPECT_TRUE(fr.shadow_batches.empty());
+    ASSERT_EQ(fr.shadow_casters.size(), 3u);
+    for (const DrawItem& d : fr.shadow_casters) EXPECT_EQ(d.batch, -1) << d.mesh->name;
+}
+
+TEST(ShadowMapCacheTest, RedrawsOnlyWhenWhatTheLightBoxSeesChanges) {
+    auto box_mesh = std::make_shared<Mesh>(primitives::box());
+    auto batch_mesh = std::make_shared<Mesh>(primitives::box());
+    FrameDesc f;
+    DrawItem a;
+    a.mesh = box_mesh;
+    a.radius = 1;
+    DrawItem far = a;
+    far.center = Vec3(500, 0, 0);
+    far.model = glm::translate(Mat4(1), far.center);
+    f.shadow_casters = {a, far};
+    BatchDesc b;
+    b.mesh = batch_mesh;
+    b.radius = 1;
+    f.shadow_batches = {b};
+    const Mat4 light = glm::ortho(-10.f, 10.f, -10.f, 10.f, 0.1f, 80.f) * glm::translate(Mat4(1), Vec3(0, 0, -40));
+
+    ShadowMapCache cache;
+    EXPECT_TRUE(cache.needs_redraw(f, light, 1024));
+    EXPECT_FALSE(cache.needs_redraw(f, light, 1024));
+    // Outside the box nothing counts.
+    f.shadow_casters[1].model = glm::translate(Mat4(1), Vec3(501, 0, 0));
+    EXPECT_FALSE(cache.needs_redraw(f, light, 1024));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"caster moved", [&] { f.shadow_casters[0].model = glm::translate(Mat4(1), Vec3(0.01f, 0, 0)); }},
+        {"other submesh", [&] { f.shadow_casters[0].submesh = 1; }},
+        {"mesh edited", [&] { box_mesh->mark_changed(); }},
+        {"batch rebuilt", [&] { f.shadow_batches[0].mesh = std::make_shared<Mesh>(primitives::box()); }},
+        {"caster gone", [&] { f.shadow_casters.erase(f.shadow_casters.begin()); }},
+        {"caster came into the box", [&] { f.shadow_casters[0].center = Vec3(0); }},
+        {"now batched", [&] { f.shadow_casters[0].batch = 0; }},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_TRUE(cache.needs_redraw(f, light, 1024)) << s.what;
+        EXPECT_FALSE(cache.needs_redraw(f, light, 1024)) << s.what;
+    }
+    EXPECT_TRUE(cache.needs_redraw(f, glm::translate(light, Vec3(0.1f, 0, 0)), 1024)) << "the box moved";
+    EXPECT_TRUE(cache.needs_redraw(f, light, 1024));
+    EXPECT_TRUE(cache.needs_redraw(f, light, 2048)) << "another size";
+    cache.invalidate();
+    EXPECT_TRUE(cache.needs_redraw(f, light, 2048)) << "contents lost";
+    EXPECT_FALSE(cache.needs_redraw(f, light, 2048));
 }
 
 }  // namespace
