@@ -23,14 +23,20 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-// Splits off the first word; the rest keeps its inner spaces.
+std::string trim_left(const std::string& s) {
+    const size_t b = s.find_first_not_of(" \t");
+    return b == std::string::npos ? std::string() : s.substr(b);
+}
+
+// Splits off the first word; the rest keeps its inner and trailing spaces
+// (free text such as "Park Forward " ends where the line ends).
 std::string first_word(const std::string& s, std::string& rest) {
     const size_t sp = s.find_first_of(" \t");
     if (sp == std::string::npos) {
         rest.clear();
         return s;
     }
-    rest = trim(s.substr(sp));
+    rest = trim_left(s.substr(sp));
     return s.substr(0, sp);
 }
 
@@ -138,12 +144,14 @@ bool ScenarioRunner::run(std::istream& script, const std::string& name, std::ost
         ++number;
         const std::string text = trim(line);
         if (text.empty() || text[0] == '#') continue;
+        std::string body = trim_left(line);
+        if (!body.empty() && body.back() == '\r') body.pop_back();
         std::string args;
-        const std::string command = first_word(text, args);
+        const std::string command = first_word(body, args);
         // Free text runs to the end of the line; everything else may carry a comment.
         const bool free_text = command == "set-string" || command == "expect-string" || command == "expect-text" ||
                                command == "expect-log" || command == "expect-field" || command == "set";
-        if (!free_text) args = strip_comment(args);
+        if (!free_text) args = trim(strip_comment(args));
         std::string error;
         if (!execute(command, args, error)) {
             out << name << ":" << number << ": " << text << ": " << error << "\n";

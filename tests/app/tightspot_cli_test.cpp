@@ -119,6 +119,13 @@ expect-float Volume 0.25 0.001
     EXPECT_EQ(r.status, 0) << r.output;
 }
 
+TEST_F(CliTest, FreeTextKeepsItsTrailingSpaces) {
+    EXPECT_EQ(scenario("set-string Warn Park Forward \nexpect-string Warn Park Forward \n").status, 0);
+    Outcome r = scenario("set-string Warn Park Forward \nexpect-string Warn Park Forward\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("found \"Park Forward \""), std::string::npos) << r.output;
+}
+
 TEST_F(CliTest, ClickOnACoveredWidgetFailsNamingTheCover) {
     Outcome r = scenario("start 1\nclick /Canvas/Covered\n");
     EXPECT_EQ(r.status, 1);
