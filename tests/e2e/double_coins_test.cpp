@@ -16,36 +16,19 @@
 #include "game/progress/keys.hpp"
 #include "game/services/ads_caller_manager.hpp"
 #include "platform/ads/ad_settings.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/support/scenario_game.hpp"
 
 namespace ts {
 namespace {
 
-struct Game {
-    test::TempDir data;
-    std::unique_ptr<GameApp> app;
-    std::unique_ptr<ScenarioRunner> runner;
-    std::string out;  // the runner's message after a failed run
+AppOptions with_fill(AdFill fill) {
+    AppOptions o;
+    o.ads.fill = fill;
+    return o;
+}
 
-    explicit Game(AdFill fill) {
-        AppOptions o;
-        o.headless = true;
-        o.data_dir = data.path();
-        o.ads.fill = fill;
-        app = std::make_unique<GameApp>(o);
-        runner = std::make_unique<ScenarioRunner>(*app);
-        add_driving_commands(*runner);
-    }
-
-    bool run(const std::string& script) {
-        std::istringstream in(script);
-        std::ostringstream err;
-        const bool ok = runner->run(in, "scenario", err);
-        out = err.str();
-        return ok;
-    }
-
-    Engine& engine() { return app->engine(); }
+struct Game : test::ScenarioGame {
+    explicit Game(AdFill fill) : ScenarioGame(with_fill(fill)) {}
 };
 
 // Classic level 1 started straight at the gameplay scene and parked; the

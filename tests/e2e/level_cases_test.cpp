@@ -20,33 +20,12 @@
 #include "game/progress/keys.hpp"
 #include "platform/analytics/analytics.hpp"
 #include "platform/render/material.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/support/scenario_game.hpp"
 
 namespace ts {
 namespace {
 
-struct Game {
-    test::TempDir data;
-    std::unique_ptr<GameApp> app;
-    std::unique_ptr<ScenarioRunner> runner;
-    std::string out;  // the runner's message after a failed run
-
-    Game() {
-        AppOptions o;
-        o.headless = true;
-        o.data_dir = data.path();
-        app = std::make_unique<GameApp>(o);
-        runner = std::make_unique<ScenarioRunner>(*app);
-        add_driving_commands(*runner);
-    }
-
-    bool run(const std::string& script) {
-        std::istringstream in(script);
-        std::ostringstream err;
-        const bool ok = runner->run(in, "scenario", err);
-        out = err.str();
-        return ok;
-    }
+struct Game : test::ScenarioGame {
 
     // Starts a level and waits until the fly-in has handed over the controls.
     bool start(const std::string& mode, int level, const std::string& before = "") {
@@ -54,7 +33,6 @@ struct Game {
                    "\nstart 2\nwait 6\nexpect-active GameManager.ControlsBTnPanel true\n");
     }
 
-    Engine& engine() { return app->engine(); }
     GameManager& manager() { return *engine().find_object_of_type<GameManager>(); }
     GameObject* car() {
         LevelScript* level = engine().find_object_of_type<LevelScript>();

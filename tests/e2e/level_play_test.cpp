@@ -16,31 +16,17 @@
 #include "game/play/level_script.hpp"
 #include "game/progress/keys.hpp"
 #include "platform/vehicle/vehicle.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/support/scenario_game.hpp"
 
 namespace ts {
 namespace {
 
-struct Game {
-    test::TempDir data;
-    std::unique_ptr<GameApp> app;
-    std::unique_ptr<ScenarioRunner> runner;
-
-    Game() {
-        AppOptions o;
-        o.headless = true;
-        o.data_dir = data.path();
-        app = std::make_unique<GameApp>(o);
-        runner = std::make_unique<ScenarioRunner>(*app);
-        add_driving_commands(*runner);
-    }
-
-    // Runs a script; false with the runner's message in `out`.
-    bool run(const std::string& script, std::string& out) {
-        std::istringstream in(script);
-        std::ostringstream err;
-        const bool ok = runner->run(in, "scenario", err);
-        out = err.str();
+struct Game : test::ScenarioGame {
+    using ScenarioGame::run;
+    // Runs a script; false with the runner's message in `message`.
+    bool run(const std::string& script, std::string& message) {
+        const bool ok = run(script);
+        message = out;
         return ok;
     }
 };

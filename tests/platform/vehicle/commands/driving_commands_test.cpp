@@ -10,25 +10,16 @@
 #include "app/scenario.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/vehicle/vehicle.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/support/scenario_game.hpp"
 
 namespace ts {
 namespace {
 
-struct Game {
-    test::TempDir data;
-    std::unique_ptr<GameApp> app;
-    std::unique_ptr<ScenarioRunner> runner;
+struct Game : test::ScenarioGame {
     VehicleController* car = nullptr;
     GearLever* lever = nullptr;
 
     Game() {
-        AppOptions o;
-        o.headless = true;
-        o.data_dir = data.path();
-        app = std::make_unique<GameApp>(o);
-        runner = std::make_unique<ScenarioRunner>(*app);
-        add_driving_commands(*runner);
         EXPECT_TRUE(app->start(2));
         Engine& e = app->engine();
         GameObject* ground = e.create_object("Ground");
@@ -54,11 +45,10 @@ struct Game {
         car = root->add_component<VehicleController>();
     }
 
-    bool run(const std::string& script, std::string* out = nullptr) {
-        std::istringstream in(script);
-        std::ostringstream err;
-        const bool ok = runner->run(in, "test", err);
-        if (out) *out = err.str();
+    using ScenarioGame::run;
+    bool run(const std::string& script, std::string* message) {
+        const bool ok = run(script);
+        if (message) *message = out;
         return ok;
     }
 };
