@@ -1,5 +1,7 @@
 #include "game/progress/keys.hpp"
 
+#include "game/progress/modes.hpp"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -261,10 +263,8 @@ std::optional<PrefKind> key_type(std::string_view key) {
 // --- Level progress rules -------------------------------------------------------
 
 std::string_view progress_key_for_mode(std::string_view mode) {
-    if (mode == modes::classicmode) return keys::classicmodelevel;
-    if (mode == modes::impossible) return keys::impossiblelevel;
-    if (mode == modes::SteeringParking) return keys::steerringlevel;
-    return {};
+    const LevelMode* m = find_mode(mode);
+    return m ? m->progress_key : std::string_view{};
 }
 
 bool level_open(int level, int stored_progress) { return level == 1 || (level >= 1 && level <= stored_progress); }
