@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace ts {
@@ -112,6 +114,12 @@ bool JavaBridge::exit_process(int code, std::string* error) {
 
 Device::Device(DeviceSettings settings) : settings_(std::move(settings)), bridge_(*this) {}
 
+std::chrono::system_clock::time_point Device::now() const {
+    const auto offset = std::chrono::duration<double, std::ratio<3600>>(settings_.clock_offset_hours);
+    return std::chrono::system_clock::now() +
+           std::chrono::duration_cast<std::chrono::system_clock::duration>(offset);
+}
+
 bool Device::open_url(std::string url) {
     opened_urls_.push_back(url);
     if (url.empty()) return false;
@@ -124,7 +132,8 @@ bool Device::open_url(std::string url) {
 namespace {
 
 constexpr std::string_view option_names[] = {"--memory-mb", "--language",  "--screen",
-                                             "--platform",  "--internet", "--installed-packages"};
+                                             "--platform",  "--internet", "--installed-packages",
+                                             "--clock-offset-hours"};
 
 }  // namespace
 
@@ -179,6 +188,16 @@ bool parse_device_option(std::string_view name, std::string_view value, DeviceSe
         }
         return true;
     }
+    if (name == "--clock-offset-hours") {
+        // A century either way is more than any test needs and keeps the clock representable.
+        const std::string text(value);
+        char* end = nullptr;
+        const double h = text.empty() ? 0 : std::strtod(text.c_str(), &end);
+        if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(h) || std::fabs(h) > 876000)
+            return fail(error, name, value, "a number of hours within a century");
+        s.clock_offset_hours = h;
+        return true;
+    }
     if (name == "--installed-packages") {
         // Empty entries (a trailing comma, or no value at all) add nothing.
         std::vector<std::string> packages;
@@ -206,7 +225,8 @@ const char* device_options_usage() {
            "  --screen WxH                      screen size in pixels (default 1280x720)\n"
            "  --platform desktop|android|ios    platform to behave as (default desktop)\n"
            "  --internet on|off                 whether the internet is reachable (default on)\n"
-           "  --installed-packages a,b,c        Android packages reported as installed (default none)\n";
+           "  --installed-packages a,b,c        Android packages reported as installed (default none)\n"
+           "  --clock-offset-hours H            move the device clock by H hours (default 0)\n";
 }
 
 }  // namespace ts

@@ -4,6 +4,7 @@
 // the Android Java bridge. On a desktop everything here is simulated from
 // settings, so tests and the headless front end can play any device.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ struct DeviceSettings {
     bool internet = true;
     // Android package names the Java bridge reports as installed.
     std::vector<std::string> installed_packages;
+    // Hours added to the system clock, so a test can play tomorrow today.
+    double clock_offset_hours = 0;
 };
 
 class Device;
@@ -88,6 +91,11 @@ public:
     int screen_width() const { return settings_.screen_width; }
     int screen_height() const { return settings_.screen_height; }
     PlatformKind platform() const { return settings_.platform; }
+
+    // The device's wall clock: the system clock moved by the clock offset.
+    std::chrono::system_clock::time_point now() const;
+    // Moves the clock on (or back, with a negative value) by that many hours.
+    void advance_clock(double hours) { settings_.clock_offset_hours += hours; }
 
     bool internet_reachable() const { return settings_.internet; }
     void set_internet_reachable(bool on) { settings_.internet = on; }

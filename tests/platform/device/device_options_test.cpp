@@ -59,6 +59,8 @@ TEST(DeviceOptions, GoodValuesLandInTheSettings) {
              EXPECT_EQ(s.installed_packages, (std::vector<std::string>{"com.android.vending"}));
          }},
         {"--installed-packages", "", [](const DeviceSettings& s) { EXPECT_TRUE(s.installed_packages.empty()); }},
+        {"--clock-offset-hours", "24", [](const DeviceSettings& s) { EXPECT_EQ(s.clock_offset_hours, 24); }},
+        {"--clock-offset-hours", "-0.5", [](const DeviceSettings& s) { EXPECT_EQ(s.clock_offset_hours, -0.5); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.value);
@@ -85,6 +87,8 @@ TEST(DeviceOptions, BadValuesNameOptionAndValueAndChangeNothing) {
         {"--platform", "Android"},     {"--platform", "windows"},    {"--platform", ""},
         {"--internet", "yes"},         {"--internet", "ON"},         {"--internet", ""},
         {"--installed-packages", "com.a, com.b"},
+        {"--clock-offset-hours", ""},  {"--clock-offset-hours", "1d"}, {"--clock-offset-hours", "nan"},
+        {"--clock-offset-hours", "1e300"},
     };
     for (const auto& [name, value] : cases) {
         SCOPED_TRACE(std::string(name) + " '" + value + "'");
@@ -104,7 +108,22 @@ TEST(DeviceOptions, BadValuesNameOptionAndValueAndChangeNothing) {
         EXPECT_EQ(s.platform, fresh.platform);
         EXPECT_EQ(s.internet, fresh.internet);
         EXPECT_EQ(s.installed_packages, std::vector<std::string>{"kept"});
+        EXPECT_EQ(s.clock_offset_hours, fresh.clock_offset_hours);
     }
+}
+
+TEST(DeviceClock, OffsetAndAdvanceMoveTheClock) {
+    DeviceSettings s;
+    s.clock_offset_hours = 48;
+    Device d(s);
+    const auto before = std::chrono::system_clock::now();
+    const auto shifted = d.now() - before;
+    EXPECT_GE(shifted, std::chrono::hours(48));
+    EXPECT_LT(shifted, std::chrono::hours(48) + std::chrono::minutes(1));
+    d.advance_clock(-47.5);
+    const auto later = d.now() - std::chrono::system_clock::now();
+    EXPECT_GT(later, std::chrono::minutes(29));
+    EXPECT_LT(later, std::chrono::minutes(31));
 }
 
 TEST(DeviceOptions, OnlyTheDeviceOptionsAreClaimed) {
