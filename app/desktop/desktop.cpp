@@ -482,8 +482,8 @@ int Desktop::run() {
     if (!app_.started() && !app_.start(options_.scene)) return 1;
     while (frame()) {
     }
-    app_.shutdown();
-    return screenshot_failed_ ? 1 : 0;
+    const bool saved = app_.shutdown();
+    return screenshot_failed_ || !saved ? 1 : 0;
 }
 
 bool Desktop::save_screenshot(const std::filesystem::path& file, std::string& error) {

@@ -34,8 +34,8 @@ int run_scenario(ts::GameApp& app, const ts::AppOptions& options) {
             return false;
         });
     const bool ok = runner.run_file(options.scenario, std::cerr);
-    app.shutdown();
-    return ok ? 0 : 1;
+    const bool saved = app.shutdown();
+    return ok && saved ? 0 : 1;
 }
 
 }  // namespace
@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
     }
     try {
         ts::GameApp app(*options);
+        // The store was opened before the log is echoed; the player hears of a rescued save all the same.
+        if (!app.prefs().notice().empty()) std::fprintf(stderr, "tightspot: %s\n", app.prefs().notice().c_str());
         ts::apply_level_start(*options, app.prefs());
         app.engine().log().set_echo(options->scenario.empty());
         if (!options->scenario.empty()) return run_scenario(app, *options);
@@ -79,9 +81,9 @@ int main(int argc, char** argv) {
         std::printf("tightspot: headless, scene %d, %d frames of 1/60 s\n", options->scene, frames);
         if (!app.start(options->scene)) return 1;
         for (int i = 0; i < frames && !app.device().quit_requested(); ++i) app.frame();
-        app.shutdown();
+        const bool saved = app.shutdown();
         std::printf("tightspot: done after %lld frames\n", app.engine().time().frame_count);
-        return 0;
+        return saved ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tightspot: %s\n", e.what());
         return 1;
