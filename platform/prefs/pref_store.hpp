@@ -53,8 +53,9 @@ public:
     // (left untouched), std::runtime_error when no store can be created at
     // all (for example an unwritable folder).
     static std::unique_ptr<PrefStore> open(const std::filesystem::path& file, LogSink log = {});
-    // Reads a store file and changes nothing on disk, so it works in a
-    // read-only folder; the result holds the entries in memory only.
+    // Reads a store file without writing to it, so it works in a read-only
+    // folder (SQLite may leave its empty WAL files beside a writable one);
+    // the result holds the entries in memory only.
     // Unreadable entries are skipped and reported through `log`. Throws
     // std::runtime_error for a missing or damaged file, NewerStoreError as above.
     static std::unique_ptr<PrefStore> open_read_only(const std::filesystem::path& file, LogSink log = {});

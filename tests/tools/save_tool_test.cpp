@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -284,7 +285,7 @@ TEST_F(SaveTool, ReadingAStoreThatIsNotOneChangesNothing) {
     const fs::path data = root / "data";
     fs::create_directories(data);
     test::write_bytes(PrefStore::file_in(data), "garbage, not a store");
-    for (const char* command : {"list", "export x.json"}) {
+    for (const std::string& command : {std::string("list"), "export " + quoted((root / "x.json").string())}) {
         SCOPED_TRACE(command);
         const Run r = run(dir_arg(data) + " " + command);
         EXPECT_EQ(r.status, 1) << r.output;
@@ -292,6 +293,7 @@ TEST_F(SaveTool, ReadingAStoreThatIsNotOneChangesNothing) {
         EXPECT_NE(r.output.find("not a readable store"), std::string::npos) << r.output;
     }
     EXPECT_EQ(test::read_bytes(PrefStore::file_in(data)), "garbage, not a store");
+    EXPECT_FALSE(fs::exists(root / "x.json"));
     EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1);
 }
 
@@ -317,6 +319,31 @@ TEST_F(SaveTool, ImportRefusesWhileAGameRunsOnTheFolder) {
     const Run r = run(dir_arg(data) + " import " + quoted(save.string()));
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(PrefStore::open_read_only(PrefStore::file_in(data))->get_int("HighScoreDB"), 1);
+}
+
+TEST_F(SaveTool, AStoreOfANewerGameIsLeftAlone) {
+    const fs::path data = root / "data", file = PrefStore::file_in(data);
+    PrefStore::open(file)->set_int("HighScoreDB", 900);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const std::string bytes = read_file(file);
+    const fs::path save = root / "save.json";
+    std::ofstream(save) << R"({"format":"tightspot-save","version":1,"entries":[]})";
+    const std::string commands[] = {"list", "export " + quoted((root / "out.json").string()),
+                                    "import " + quoted(save.string())};
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const Run r = run(dir_arg(data) + " " + command);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_NE(r.output.find("newer version of the game"), std::string::npos) << r.output;
+        EXPECT_TRUE(read_file(file) == bytes) << "the store changed";
+    }
+    EXPECT_FALSE(fs::exists(root / "out.json"));
 }
 
 }  // namespace
