@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,12 +142,13 @@ TEST(GameManager, ControlStyleFollowsTheSavedChoiceOutsideTouchSteering) {
         int saved;
         MobileControlStyle style;
         bool regular_wheel;
+        const char* icon;
     } cases[] = {
-        {0, MobileControlStyle::touch_buttons, false},
-        {1, MobileControlStyle::steering_wheel, true},
-        {2, MobileControlStyle::tilt, false},
-        {3, MobileControlStyle::joystick, false},
-        {7, MobileControlStyle::joystick, false},  // unknown: left as it was
+        {0, MobileControlStyle::touch_buttons, false, "arrows"},
+        {1, MobileControlStyle::steering_wheel, true, "wheel"},
+        {2, MobileControlStyle::tilt, false, "tilt"},
+        {3, MobileControlStyle::joystick, false, "stick"},
+        {7, MobileControlStyle::joystick, false, ""},  // unknown: left as it was
     };
     for (const auto& c : cases) {
         Play p("impossible", 2);
@@ -156,6 +158,10 @@ TEST(GameManager, ControlStyleFollowsTheSavedChoiceOutsideTouchSteering) {
         EXPECT_EQ(p.settings().mobile_control_style, c.style) << c.saved;
         EXPECT_EQ(p.gm->ControlsCounter, c.saved);
         EXPECT_EQ(p.gm->MobileBtn->gas, p.gm->GasBtn);
+        EXPECT_TRUE(p.shown(p.gm->GasBtn));
+        EXPECT_TRUE(p.gm->brake->game_object().get_component<Image>()->enabled());
+        // The in-level style button shows the style in use.
+        EXPECT_EQ(p.gm->ControlBtnIcon->sprite.name, c.icon) << c.saved;
         EXPECT_EQ(p.shown(p.gm->RegularSteering), c.regular_wheel) << c.saved;
         if (c.regular_wheel) {
             EXPECT_EQ(p.gm->MobileBtn->steering_wheel, p.gm->RegularSteering);
@@ -182,6 +188,19 @@ TEST(GameManager, TouchSteeringAlwaysDrivesWithItsOwnWheelAndLeftGear) {
     EXPECT_EQ(rt->pivot, Vec2(0, 0.5f));
     EXPECT_EQ(rt->anchored_position, Vec2(90, 10));
     EXPECT_EQ(p.gm->Gear->transform().local_position(), Vec3(1, 2, 0));
+
+    // Its own pedal drives and letting go brakes: the plain pedals leave the screen,
+    // but the brake still takes what the drive pedal's release presses.
+    EXPECT_FALSE(p.shown(p.gm->GasBtn));
+    ASSERT_TRUE(p.shown(p.gm->brake));
+    EXPECT_FALSE(p.gm->brake->game_object().get_component<Image>()->enabled()) << "not drawn, not touchable";
+    EXPECT_FALSE(p.gm->brake->transform().child(0)->game_object().active_self()) << "nor its label";
+    p.gm->breakOn();
+    p.frames(1);
+    EXPECT_EQ(p.gm->MobileBtn->brake_input(), 1);
+    p.gm->breakOff();
+    p.frames(1);
+    EXPECT_EQ(p.gm->MobileBtn->brake_input(), 0);
 
     p.gm->PauseButtonClick();
     EXPECT_FALSE(p.shown(p.gm->PauseControlBtn)) << "no style choice in Touch Steering";
@@ -328,6 +347,74 @@ TEST(GameManager, FailureShowsItsPanelAndAsksForTheFailureAdvert) {
     EXPECT_EQ(p.audio.listener_volume(), 0);
 }
 
+TEST(GameManager, FailedPanelSaysWhyTheLevelFailed) {
+    const struct {
+        const char* why;  // nullptr: the flag alone, as older callers raise it
+        const char* shown;
+    } cases[] = {
+        {"Stuck in the mud. Try again!", "Stuck in the mud. Try again!"},
+        {nullptr, "Level failed. Try again!"},
+    };
+    for (const auto& c : cases) {
+        Play p;
+        p.frames(1);
+        if (c.why) p.gm->fail(c.why);
+        else p.gm->LevelFailBool = true;
+        p.frames(1);
+        EXPECT_TRUE(p.shown(p.gm->LevelFailedPanel));
+        EXPECT_EQ(p.gm->FailMessageText->text, c.shown);
+    }
+}
+
+TEST(GameManager, BackKeyPausesWhileDrivingAndResumesFromThePausePanel) {
+    Play p("classicmode", 2);
+    p.frames(1);
+    auto back = [&] {
+        p.f.engine->input().back_pressed = true;
+        p.frames(1);
+    };
+    back();
+    EXPECT_FALSE(p.shown(p.gm->PausePanel)) << "no pause while the controls are not up yet";
+    EXPECT_EQ(p.time_scale(), 1);
+
+    p.gm->ControlsBTnPanel->set_active(true);  // the fly-in has ended
+    back();
+    EXPECT_TRUE(p.shown(p.gm->PausePanel));
+    EXPECT_TRUE(p.gm->IsAlreadyPaused);
+    EXPECT_EQ(p.time_scale(), 0);
+    EXPECT_EQ(p.events().back(), "classicmode_pause_2");
+    back();
+    EXPECT_FALSE(p.shown(p.gm->PausePanel));
+    EXPECT_TRUE(p.shown(p.gm->ControlsBTnPanel));
+    EXPECT_EQ(p.time_scale(), 1);
+    EXPECT_EQ(p.events().back(), "classicmode_resume_2");
+
+    // An end panel is not a pause: the back key leaves it alone.
+    p.complete();
+    back();
+    EXPECT_TRUE(p.shown(p.gm->LevelCompletePanel));
+    EXPECT_FALSE(p.shown(p.gm->PausePanel));
+    EXPECT_EQ(p.time_scale(), 0);
+}
+
+TEST(GameManager, HitFlashFadesOutInRealTime) {
+    Play p;
+    p.frames(1);
+    p.f.engine->time().time_scale = 0;  // a fifth hit stops the level at once
+    p.gm->FlashHit();
+    ASSERT_TRUE(p.shown(p.gm->HitFlash));
+    p.frames(1);
+    const float first = p.gm->HitFlash->color.a;
+    EXPECT_GT(first, 0.2f);
+    p.run(0.15);
+    EXPECT_LT(p.gm->HitFlash->color.a, first) << "fading";
+    p.gm->FlashHit();  // a second hit starts it again
+    p.frames(1);
+    EXPECT_GT(p.gm->HitFlash->color.a, 0.35f);
+    p.run(0.5);
+    EXPECT_FALSE(p.shown(p.gm->HitFlash)) << "gone after a third of a second";
+}
+
 TEST(GameManager, RateUsPromptComesAtEveryThirdLevelUntilRated) {
     Play p("classicmode", 3);
     p.device.settings().platform = PlatformKind::android;
@@ -449,6 +536,9 @@ TEST(GameManager, WaysOutRestartTimeAskForAnAdvertAndLoadTheirScene) {
         {"SteeringParking", 2, restart, gameplay_scene, "Steeringemode_restart_2", 2},
         {"impossible", 4, next, gameplay_scene, "impossiblemode_next_4", 5},
         {"classicmode", 12, next, gameplay_scene, "classicmode_next_12", 13},  // no range check
+        // A level number at the top of the range stays there instead of wrapping negative.
+        {"classicmode", std::numeric_limits<int>::max(), next, gameplay_scene,
+         "classicmode_next_2147483647", std::numeric_limits<int>::max()},
         {"SteeringParking", 3, menu, menu_scene, "Steeringemode_MenuBtnClick_3", 3},
     };
     for (const auto& c : cases) {

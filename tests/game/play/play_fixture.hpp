@@ -224,6 +224,7 @@ private:
         gm->brake = widget<Pedal>("brake");
         gm->brake->game_object().add_component<Image>();
         object("Label", true, &gm->brake->game_object())->add_component<Text>()->text = "Brake";
+        gm->MobileBtn->brake = gm->brake;
         gm->SteeringWheel = widget<Pedal>("SteeringWheelGas");
         gm->SteeringspeedBrake = widget<ts::SteeringWheel>("SteeringspeedBrake", false);
         gm->RegularSteering = widget<ts::SteeringWheel>("RegularSteering", false);

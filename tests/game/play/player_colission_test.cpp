@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,6 +257,31 @@ TEST(PlayerColissionTest, WatchedAdvertPaysTheBonusOnTopOnce) {
     EXPECT_EQ(l.coins(), 2700) << "a clean parking and its advert";
 }
 
+TEST(PlayerColissionTest, CoinsStopAtTheTopOfTheirRange) {
+    constexpr int top = std::numeric_limits<int>::max();
+    const struct {
+        int before;
+        bool advert;  // the bonus rather than the parking reward
+        int after;
+    } cases[] = {
+        {top, false, top}, {top - 899, false, top}, {top - 900, false, top}, {top - 901, false, top - 1},
+        {top - 100, true, top}, {top, true, top},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + (c.advert ? " advert" : " parking"));
+        Level l(1);
+        l.spawn();
+        l.prefs.set_int(keys::HighScoreDB, c.before);
+        if (c.advert) {
+            l.prefs.set_int(keys::RewardWacthed, 1);
+            l.frames(1);
+        } else {
+            l.pc->SetScoreCaller();
+        }
+        EXPECT_EQ(l.coins(), c.after) << "never wraps to a negative balance";
+    }
+}
+
 TEST(PlayerColissionTest, FinishZoneCompletesOnTheNextFrameWithoutCountdownOrFreeze) {
     Level l(1, true);
     GameObject* zone = l.thing("Finish", "Parking1");
@@ -303,6 +329,46 @@ TEST(PlayerColissionTest, ZonesByTag) {
         EXPECT_EQ(up->active_self(), c.raises_strip);
         EXPECT_EQ(down->active_self(), !c.raises_strip);
     }
+}
+
+TEST(PlayerColissionTest, FailedPanelNamesTheCause) {
+    {
+        Level l(11);
+        l.spawn();
+        GameObject* cone = l.thing("Cone", "Untagged");
+        l.hits(5, cone);
+        l.frames(1);
+        EXPECT_TRUE(l.shown(l.gm->LevelFailedPanel));
+        EXPECT_EQ(l.gm->FailMessageText->text, "Too many hits. Try again!");
+    }
+    const struct {
+        const char* zone_message;  // nullptr: a plain failure zone
+        const char* shown;
+    } zones[] = {{"Stuck in the mud. Try again!", "Stuck in the mud. Try again!"},
+                 {nullptr, "Level failed. Try again!"}};
+    for (const auto& z : zones) {
+        Level l(11);
+        l.spawn();
+        GameObject* zone = l.thing("Zone", "failed");
+        if (z.zone_message) zone->add_component<FailZoneMessage>()->message = z.zone_message;
+        l.pc->on_trigger_enter(*zone->get_component<Collider>());
+        l.frames(1);
+        EXPECT_TRUE(l.shown(l.gm->LevelFailedPanel));
+        EXPECT_EQ(l.gm->FailMessageText->text, z.shown);
+    }
+}
+
+TEST(PlayerColissionTest, CountedHitFlashesTheViewAndPlaysTheCrash) {
+    Level l(3);
+    l.spawn();
+    GameObject* cone = l.thing("Cone", "Untagged");
+    l.hit(cone);
+    EXPECT_TRUE(l.shown(l.gm->HitFlash));
+    EXPECT_EQ(l.car_sound->one_shots_playing(), 1) << "the crash sound";
+    l.run(0.5);
+    EXPECT_FALSE(l.shown(l.gm->HitFlash));
+    l.hit(cone);  // cooling down: no effect at all
+    EXPECT_FALSE(l.shown(l.gm->HitFlash));
 }
 
 TEST(PlayerColissionTest, GateTrackerRaisesTheGateAndLeavingLowersIt) {
