@@ -281,7 +281,8 @@ void GameManager::unlock(const LevelMode& m) {
     const LevelCompletion writes = complete_level(currentlevel, get_key(e, m.progress_key), count);
     if (writes.progress) set_key(e, m.progress_key, *writes.progress);
     if (writes.finallevel) set_key(e, keys::finallevel, *writes.finallevel);
-    if (currentlevel >= count) show(nextLevelBtn, false);
+    // The mode's last level: there is no next one to offer.
+    if (writes.finallevel == 1) show(nextLevelBtn, false);
 }
 
 void GameManager::FreeParkingUnlock() {
