@@ -1,18 +1,20 @@
 #pragma once
-// Frame times of a run in fixed memory: a histogram of 0.1 ms bins up to one
-// second (longer frames share the last bin), enough for the median and the
-// slow tail that a player feels as stutter.
+// Frame times of a run in fixed memory: a histogram of 10 microsecond bins up
+// to one second (longer frames share the last bin), fine enough for the median
+// and the slow tail that a player feels as stutter, printed to 0.1 ms.
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ts {
 
 class FrameTimes {
 public:
-    static constexpr double bin_seconds = 0.0001;
-    static constexpr int bins = 10000;
+    static constexpr double bin_seconds = 0.00001;
+    static constexpr int bins = 100000;
+
+    FrameTimes() : histogram_(bins) {}
 
     void add(double seconds);
     long long count() const { return count_; }
@@ -26,7 +28,7 @@ public:
     std::string summary() const;
 
 private:
-    std::array<std::uint32_t, bins> histogram_{};
+    std::vector<std::uint32_t> histogram_;
     long long count_ = 0;
 };
 
