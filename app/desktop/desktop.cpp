@@ -269,15 +269,16 @@ void Desktop::make_fps_readout() {
     GameObject* box = readout_->create_object("Fps", &canvas->transform());
     auto* rect = box->add_component<RectTransform>();
     rect->anchor_min = rect->anchor_max = rect->pivot = Vec2(1, 1);
-    rect->anchored_position = Vec2(-12, -12);
-    rect->size_delta = Vec2(210, 40);
+    // Flush with the corner and low: the game's own buttons start below it.
+    rect->anchored_position = Vec2(0, 0);
+    rect->size_delta = Vec2(150, 24);
     Image* back = box->add_component<Image>();
     back->color = Color(0, 0, 0, 0.6f);
     back->raycast_target = false;
     GameObject* label = readout_->create_object("Label", &box->transform());
     label->add_component<RectTransform>()->set_stretch();
     readout_text_ = label->add_component<Text>();
-    readout_text_->font_size = 24;
+    readout_text_->font_size = 16;
     readout_text_->alignment = TextAnchor::middle_center;
     readout_text_->text = "-- fps";
 }
