@@ -17,8 +17,8 @@ struct Outcome {
     std::string output;  // stdout and stderr together
 };
 
-Outcome run(const std::string& args) {
-    const std::string cmd = std::string(TS_BIN_DIR) + "/tightspot " + args + " 2>&1";
+Outcome run(const std::string& args, const std::string& prefix = "") {
+    const std::string cmd = prefix + std::string(TS_BIN_DIR) + "/tightspot " + args + " 2>&1";
     Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -194,6 +194,19 @@ TEST_F(CliTest, ScenarioSeedsPersistInTheStore) {
     ASSERT_EQ(scenario("set-int ControlSelect 3\nstart 0\nframes 2\n").status, 0);
     Outcome again = scenario("start 0\nexpect-int ControlSelect 3\n");
     EXPECT_EQ(again.status, 0) << again.output;
+}
+
+// In the window every scenario frame is drawn and shown, and the run ends
+// with the frame-time summary on standard error.
+TEST_F(CliTest, WindowedScenarioShowsEveryFrameAndReportsFrameTimes) {
+    const auto file = data.write("show.scn", "frames 30\nscreenshot " + (data.path() / "shot.png").string() + "\nframes 12\n");
+    Outcome r = run("--data-dir " + data.path().string() + " --content-dir " + content.path().string() +
+                        " --window 320x180 --no-vsync --show-fps --scenario " + file.string(),
+                    "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 640x360x24' ");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("tightspot: frame time: median "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(", 42 frames"), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(data.path() / "shot.png"));
 }
 
 }  // namespace
