@@ -22,8 +22,8 @@ std::string strip_comment(const std::string& s) {
 }  // namespace
 
 ScenarioRunner::ScenarioRunner(GameApp& app) : app_(app) {
-    driver_ = [this](double dt, std::string&) {
-        app_.frame(dt);
+    driver_ = [&app](double dt, std::string&) {
+        app.frame(dt);
         return true;
     };
     add_builtin_commands(*this);

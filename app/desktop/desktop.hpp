@@ -74,7 +74,7 @@ public:
 private:
     void handle(const SDL_Event& e);
     void resized();
-    void feed_key(Key k, int source, bool down);
+    void feed_key(Key k, unsigned source, bool down);
     void update_text_input();
     void update_tilt();
     void open_controller(int index);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/desktop/desktop_input.hpp"
+
 #include "app/desktop/desktop.hpp"
 #include "app/desktop/ui_painter.hpp"
 #include "app/game_app.hpp"
@@ -17,7 +19,7 @@ namespace ts {
 
 namespace {
 
-constexpr int from_keyboard = 1, from_controller = 2;
+constexpr unsigned from_keyboard = 1, from_controller = 2;
 
 bool key_for(SDL_Keycode k, Key& out) {
     switch (k) {
@@ -51,6 +53,25 @@ bool key_for(SDL_Keycode k, Key& out) {
 
 }  // namespace
 
+std::optional<ControllerKey> controller_button_key(int button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return ControllerKey{Key::left, from_controller};
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return ControllerKey{Key::right, from_controller};
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return ControllerKey{Key::up, from_controller};
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return ControllerKey{Key::down, from_controller};
+    case SDL_CONTROLLER_BUTTON_A: return ControllerKey{Key::enter, from_controller};
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_BACK: return ControllerKey{Key::escape, from_controller};
+    // Start is the back key too (it opens and closes the pause panel); its own
+    // source bit, so letting go of B while Start is down keeps the key down.
+    case SDL_CONTROLLER_BUTTON_START: return ControllerKey{Key::escape, from_controller << 4};
+    case SDL_CONTROLLER_BUTTON_X: return ControllerKey{Key::space, from_controller};
+    case SDL_CONTROLLER_BUTTON_Y: return ControllerKey{Key::c, from_controller};
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return ControllerKey{Key::g, from_controller};
+    default: return std::nullopt;
+    }
+}
+
 void Desktop::open_controller(int index) {
     if (!SDL_IsGameController(index)) return;
     if (SDL_GameController* c = SDL_GameControllerOpen(index))
@@ -82,7 +103,7 @@ bool Desktop::press_ads(float x, float y) {
     return false;
 }
 
-void Desktop::feed_key(Key k, int source, bool down) {
+void Desktop::feed_key(Key k, unsigned source, bool down) {
     unsigned& s = key_sources_[static_cast<int>(k)];
     const bool before = s != 0;
     s = down ? (s | static_cast<unsigned>(source)) : (s & ~static_cast<unsigned>(source));
@@ -212,21 +233,7 @@ void Desktop::handle(const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONUP: {
         const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
         if (down && ad_overlay_up()) break;
-        switch (e.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: feed_key(Key::left, from_controller, down); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: feed_key(Key::right, from_controller, down); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: feed_key(Key::up, from_controller, down); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: feed_key(Key::down, from_controller, down); break;
-        case SDL_CONTROLLER_BUTTON_A: feed_key(Key::enter, from_controller, down); break;
-        case SDL_CONTROLLER_BUTTON_B: case SDL_CONTROLLER_BUTTON_BACK: feed_key(Key::escape, from_controller, down); break;
-        // Start is the back key too (it opens and closes the pause panel); its own
-        // source bit, so letting go of B while Start is down keeps the key down.
-        case SDL_CONTROLLER_BUTTON_START: feed_key(Key::escape, from_controller << 4, down); break;
-        case SDL_CONTROLLER_BUTTON_X: feed_key(Key::space, from_controller, down); break;
-        case SDL_CONTROLLER_BUTTON_Y: feed_key(Key::c, from_controller, down); break;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: feed_key(Key::g, from_controller, down); break;
-        default: break;
-        }
+        if (const auto k = controller_button_key(e.cbutton.button)) feed_key(k->key, k->source, down);
         break;
     }
     case SDL_CONTROLLERAXISMOTION: {
