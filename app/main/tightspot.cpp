@@ -39,8 +39,14 @@ int run_scenario(ts::GameApp& app, const ts::AppOptions& options) {
             error = "screenshots need the window (run without --headless)";
             return false;
         });
+    // When the run ends, however it ends.
+    struct Report {
+        const ts::Desktop* desktop;
+        ~Report() {
+            if (desktop) report_frame_times(*desktop);
+        }
+    } report{desktop.get()};
     const bool ok = runner.run_file(options.scenario, std::cerr);
-    if (desktop) report_frame_times(*desktop);
     app.shutdown();
     return ok ? 0 : 1;
 }
