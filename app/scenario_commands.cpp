@@ -5,7 +5,7 @@
 //   wait SECONDS / frames N    runs the game, at most a day of game time
 //   call TARGET.METHOD [ARG]   a published method, inactive objects included
 //   set TARGET.FIELD VALUE / expect-field TARGET.FIELD VALUE
-//   click PATH                 a widget, through the UI's own routing
+//   click PATH|TARGET          a widget, through the UI's own routing
 //   expect-active TARGET true|false
 //   expect-text TARGET TEXT    the text widget on the object TARGET names
 //   expect-scene INDEX / expect-timescale X / expect-log TEXT
@@ -167,13 +167,19 @@ bool expect_field(ScenarioRunner& r, const std::string& args, std::string& error
 
 bool click(ScenarioRunner& r, const std::string& args, std::string& error) {
     const auto w = words(args);
-    if (!word_count(w, 1, 1, "PATH", error) || !r.ensure_started(error)) return false;
-    GameObject* o = r.app().engine().find_path(w[0]);
-    if (!o) return (error = "no object at " + w[0]), false;
-    if (!o->active_in_hierarchy()) return (error = w[0] + " is inactive"), false;
+    if (!word_count(w, 1, 1, "PATH or TARGET", error) || !r.ensure_started(error)) return false;
+    GameObject* o = nullptr;
+    if (w[0][0] == '/') {
+        o = r.app().engine().find_path(w[0]);
+        if (!o) return (error = "no object at " + w[0]), false;
+    } else {
+        Target t;
+        if (!find_target(r.app().engine(), w[0], t, error) || !(o = target_object(t, error))) return false;
+    }
+    if (!o->active_in_hierarchy()) return (error = o->path() + " is inactive"), false;
     std::string covered;
     if (!r.app().ui().click_center(*o, &covered))
-        return (error = covered.empty() ? w[0] + " is not a clickable widget" : "the click lands on " + covered), false;
+        return (error = covered.empty() ? o->path() + " is not a clickable widget" : "the click lands on " + covered), false;
     return r.run_frames(2, error);  // press, then release
 }
 

@@ -31,6 +31,7 @@ public:
     std::vector<Ref<GameObject>> Buttons;
     std::vector<std::string> Names;
     std::vector<float> Weights;
+    std::vector<Ref<GameObject>> Widgets;
     Ref<GameObject> Panel;
     float speed = 1;
     int total = 0;
@@ -43,6 +44,7 @@ public:
         d.field("Buttons", &Board::Buttons)
             .field("Names", &Board::Names)
             .field("Weights", &Board::Weights)
+            .field("Widgets", &Board::Widgets)
             .field("Panel", &Board::Panel)
             .field("speed", &Board::speed)
             .field("total", &Board::total)
@@ -61,7 +63,10 @@ struct Fixture {
     Fixture() {
         content.write("scenes/splash.json", R"({ "objects": [
           { "name": "Board", "components": [ { "type": "Board", "Buttons": ["/Panel/A", "/Panel/B", "/Panel/C"],
-              "Names": ["first", "second"], "Weights": [0.5, 2], "Panel": "/Panel" } ] },
+              "Names": ["first", "second"], "Weights": [0.5, 2], "Panel": "/Panel", "Widgets": ["/Canvas/Go"] } ] },
+          { "name": "Canvas", "components": [ { "type": "Canvas" }, { "type": "RectTransform" } ], "children": [
+            { "name": "Go", "components": [ { "type": "RectTransform", "size_delta": [200, 80] }, { "type": "Image" },
+                { "type": "Button", "on_click": [ { "target": "/Board", "type": "Board", "method": "Add", "arg": 5 } ] } ] } ] },
           { "name": "Panel", "active": false, "children": [
             { "name": "A", "components": [ { "type": "Counter" } ] },
             { "name": "B" },
@@ -105,6 +110,8 @@ TEST(ScenarioTargetsTest, ListElementsOtherComponentsAndInactiveObjects) {
                       "expect-field Board.speed 2.5\n"
                       "call Board.Rename Park Forward\n"
                       "expect-field Board.title Park Forward\n"
+                      "click Board.Widgets[0]\n"
+                      "expect-field Board.total 7\n"
                       "call Board.Open\n"
                       "expect-active Board.Buttons[1] true\n"
                       "expect-active Board.Buttons[2]->Counter true\n"))
@@ -170,6 +177,8 @@ TEST(ScenarioTargetsTest, BadArgumentsFailNamingTheLine) {
         {"expect-field /Nowhere->Counter.hits 0", "no object at /Nowhere"},
         {"expect-field Board.->Counter.hits 0", "expected a name after the dot"},
         {"expect-field Board.nothing 0", "Board has no field nothing"},
+        {"click Board.Buttons[0]", "/Panel/A is inactive"},
+        {"click Board.Widgets[1]", "Board.Widgets has 1 element(s)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
