@@ -232,12 +232,12 @@ UiPainter::CachedText& UiPainter::text(const std::string& s, int px, int max_wid
 }
 
 void UiPainter::quad(const Quad& q, unsigned texture, bool alpha_only, const Image* radial) {
-    quads(std::vector<Quad>{q}, texture, alpha_only, radial);
+    quads(&q, 1, texture, alpha_only, radial);
 }
 
-void UiPainter::quads(const std::vector<Quad>& qs, unsigned texture, bool alpha_only, const Image* radial) {
-    if (qs.empty()) return;
-    const Color& color = qs.front().color;
+void UiPainter::quads(const Quad* qs, size_t count, unsigned texture, bool alpha_only, const Image* radial) {
+    if (count == 0) return;
+    const Color& color = qs[0].color;
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glUniform4f(u_color_, color.r, color.g, color.b, color.a);
     glUniform1i(u_alpha_only_, alpha_only ? 1 : 0);
@@ -250,8 +250,8 @@ void UiPainter::quads(const std::vector<Quad>& qs, unsigned texture, bool alpha_
     }
     glBindTexture(GL_TEXTURE_2D, texture ? texture : white_);
     float v[max_quads_per_call * 6 * floats_per_vertex];
-    for (size_t first = 0; first < qs.size(); first += max_quads_per_call) {
-        const size_t n = std::min(max_quads_per_call, qs.size() - first);
+    for (size_t first = 0; first < count; first += max_quads_per_call) {
+        const size_t n = std::min(max_quads_per_call, count - first);
         for (size_t i = 0; i < n; ++i) {
             const Quad& q = qs[first + i];
             const Vec2 about = q.turn_about_pivot ? q.pivot : q.rect.center();
@@ -281,8 +281,9 @@ void UiPainter::draw_image(const Image& img, const UiDrawItem& item, Vec2 shift)
     if (img.fill_method != FillMethod::none && img.fill_amount <= 0) return;
     UiRect full = item.rect;
     full.min += shift;
-    std::vector<Quad> pieces;
-    for (const UiSlice& s : img.slices(full, item.unit)) {
+    pieces_.clear();
+    img.slices(full, item.unit, slices_);
+    for (const UiSlice& s : slices_) {
         Quad q;
         q.rect = s.rect;
         q.uv0 = {s.uv.min.x, 1 - s.uv.max().y};
@@ -292,11 +293,11 @@ void UiPainter::draw_image(const Image& img, const UiDrawItem& item, Vec2 shift)
         q.rotation = item.rotation;
         q.turn_about_pivot = true;
         q.pivot = full.center();
-        pieces.push_back(q);
+        pieces_.push_back(q);
     }
     unsigned tex = 0;
     if (img.sprite) tex = sprite(*img.sprite.get()).id;
-    quads(pieces, tex, false, img.fill_method == FillMethod::radial360 ? &img : nullptr);
+    quads(pieces_.data(), pieces_.size(), tex, false, img.fill_method == FillMethod::radial360 ? &img : nullptr);
 }
 
 void UiPainter::draw_text(const Text& t, const UiDrawItem& item, Vec2 shift, const InputField* caret_in, double time) {

@@ -238,16 +238,22 @@ void bands(float at, float length, float near_px, float far_px, float file_px, f
 
 std::vector<UiSlice> Image::slices(const UiRect& rect, Vec2 unit) const {
     std::vector<UiSlice> out;
+    slices(rect, unit, out);
+    return out;
+}
+
+void Image::slices(const UiRect& rect, Vec2 unit, std::vector<UiSlice>& out) const {
+    out.clear();
     const UiRect fitted = fitted_rect(*this, rect);
-    if (fitted.size.x <= 0 || fitted.size.y <= 0) return out;
+    if (fitted.size.x <= 0 || fitted.size.y <= 0) return;
     const bool cut = fill_method == FillMethod::horizontal || fill_method == FillMethod::vertical;
     const UiRect keep = visible_rect(rect);
-    if (cut && (keep.size.x <= 0 || keep.size.y <= 0)) return out;
+    if (cut && (keep.size.x <= 0 || keep.size.y <= 0)) return;
     if (!draws_sliced()) {
         UiSlice piece;
         piece.rect = fitted;
         if (!cut || clip_slice(piece, keep)) out.push_back(piece);
-        return out;
+        return;
     }
     const Sprite& s = *sprite.get();
     const float ppu = s.pixels_per_unit > 0 ? s.pixels_per_unit : 1.0f;
@@ -263,7 +269,6 @@ std::vector<UiSlice> Image::slices(const UiRect& rect, Vec2 unit) const {
             piece.local = {(piece.rect.min - fitted.min) / fitted.size, piece.rect.size / fitted.size};
             if (!cut || clip_slice(piece, keep)) out.push_back(piece);
         }
-    return out;
 }
 
 // ---- selectables

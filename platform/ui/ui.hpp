@@ -200,6 +200,8 @@ public:
     // pixels per canvas reference unit (UiDrawItem::unit); borders shrink
     // evenly when the rectangle is too small for them.
     std::vector<UiSlice> slices(const UiRect& rect, Vec2 unit) const;
+    // The same into `out` (cleared first), for drawing every frame without allocating.
+    void slices(const UiRect& rect, Vec2 unit, std::vector<UiSlice>& out) const;
 
     static void describe(Describe<Image>& d);
 };
