@@ -32,7 +32,8 @@ struct Walk {
                 any_graphic = true;
                 if (!g->enabled()) continue;
                 if (draws)
-                    draws->push_back({g, box.rect, box.rotation, g->color, frame.scale, ui_layout::unit_size(frame), sort_order});
+                    draws->push_back(
+                        {g, box.rect, box.rotation, g->color, frame.scale, ui_layout::unit_size(frame), sort_order});
                 if (g->raycast_target && !hit) hit = g;
             } else if (auto* s = dynamic_cast<Selectable*>(comp.get()); s && s->enabled()) {
                 selectables.push_back(s);
