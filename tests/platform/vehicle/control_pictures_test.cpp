@@ -1,4 +1,5 @@
-// The steering wheel's picture on screen: it turns as the car is steered.
+// The driving controls as they show on screen: the steering wheel's picture
+// turns as the car is steered, the joystick's knob sits under the finger.
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,44 @@ TEST_F(WheelPicture, SeparatePictureTurnsAloneAndFollowsKeysAndScripts) {
     v.steps(1);
     o.set_active(false);
     EXPECT_EQ(turn_of(v.ui, *picture), 0);
+}
+
+TEST(JoystickPicture, KnobSitsUnderTheFingerAndStopsAtTheRim) {
+    // On a phone shape, so canvas units and pixels differ (scale 0.56).
+    VehicleFixture v;
+    v.canvas();
+    v.ui.set_screen_size(800, 360);
+    auto* stick = v.widget<Joystick>("Stick", Vec2(400, 300), Vec2(200, 200));
+    GameObject* knob = v.engine().create_object("Knob", &stick->transform());
+    auto* knob_rt = knob->add_component<RectTransform>();
+    knob_rt->set_fixed({.5f, .5f}, {60, 60});
+    knob->add_component<Image>()->raycast_target = false;
+    stick->handle = knob_rt;
+    const UiBox box = v.ui.widget_box(stick->game_object());
+    const Vec2 c = box.rect.center();
+    const float radius = box.rect.size.x / 2;
+
+    struct Case {
+        const char* label;
+        Vec2 finger, want_knob;
+    };
+    const Case cases[] = {
+        {"inside", c + Vec2(20, -10), c + Vec2(20, -10)},
+        {"past the rim", c + Vec2(3 * radius, 0), c + Vec2(radius, 0)},
+        {"up and left, past the rim", c + Vec2(-2 * radius, 2 * radius), c + Vec2(-radius, radius) / std::sqrt(2.0f)},
+    };
+    v.ui.press_at(c, 1);
+    v.steps(1);
+    for (const Case& k : cases) {
+        v.ui.move_to(k.finger, 1);
+        v.steps(1);
+        const Vec2 at = v.ui.widget_rect(*knob).center();
+        EXPECT_NEAR(at.x, k.want_knob.x, 0.01f) << k.label;
+        EXPECT_NEAR(at.y, k.want_knob.y, 0.01f) << k.label;
+    }
+    v.ui.release(1);
+    v.steps(1);
+    EXPECT_NEAR(glm::length(v.ui.widget_rect(*knob).center() - c), 0, 1e-3) << "back in the middle";
 }
 
 }  // namespace
