@@ -153,7 +153,7 @@ BORDERS = {
     "ui_round": ([ROUND_BORDER] * 4, 2),
     "ui_select_on": ([24] * 4, 1),
     "ui_select_off": ([24] * 4, 1),
-    "ui_pedal": ([18] * 4, 1),
+    "ui_pedal": ([36] * 4, 2),
 }
 
 
@@ -169,15 +169,21 @@ def write_borders(name, border, pixels_per_unit):
         f.write("\n")
 
 
+# Pictures shown large (the steering wheel, the stick and its knob, the
+# parking ring), drawn at 256 so they stay sharp on big screens.
+LARGE = {"ui_wheel", "ui_stick"}
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, shape in SHAPES.items():
-        render(name, shape)
-    render("ui_pedal", pedal, 96, 144)
+        size = 256 if name in LARGE else 128
+        render(name, shape, size, size)
+    render("ui_pedal", pedal, 192, 288)
     r = ROUND_RADIUS / (ROUND_SIZE / 2)
     render("ui_round", rounded(-1, -1, 1, 1, r), ROUND_SIZE, ROUND_SIZE)
-    render("ui_knob", circle(0, 0, 1), 128, 128)
-    render("ui_ring", ring(0, 0, 0.8, 1), 128, 128)
+    render("ui_knob", circle(0, 0, 1), 256, 256)
+    render("ui_ring", ring(0, 0, 0.8, 1), 256, 256)
     render("ui_white", lambda x, y: 1.0, 4, 4)
     for name, (border, ppu) in BORDERS.items():
         write_borders(name, border, ppu)
