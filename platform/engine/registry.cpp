@@ -72,7 +72,7 @@ std::string number_text(const Json& j) {
     if (j.is_number_unsigned()) return std::to_string(j.get<std::uint64_t>());
     if (j.is_number_integer()) return std::to_string(j.get<std::int64_t>());
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", j.get<double>());
+    std::snprintf(buf, sizeof buf, "%.9g", j.get<double>());
     return buf;
 }
 
