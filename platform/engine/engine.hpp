@@ -266,7 +266,9 @@ private:
     void run_calls_and_routines();
     void resume_at(size_t index);
     void run_destroys();
-    void destroy_now(GameObject& o);
+    // Takes a tree out of the game; `sweep_destroyed` frees what was taken out.
+    void destroy_tree(GameObject& o);
+    void sweep_destroyed();
     void destroy_components_of(GameObject& o);
     void run_loads();
     bool do_load(const LoadRequest& r);

@@ -170,7 +170,7 @@ void Engine::destroy_components_of(GameObject& o) {
     }
     for (Transform* c : o.transform_.children()) destroy_components_of(c->game_object());
 }
-void Engine::destroy_now(GameObject& o) {
+void Engine::destroy_tree(GameObject& o) {
     Ref<GameObject> keep(&o);
     if (o.live_) deactivate_tree(o);
     if (!keep) return;
@@ -193,10 +193,13 @@ void Engine::destroy_now(GameObject& o) {
     for (GameObject* g : doomed)
         for (System* s : systems_) s->on_object_destroyed(*g);
     for (GameObject* g : doomed) g->live_ = false;
+    objects_changed_ = true;
+}
+
+void Engine::sweep_destroyed() {
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [](const std::unique_ptr<GameObject>& p) { return p->destroy_pending_ && !p->live_; }),
                    objects_.end());
-    objects_changed_ = true;
 }
 
 void Engine::run_destroys() {
@@ -233,7 +236,8 @@ void Engine::run_destroys() {
                                    }),
                     destroys_.end());
     for (auto& d : due)
-        if (GameObject* o = d.object.get()) destroy_now(*o);
+        if (GameObject* o = d.object.get()) destroy_tree(*o);
+    sweep_destroyed();
 }
 
 

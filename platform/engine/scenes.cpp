@@ -101,12 +101,14 @@ void Engine::run_loads() {
 }
 
 void Engine::unload_scene(Scene* s) {
-    for (GameObject* root : s->root_objects()) destroy_now(*root);
-    // Roots already marked for destroy belong to the scene too.
-    std::vector<GameObject*> rest;
+    // Roots already marked for destroy belong to the scene too. Freed in one
+    // sweep at the end, so a big scene goes in linear time.
+    std::vector<Ref<GameObject>> roots;
     for (const auto& o : objects_)
-        if (!o->transform().parent() && o->scene() == s) rest.push_back(o.get());
-    for (GameObject* o : rest) destroy_now(*o);
+        if (o->live_ && !o->transform().parent() && o->scene() == s) roots.emplace_back(o.get());
+    for (const Ref<GameObject>& r : roots)
+        if (GameObject* o = r.get(); o && o->live_) destroy_tree(*o);
+    sweep_destroyed();
     if (active_scene_ == s) active_scene_ = nullptr;
     scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(), [s](const std::unique_ptr<Scene>& p) { return p.get() == s; }),
                   scenes_.end());
