@@ -155,7 +155,9 @@ public:
     GameObject* find_path(std::string_view path) const;
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
-    // Scenes. Loads asked for during a frame happen at its end.
+    // Scenes. Loads asked for during a frame happen at its end. Every object
+    // of a loaded scene can be found by type, tag and path before the first
+    // awake of that scene runs; the awakes then run in file order.
     int scene_count_in_build() const { return static_cast<int>(config_.build_scenes.size()); }
     std::string scene_name(int build_index) const;
     int build_index_of(std::string_view name) const;

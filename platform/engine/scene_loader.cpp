@@ -142,6 +142,10 @@ private:
                 d.fn();
             } catch (const LoadError& e) {
                 fail(d.origin, d.field.empty() ? e.name : d.field + " \"" + e.name + "\"", e.what());
+            } catch (const LoadFailure&) {
+                throw;
+            } catch (const std::exception& e) {
+                fail(d.origin, d.field, e.what());
             }
         }
         deferred_.clear();
@@ -212,6 +216,11 @@ private:
                 f->load(c, *it, *this);
             } catch (const LoadError& e) {
                 fail(&at, e.name.empty() ? current_field_ : current_field_ + " \"" + e.name + "\"", e.what());
+            } catch (const LoadFailure&) {
+                throw;
+            } catch (const std::exception& e) {
+                // A decoder that throws something else still names its field.
+                fail(&at, current_field_, e.what());
             }
             current_field_.clear();
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,14 @@
 namespace ts {
 namespace {
 
+// A field whose decoder fails with something other than a load error.
+struct Odd {
+    static void load_field(Odd&, const Json&, LoadContext&) { throw std::runtime_error("odd value"); }
+};
+
 class Lamp : public Behaviour {
 public:
+    Odd odd;
     float interval = 0.5f;
     int count = 0;
     std::string label;
@@ -33,6 +40,7 @@ public:
             .field("partner", &Lamp::partner)
             .field("spares", &Lamp::spares)
             .field("on_blink", &Lamp::on_blink)
+            .field("odd", &Lamp::odd)
             .method("Blink", &Lamp::Blink)
             .method("SetCount", &Lamp::SetCount);
     }
@@ -274,6 +282,7 @@ TEST_F(SceneTest, BadFilesFailWithOneMessageAndLoadNothing) {
          R"({ "objects": [ { "name": "A", "prefab": "prefabs/cone.json", "overrides": [ { "path": "Nose", "type": "Lamp", "values": {} } ] } ] })",
          "/A", "Nose", "no object at this path in the prefab"},
         {"unknown object key", R"({ "objects": [ { "name": "A", "postion": [0, 0, 0] } ] })", "", "postion", "unknown key"},
+        {"decoder throws something else", lamp_with(R"("odd": 1)"), "/A", "Lamp.odd", "odd value"},
         {"bad position", R"({ "objects": [ { "name": "A", "position": [0, 0] } ] })", "/A", "position", "expected [x, y, z]"},
         // Numbers that do not fit would wrap, be undefined or turn into infinity.
         {"whole number beyond int", lamp_with(R"("count": 4294967296)"), "/A", "Lamp.count",
