@@ -236,13 +236,16 @@ bool plain_from_text(double& v, std::string_view t) {
     std::string s(t);
     char* end = nullptr;
     double d = std::strtod(s.c_str(), &end);
-    if (s.empty() || end != s.c_str() + s.size()) return false;
+    // Like a file's numbers: infinities, NaN and overflow do not fit.
+    if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(d)) return false;
     v = d;
     return true;
 }
 bool plain_from_text(float& v, std::string_view t) {
     double d = 0;
     if (!plain_from_text(d, t)) return false;
+    // Checked before the cast: converting a double beyond float is undefined.
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
     v = static_cast<float>(d);
     return true;
 }

@@ -333,6 +333,30 @@ TEST_F(SceneTest, NestingUpToTheLimitLoadsAndTheErrorTextNamesFileObjectAndField
     EXPECT_EQ(whole_file.text(), "scenes/b.json: (file): cannot be read");
 }
 
+TEST_F(SceneTest, PlainFieldsSetFromTextRefuseNumbersThatDoNotFit) {
+    Lamp* lamp = f.engine->create_object("l")->add_component<Lamp>();
+    const TypeInfo& type = *f.engine->registry().find("Lamp");
+    struct Case {
+        const char* field;
+        const char* text;
+        bool fits;
+        const char* reads_back;  // the field's text afterwards
+    };
+    const Case cases[] = {
+        {"count", "42", true, "42"},          {"count", "4294967296", false, "42"}, {"count", "-2147483649", false, "42"},
+        {"count", "1.5", false, "42"},        {"interval", "0.25", true, "0.25"},   {"interval", "1e300", false, "0.25"},
+        {"interval", "-1e39", false, "0.25"}, {"interval", "inf", false, "0.25"},   {"interval", "nan", false, "0.25"},
+        {"interval", "", false, "0.25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.text);
+        const FieldInfo* field = type.find_field(c.field);
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->from_text(*lamp, c.text), c.fits);
+        EXPECT_EQ(field->to_text(*lamp), c.reads_back);
+    }
+}
+
 TEST_F(SceneTest, SingleLoadsKeepPersistentObjectsAndAsyncReportsDone) {
     write("scenes/a.json", R"({ "objects": [ { "name": "Keep", "components": [ { "type": "Keeper" } ] },
                                              { "name": "Drop", "components": [ { "type": "Lamp" } ] } ] })");
