@@ -44,11 +44,11 @@ BENCHMARK(BM_EngineFrame);
 }  // namespace
 
 // Loading scene files grows linearly with the file: a scene of N objects in
-// chains nested 100 deep (each object resolving two references), replaced by
-// a fresh copy of itself every iteration; and a file nested N deep, which is
-// refused at the nesting limit in time linear in its size. Goal: both report
-// a complexity of O(N), and the deep file is refused well under a second at
-// 16384 levels.
+// chains nested 100 deep (each object resolving two references) and one of
+// N siblings referring to each other, each replaced by a fresh copy of
+// itself every iteration; and a file nested N deep, which is refused at the
+// nesting limit in time linear in its size. Goal: all report a complexity
+// of O(N), and the deep file is refused well under a second at 16384 levels.
 
 #include <cstdint>
 #include <cstdlib>
@@ -110,6 +110,28 @@ void BM_LoadSceneFile(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * objects);
 }
 BENCHMARK(BM_LoadSceneFile)->RangeMultiplier(4)->Range(1 << 10, 1 << 14)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// One object with N children, each referring to the next sibling by path.
+void BM_LoadWideScene(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    Scratch scratch;
+    std::string text = R"({ "objects": [ { "name": "W", "children": [ )";
+    for (int i = 0; i < objects; ++i)
+        text += std::string(i ? ", " : "") + R"({ "name": "C)" + std::to_string(i) +
+                R"(", "components": [ { "type": "Linker", "up": "..", "first": "../C)" +
+                std::to_string((i + 1) % objects) + R"(" } ] })";
+    scratch.write("scenes/wide.json", text + " ] } ] }");
+    ts::EngineConfig config;
+    config.content_dir = scratch.dir;
+    config.build_scenes = {"scenes/wide.json"};
+    ts::Engine engine(config);
+    engine.registry().add<Linker>("Linker");
+    for (auto _ : state)
+        if (!engine.load_scene_now(0)) state.SkipWithError("the scene did not load");
+    state.SetComplexityN(objects);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * objects);
+}
+BENCHMARK(BM_LoadWideScene)->RangeMultiplier(4)->Range(1 << 10, 1 << 14)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void BM_RefuseDeepNesting(benchmark::State& state) {
     const int depth = static_cast<int>(state.range(0));

@@ -18,7 +18,13 @@ PathStart split_path(std::string_view path) {
     return s;
 }
 
-Transform* walk_path(Transform* from, std::string_view rest) {
+Transform* first_child_named(const Transform& parent, std::string_view name) {
+    for (Transform* c : parent.children())
+        if (c->game_object().name == name) return c;
+    return nullptr;
+}
+
+Transform* walk_path(Transform* from, std::string_view rest, ChildIndex* index) {
     Transform* at = from;
     while (at && !rest.empty()) {
         const size_t slash = rest.find('/');
@@ -29,13 +35,7 @@ Transform* walk_path(Transform* from, std::string_view rest) {
             at = at->parent();
             continue;
         }
-        Transform* next = nullptr;
-        for (Transform* c : at->children())
-            if (c->game_object().name == part) {
-                next = c;
-                break;
-            }
-        at = next;
+        at = index ? index->child(*at, part) : first_child_named(*at, part);
     }
     return at;
 }

@@ -31,6 +31,25 @@ struct Deferred {
     std::string field;
 };
 
+// Children by name for objects with many of them, built on first use.
+// Valid while the tree stands still: references resolve after building.
+class NameIndex : public ChildIndex {
+public:
+    Transform* child(Transform& parent, std::string_view name) override {
+        // A handful of children scan faster than they hash.
+        if (parent.children().size() <= 8) return first_child_named(parent, name);
+        auto [it, fresh] = by_parent_.try_emplace(&parent);
+        if (fresh)
+            for (Transform* c : parent.children()) it->second.emplace(c->game_object().name, c);  // first wins
+        auto found = it->second.find(name);
+        return found == it->second.end() ? nullptr : found->second;
+    }
+    void clear() { by_parent_.clear(); }
+
+private:
+    std::unordered_map<const Transform*, std::unordered_map<std::string_view, Transform*>> by_parent_;
+};
+
 // A failed load on its way out of the builder.
 struct LoadFailure : std::runtime_error {
     explicit LoadFailure(SceneLoadError e) : std::runtime_error(e.text()), error(std::move(e)) {}
@@ -72,7 +91,7 @@ public:
         } else if (current_) {
             from = &current_->transform();
         }
-        Transform* at = from ? walk_path(from, start.rest) : nullptr;
+        Transform* at = from ? walk_path(from, start.rest, &names_) : nullptr;
         if (!at) throw LoadError(std::string(path), "no object at this path");
         return at->game_object();
     }
@@ -133,6 +152,7 @@ private:
     }
 
     void resolve_all() {
+        names_.clear();
         // Later prefab instances may add more entries while we run.
         for (size_t i = 0; i < deferred_.size(); ++i) {
             Deferred d = deferred_[i];
@@ -328,6 +348,7 @@ private:
     std::vector<Deferred> deferred_;
     std::vector<GameObject*> created_;
     std::vector<std::unique_ptr<Scope>> scopes_;
+    NameIndex names_;
     int prefab_depth_ = 0;
 };
 

@@ -189,7 +189,10 @@ TEST_F(SceneTest, PathsReadTheSameWayEverywhere) {
       { "name": "Root", "children": [ { "name": "A", "children": [ { "name": "B" } ] }, { "name": "A2", "active": false } ] },
       { "name": "Dup" },
       { "name": "Dup", "children": [ { "name": "X" } ] },
-      { "name": "Ref", "components": [ { "type": "Lamp", "bulb": "/Root/A/../A2", "spares": ["/Root/./A//B", "./."] } ] } ] })");
+      { "name": "Ref", "components": [ { "type": "Lamp", "bulb": "/Root/A/../A2", "spares": ["/Root/./A//B", "./."] } ] },
+      { "name": "Wide", "components": [ { "type": "Lamp", "bulb": "./Twin", "spares": ["./C9", "./C3/../C5"] } ],
+        "children": [ { "name": "C0" }, { "name": "C1" }, { "name": "C2" }, { "name": "C3" }, { "name": "Twin", "tag": "first" },
+                      { "name": "C5" }, { "name": "C6" }, { "name": "C7" }, { "name": "Twin" }, { "name": "C9" } ] } ] })");
     ASSERT_TRUE(f.engine->load_scene_now(0)) << f.engine->log().lines().back();
     GameObject* b = f.engine->find_path("/Root/A/B");
     GameObject* a2 = f.engine->find_path("/Root/A2");
@@ -218,7 +221,16 @@ TEST_F(SceneTest, PathsReadTheSameWayEverywhere) {
     EXPECT_EQ(a.find("./B"), &b->transform());
     EXPECT_EQ(a.find("../A2"), &a2->transform());
     EXPECT_EQ(a.find("../../Root"), nullptr) << "above a root there is nothing";
-    // And in a scene file's references.
+    // And in a scene file's references, on a wide object too, where the
+    // first child of a name wins as everywhere.
+    GameObject* wide = f.engine->find_path("/Wide");
+    ASSERT_TRUE(wide);
+    auto* wide_lamp = wide->get_component<Lamp>();
+    EXPECT_EQ(wide_lamp->bulb.get(), f.engine->find_path("/Wide/Twin"));
+    EXPECT_EQ(wide_lamp->bulb->tag, "first");
+    ASSERT_EQ(wide_lamp->spares.size(), 2u);
+    EXPECT_EQ(wide_lamp->spares[0].get(), f.engine->find_path("/Wide/C9"));
+    EXPECT_EQ(wide_lamp->spares[1].get(), f.engine->find_path("/Wide/C5"));
     auto* lamp = f.engine->find("Ref")->get_component<Lamp>();
     EXPECT_EQ(lamp->bulb.get(), a2);
     ASSERT_EQ(lamp->spares.size(), 2u);
