@@ -149,7 +149,7 @@ void GameManager::start() {
     }
 
     hide_banners();
-    invoke(&GameManager::DelaLoadLevelCall, 1);
+    invoke("DelaLoadLevelCall", 1);
     send_event("classicmode_start_", "impossiblemode_start_", "Steeringemode_start_");
     ControlsCounter = get_key(e, keys::ControlSelect);
     QualityCheckSettings();
@@ -459,8 +459,8 @@ Routine GameManager::Countdown() {
     }
 }
 
-void GameManager::Detected() { invoke(&GameManager::TurnONSensorCam, 0.4f); }
-void GameManager::NoDetection() { invoke(&GameManager::TurnOffSensorCam, 0.4f); }
+void GameManager::Detected() { invoke("TurnONSensorCam", 0.4f); }
+void GameManager::NoDetection() { invoke("TurnOffSensorCam", 0.4f); }
 
 void GameManager::TurnONSensorCam() { show(sensorCam.get(), true); }
 void GameManager::TurnOffSensorCam() { show(sensorCam.get(), false); }
