@@ -64,8 +64,8 @@ void LevelScript::start() {
         }
     }
 
-    if (ReverseParkingBool) invoke("changeReverse", 0.3f);
-    invoke("GameStartAnim", 1);
+    if (ReverseParkingBool) invoke(&LevelScript::changeReverse, 0.3f);
+    invoke(&LevelScript::GameStartAnim, 1);
     if (gm) show(gm->LoadingPanel, false);
 }
 

@@ -163,7 +163,7 @@ void PlayerColission::on_collision_enter(const Collision& collision) {
         if (AudioSource* source = game_object().get_component<AudioSource>()) source->play_one_shot(CrashSound, 0.8f);
     if (GameManager* gm = GameManagerClass.get()) gm->FlashHit();
 
-    invoke("DelayBoolSet", 3);
+    invoke(&PlayerColission::DelayBoolSet, 3);
     PlayerCrashBool = false;
 
     if (hit_obj) e.destroy(collision.game_object);

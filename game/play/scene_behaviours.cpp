@@ -60,7 +60,7 @@ void ActiveOnFalse::on_disable() {
     if (GameObject* o = ActiveObjeccttt.get()) o->set_active(true);
 }
 
-void DialogueDisableScript::on_enable() { invoke("MsgDisableCaller", DisableTime); }
+void DialogueDisableScript::on_enable() { invoke(&DialogueDisableScript::MsgDisableCaller, DisableTime); }
 
 void DialogueDisableScript::MsgDisableCaller() { game_object().set_active(false); }
 

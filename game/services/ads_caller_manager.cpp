@@ -58,7 +58,7 @@ void AdsCallerManager::start() {
     if (game_object().destroy_pending()) return;
     BannerAdCounter = 0;
     prefs_of(engine()).set_int(keys::ADSafeDB, device_of(engine()).memory_mb() <= RammmSize ? 1 : 0);
-    invoke("DelaySetAdsInit", 0.1f);
+    invoke(&AdsCallerManager::DelaySetAdsInit, 0.1f);
 }
 
 void AdsCallerManager::update() {

@@ -50,6 +50,9 @@ struct MethodInfo {
     std::string name;
     MethodArg::Kind arg = MethodArg::Kind::none;
     std::function<void(Component&, const MethodArg&)> call;
+    // A behaviour's method without arguments: the member itself, so a timed
+    // call by member finds its published name.
+    Behaviour::Member member = nullptr;
 };
 
 // Plain fields can be set and read as text by the scenario runner.
@@ -155,6 +158,13 @@ public:
 };
 
 [[noreturn]] void fail_field(const std::string& what);
+
+// Numbers from a file, refused (through fail_field) when they do not fit:
+// a whole number beyond int, or a number beyond float (or double) range,
+// would otherwise wrap or turn into infinity without a word.
+int json_int(const Json& j);
+float json_float(const Json& j);
+double json_double(const Json& j);
 
 template <class M, class = void>
 struct FieldCodec;  // a field type without a codec does not compile
@@ -372,8 +382,10 @@ public:
     template <class C>
     Describe& method(std::string name, void (C::*fn)()) {
         static_assert(std::is_base_of_v<C, T>);
-        return add_method(std::move(name), MethodArg::Kind::none,
-                          [fn](Component& c, const MethodArg&) { (static_cast<T&>(c).*fn)(); });
+        add_method(std::move(name), MethodArg::Kind::none,
+                   [fn](Component& c, const MethodArg&) { (static_cast<T&>(c).*fn)(); });
+        if constexpr (std::is_base_of_v<Behaviour, C>) last_method_->member = static_cast<Behaviour::Member>(fn);
+        return *this;
     }
     template <class C>
     Describe& method(std::string name, void (C::*fn)(int)) {
@@ -442,19 +454,21 @@ private:
         m.name = std::move(name);
         m.arg = kind;
         m.call = std::move(fn);
-        replace_or_add(info_.methods, std::move(m));
+        last_method_ = &replace_or_add(info_.methods, std::move(m));
         return *this;
     }
     template <class V>
-    static void replace_or_add(std::vector<V>& list, V item) {
+    static V& replace_or_add(std::vector<V>& list, V item) {
         for (auto& x : list)
             if (x.name == item.name) {
                 x = std::move(item);
-                return;
+                return x;
             }
         list.push_back(std::move(item));
+        return list.back();
     }
     TypeInfo& info_;
+    MethodInfo* last_method_ = nullptr;
 };
 
 template <class T, class = void>
