@@ -155,7 +155,7 @@ void GameManager::start() {
     }
 
     hide_banners();
-    invoke("DelaLoadLevelCall", 1);
+    invoke(&GameManager::DelaLoadLevelCall, 1);
     send_event("start");
     ControlsCounter = get_key(e, keys::ControlSelect);
     QualityCheckSettings();
@@ -486,8 +486,8 @@ Routine GameManager::Countdown() {
     }
 }
 
-void GameManager::Detected() { invoke("TurnONSensorCam", 0.4f); }
-void GameManager::NoDetection() { invoke("TurnOffSensorCam", 0.4f); }
+void GameManager::Detected() { invoke(&GameManager::TurnONSensorCam, 0.4f); }
+void GameManager::NoDetection() { invoke(&GameManager::TurnOffSensorCam, 0.4f); }
 
 void GameManager::TurnONSensorCam() { show(sensorCam, true); }
 void GameManager::TurnOffSensorCam() { show(sensorCam, false); }
