@@ -370,6 +370,13 @@ void MenuSc::GaragePassThrough() {
     ModeSelected();
 }
 
+void QualityLevelLabel::on_enable() {
+    const QualitySettings* q = engine().service<QualitySettings>();
+    const bool light = q && q->quality_level() == 1;
+    show(FullDetail, !light);
+    show(LightDetail, light);
+}
+
 void MenuSc::describe(Describe<MenuSc>& d) {
     d.field("MenuPanel", &MenuSc::MenuPanel)
         .field("MainmenuBottomPanel", &MenuSc::MainmenuBottomPanel)

@@ -142,4 +142,17 @@ private:
                               const Ref<GameObject>& left);
 };
 
+// Shows which of the two quality levels the menu chose for this device.
+class QualityLevelLabel : public Behaviour {
+public:
+    Ref<GameObject> FullDetail;
+    Ref<GameObject> LightDetail;
+
+    void on_enable() override;
+
+    static void describe(Describe<QualityLevelLabel>& d) {
+        d.field("FullDetail", &QualityLevelLabel::FullDetail).field("LightDetail", &QualityLevelLabel::LightDetail);
+    }
+};
+
 }  // namespace ts

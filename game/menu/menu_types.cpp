@@ -13,6 +13,7 @@ void register_menu_types(Registry& registry) {
     registry.add<SplashScript>("SplashScript");
     registry.add<GmeObjNotDesScriptt>("GmeObjNotDesScriptt");
     registry.add<MenuSc>("MenuSc");
+    registry.add<QualityLevelLabel>("QualityLevelLabel");
     registry.add<LevelLockCheck>("LevelLockCheck");
     registry.add<PauseLevelPanel>("PauseLevelPanel");
     registry.add<DailyRewardCheck>("DailyRewardCheck");
