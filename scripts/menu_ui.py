@@ -107,7 +107,34 @@ def button(name, rect, calls, color=LIGHT, sprite="ui_round", children=(), activ
                 children, active)
 
 
+def _one_line(value):
+    return json.dumps(value, ensure_ascii=False)
+
+
+def _object(o, pad):
+    """An object's own fields and components one per line, its children below."""
+    inner = pad + "  "
+    lines = []
+    for key, value in o.items():
+        if key == "components":
+            comps = ",\n".join(inner + "  " + _one_line(c) for c in value)
+            lines.append(f'{inner}"components": [\n{comps}\n{inner}]')
+        elif key == "children":
+            kids = ",\n".join(_object(c, inner + "  ") for c in value)
+            lines.append(f'{inner}"children": [\n{kids}\n{inner}]')
+        else:
+            lines.append(f"{inner}{_one_line(key)}: {_one_line(value)}")
+    return pad + "{\n" + ",\n".join(lines) + "\n" + pad + "}"
+
+
+def scene_text(scene):
+    """A scene file laid out for review: one line per component."""
+    rest = {k: v for k, v in scene.items() if k != "objects"}
+    head = "".join(f"  {_one_line(k)}: {_one_line(v)},\n" for k, v in rest.items())
+    objs = ",\n".join(_object(o, "    ") for o in scene["objects"])
+    return "{\n" + head + '  "objects": [\n' + objs + "\n  ]\n}\n"
+
+
 def write_scene(path, objects):
     with open(path, "w", encoding="utf-8") as f:
-        json.dump({"objects": objects}, f, ensure_ascii=False, indent=1)
-        f.write("\n")
+        f.write(scene_text({"objects": objects}))

@@ -170,5 +170,23 @@ TEST(MenuFlowTest, EveryLinkButtonOpensItsAddress) {
     }
 }
 
+TEST(MenuFlowTest, PausePanelLevelChoiceRestartsOnTheChosenLevel) {
+    test::MenuGame g;
+    ASSERT_TRUE(g.run_file(scripts / "pause_levels.scn")) << g.out;
+    // Level 4 is not open yet: its lock takes the press.
+    ASSERT_TRUE(g.run("click /Canvas/HUD/PauseBtn\nclick /Canvas/PausePanel/Card/LevelsBtn\n")) << g.out;
+    EXPECT_FALSE(g.run("click /Canvas/PausePanel/PauseLevelSelection/Card/ClassicGrid/Level4/Btn\n"));
+    EXPECT_NE(g.out.find("Level4/Lock"), std::string::npos) << g.out;
+}
+
+TEST(MenuFlowTest, GameplayTextsFollowTheStoredLanguage) {
+    test::MenuGame g;
+    ASSERT_TRUE(g.run("set-int LanguageSet 2\nset-string levelmode classicmode\nset-int currentlevel 1\nstart 2\nwait 6\n"
+                      "click /Canvas/HUD/PauseBtn\n")) << g.out;
+    EXPECT_EQ(g.text_at("/Canvas/HUD/ModeText"), "Klassisch") << "written by the level controller, then translated";
+    EXPECT_EQ(g.text_at("/Canvas/PausePanel/Card/ResumeBtn/Label"), "Weiter");
+    EXPECT_EQ(g.text_at("/Canvas/PausePanel/Card/LevelsBtn/Label"), "Level");
+}
+
 }  // namespace
 }  // namespace ts

@@ -121,7 +121,9 @@ TEST(Device, OpenUrlRecordsHttpsAndTheEmptyAddressAndRefusesTheRest) {
         EXPECT_EQ(device.open_url(c.url), c.opened);
         if (c.recorded) recorded.push_back(c.url);
         EXPECT_EQ(log.size(), lines + (c.recorded ? 0 : 1)) << "a refusal is one log line";
-        if (!c.recorded) EXPECT_NE(log.back().find(c.url), std::string::npos) << log.back();
+        if (!c.recorded) {
+            EXPECT_NE(log.back().find(c.url), std::string::npos) << log.back();
+        }
     }
     EXPECT_EQ(device.opened_urls(), recorded);
     device.clear_opened_urls();
