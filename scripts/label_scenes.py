@@ -67,19 +67,21 @@ def find(o, name):
 
 
 def level_grid(name, count, active):
-    cols = 6 if count > 6 else count
+    # Four columns, so the card also fits a phone held upright.
+    cols = min(4, count)
+    rows = (count + cols - 1) // cols
     slots = []
     for i in range(count):
         level = i + 1
-        x = (i % cols - (cols - 1) / 2) * 136
-        y = 60 - 130 * (i // cols) if count > cols else 0
-        slots.append(node(f"Level{level}", [rt(pos=(x, y), size=(116, 110))], [
+        x = (i % cols - (cols - 1) / 2) * 148
+        y = ((rows - 1) / 2 - i // cols) * 124
+        slots.append(node(f"Level{level}", [rt(pos=(x, y), size=(128, 110))], [
             button("Btn", stretch(), [call("/PauseLevels", "PauseLevelPanel", "LevelBtn_Click", level)], NAVY,
                    children=[plain_text("Number", str(level), 44, stretch(), WHITE)]),
             node("Lock", [stretch(), image("#0B1426E0", "ui_round")], [
                 node("Icon", [rt(size=(48, 48)), image(LIGHT, "menu_lock", raycast=False, preserve=True)])]),
         ]))
-    return node(name, [rt(pos=(0, -30), size=(840, 280))], slots, active)
+    return node(name, [rt(pos=(0, -40), size=(600, 372))], slots, active)
 
 
 def main():
@@ -108,9 +110,9 @@ def main():
         grids.append(level_grid(grid, count, active=False))
         locks[lock_field] = [""] + [f"{SUB}/Card/{grid}/Level{l}/Lock" for l in range(1, count + 1)]
     sub = node("PauseLevelSelection", [stretch(), image("#000000C0"), dict({"type": "LevelLockCheck"}, **locks)], [
-        node("Card", [rt(size=(900, 460)), image(CARD, "ui_round")], [
-            label("Title", "Levels", 44, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -20), size=(600, 64)), ORANGE),
-            button("BackBtn", rt((0, 1), pivot=(0, 1), pos=(20, -20), size=(170, 64)),
+        node("Card", [rt(size=(680, 520)), image(CARD, "ui_round")], [
+            label("Title", "Levels", 44, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -20), size=(280, 64)), ORANGE),
+            button("BackBtn", rt((0, 1), pivot=(0, 1), pos=(20, -20), size=(150, 64)),
                    [call("/GameManager", "GameManager", "PauseLevelSelectionBtn_Back_Click"),
                     call("/PauseLevels", "PauseLevelPanel", "Close")],
                    LIGHT, children=[label("Label", "Back", 28, stretch(4), NAVY)]),
