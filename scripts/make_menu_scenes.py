@@ -42,7 +42,7 @@ def dim(name, children, active=False, extra=()):
 
 
 def card(size, children, name="Card", pos=(0, 0)):
-    return node(name, [rt(pos=pos, size=size), image(CARD, "ui_round")], children)
+    return node(name, [rt(pos=pos, size=size), image(CARD, "menu_card")], children)
 
 
 def icon(name, sprite, rect, color=WHITE):
@@ -56,7 +56,7 @@ def caption_button(name, rect, calls, key, icon_sprite=None, color=LIGHT, text_c
         children.append(label("Label", key, size, rt((0, 0), (1, 1), pos=(28, 0), size=(-70, -8)), text_color))
     else:
         children.append(label("Label", key, size, stretch(4), text_color))
-    return button(name, rect, calls, color, children=children, active=active)
+    return button(name, rect, calls, color, "menu_button", children=children, active=active)
 
 
 def message(name, key):
@@ -86,7 +86,7 @@ def mode_card(name, x, key, sprite, calls, locked_key=None):
 
 
 def bottom_button(name, x, key, sprite, calls):
-    return button(name, rt(pos=(x, 0), size=(204, 100)), calls, NAVY, children=[
+    return button(name, rt(pos=(x, 0), size=(204, 100)), calls, NAVY, "menu_tile", children=[
         icon("Icon", sprite, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -10), size=(46, 46)), ORANGE),
         label("Label", key, 22, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 6), size=(196, 38))),
     ])
@@ -95,7 +95,7 @@ def bottom_button(name, x, key, sprite, calls):
 def menu_panel():
     top = node("TopBar", [rt((0, 1), (1, 1), (0.5, 1), (0, -8), (0, 96))], [
         plain_text("GameTitle", "Tight Spot", 56, rt((0, 0.5), pivot=(0, 0.5), pos=(32, 0), size=(420, 80)), ORANGE, 3),
-        node("CoinBox", [rt((1, 0.5), pivot=(1, 0.5), pos=(-32, 0), size=(260, 64)), image(NAVY, "ui_round", raycast=False)], [
+        node("CoinBox", [rt((1, 0.5), pivot=(1, 0.5), pos=(-32, 0), size=(260, 64)), image(NAVY, "menu_button", raycast=False)], [
             icon("CoinIcon", "ui_coin", rt((0, 0.5), pivot=(0, 0.5), pos=(12, 0), size=(44, 44)), ORANGE),
             plain_text("ScoreText", "0", 36, rt((0, 0), (1, 1), pos=(20, 0), size=(-88, 0)), WHITE, 5),
         ]),
@@ -219,7 +219,7 @@ def social_panel():
         calls = [call(MENU, component, method)]
         if key:
             return caption_button(name, rect, calls, key, size=28)
-        return button(name, rect, calls, LIGHT, children=[plain_text("Label", text, 28, stretch(4), NAVY)])
+        return button(name, rect, calls, LIGHT, "menu_button", children=[plain_text("Label", text, 28, stretch(4), NAVY)])
 
     children = [
         label("Title", "Social", 44, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -18), size=(700, 60)), ORANGE),
@@ -245,11 +245,11 @@ def daily_panel():
     for d in range(10):
         x = -420 + 210 * (d % 5)
         y = 80 - 150 * (d // 5)
-        cells.append(node(f"Day{d + 1}", [rt(pos=(x, y), size=(190, 130)), image(NAVY, "ui_round", raycast=False)], [
+        cells.append(node(f"Day{d + 1}", [rt(pos=(x, y), size=(190, 130)), image(NAVY, "menu_tile", raycast=False)], [
             node(f"Blink_img{d + 1}", [stretch(), image(ORANGE, "ui_select_off", raycast=False)], active=False),
             label("DayLabel", "Day {n}", 26, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -10), size=(180, 40)), LIGHT, n=d + 1),
             icon("Coin", "ui_coin", rt(pos=(-44, -22), size=(40, 40)), ORANGE),
-            plain_text("Coins", str(100 + 200 * d), 32, rt(pos=(24, -22), size=(110, 44)), WHITE, 3),
+            plain_text("Coins", str(100 + 200 * d), 32, rt(pos=(38, -22), size=(110, 44)), WHITE, 3),
         ]))
     children = [
         label("Title", "Daily Reward", 44, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -18), size=(800, 60)), ORANGE),

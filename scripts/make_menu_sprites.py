@@ -7,6 +7,7 @@ only; run it again after changing a picture. Existing files are overwritten."""
 import math
 import os
 import struct
+import sys
 import zlib
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "sprites")
@@ -120,6 +121,22 @@ def icon(name, shape, size=128, sub=3):
     write_png(os.path.join(OUT, name + ".png"), size, size, rgba)
 
 
+def plate(name, w, h, r, sub=3):
+    """A white rounded rectangle of w x h pixels with corner radius r: drawn at
+    the shape it is shown at, so stretching it keeps the corners round."""
+    shape = rounded(0, 0, w, h, r)
+    rgba = bytearray(w * h * 4)
+    for py in range(h):
+        for px in range(w):
+            a = 0.0
+            for sy in range(sub):
+                for sx in range(sub):
+                    a += shape(px + (sx + 0.5) / sub, h - (py + (sy + 0.5) / sub))
+            i = (py * w + px) * 4
+            rgba[i:i + 4] = bytes((255, 255, 255, round(255 * a / (sub * sub))))
+    write_png(os.path.join(OUT, name + ".png"), w, h, rgba)
+
+
 def picture(name, layers, w, h, sub=2):
     """A colour picture; `layers` is a list of (shape, rgb, alpha) painted in
     order over x in -aspect..aspect, y in -1..1. The first layer is a
@@ -201,6 +218,11 @@ def parking_lot(seed_colours, bays=7, y0=0.05, highlight=None, hero=None):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
+    if sys.argv[1:] == ["--plates"]:
+        plate("menu_button", 336, 80, 22)
+        plate("menu_tile", 200, 100, 22)
+        plate("menu_card", 440, 200, 16)
+        return
 
     # The studio splash: a kerb of orange and white blocks curving round a dot.
     kerb = []
@@ -249,6 +271,10 @@ def main():
     }
     for name, shape in icons.items():
         icon(name, shape)
+    # Backgrounds of wide buttons, tiles and dialog cards.
+    plate("menu_button", 336, 80, 22)
+    plate("menu_tile", 200, 100, 22)
+    plate("menu_card", 440, 200, 16)
 
 
 if __name__ == "__main__":

@@ -371,8 +371,9 @@ void MenuSc::GaragePassThrough() {
 }
 
 void QualityLevelLabel::on_enable() {
+    // Level 1 is the one with shadows.
     const QualitySettings* q = engine().service<QualitySettings>();
-    const bool light = q && q->quality_level() == 1;
+    const bool light = !q || q->quality_level() == 0;
     show(FullDetail, !light);
     show(LightDetail, light);
 }
