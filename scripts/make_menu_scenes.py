@@ -390,16 +390,16 @@ def splash_scene():
         "ios_AppId": "ts-ios-app", "ios_BannerAdId": "ts-ios-banner", "ios_InterstitialAdId": "ts-ios-interstitial",
         "ios_RewardedAdId": "ts-ios-rewarded", "RammmSize": 100}
     studio = node("Studio", [stretch()], [
-        node("Picture", [rt(size=(1024, 576)), image(WHITE, "splash_studio", raycast=False)]),
+        node("Picture", [rt((0, 0.5), (1, 0.5), size=(0, 720)), image(WHITE, "splash_studio", raycast=False)]),
         plain_text("StudioName", "Kerbside Games", 54, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 80), size=(900, 80)), LIGHT),
         label("Presents", "presents", 28, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 40), size=(600, 44)), ORANGE),
     ])
     game = node("Game", [stretch()], [
         node("Picture", [rt((0, 0.5), (1, 0.5), size=(0, 720)), image(WHITE, "splash_game", raycast=False)]),
         # Above the middle, where the busy indicator turns.
-        node("Band", [rt((0, 0.5), (1, 0.5), pos=(0, 118), size=(0, 210)), image("#0B1426C0", raycast=False)]),
-        plain_text("Title", "Tight Spot", 104, rt(pos=(0, 140), size=(1100, 150)), ORANGE),
-        label("Tagline", "Park it perfectly.", 34, rt(pos=(0, 52), size=(900, 50)), LIGHT),
+        node("Band", [rt((0, 0.5), (1, 0.5), pos=(0, 140), size=(0, 210)), image("#0B1426C0", raycast=False)]),
+        plain_text("Title", "Tight Spot", 104, rt(pos=(0, 162), size=(1100, 150)), ORANGE),
+        label("Tagline", "Park it perfectly.", 34, rt(pos=(0, 74), size=(900, 50)), LIGHT),
     ], active=False)
     return [
         node("AdsManager", [ads]),

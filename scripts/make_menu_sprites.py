@@ -218,6 +218,13 @@ def parking_lot(seed_colours, bays=7, y0=0.05, highlight=None, hero=None):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
+    if sys.argv[1:] == ["--studio"]:
+        kerb = []
+        for i in range(12):
+            a0, a1 = 200 + i * 12, 200 + i * 12 + 11
+            kerb.append((arc(0, 0.2, 0.36, 0.5, a0, a1), ORANGE if i % 2 == 0 else LIGHT, 1.0))
+        picture("splash_studio", [gradient(NIGHT, NAVY)] + kerb + [(circle(0, 0.2, 0.15), ORANGE, 1.0)], 640, 360)
+        return
     if sys.argv[1:] == ["--plates"]:
         plate("menu_button", 336, 80, 22)
         plate("menu_tile", 200, 100, 22)
@@ -228,8 +235,8 @@ def main():
     kerb = []
     for i in range(12):
         a0, a1 = 200 + i * 12, 200 + i * 12 + 11
-        kerb.append((arc(0, 0.1, 0.45, 0.62, a0, a1), ORANGE if i % 2 == 0 else LIGHT, 1.0))
-    picture("splash_studio", [gradient(NIGHT, NAVY)] + kerb + [(circle(0, 0.1, 0.18), ORANGE, 1.0)], 640, 360)
+        kerb.append((arc(0, 0.2, 0.36, 0.5, a0, a1), ORANGE if i % 2 == 0 else LIGHT, 1.0))
+    picture("splash_studio", [gradient(NIGHT, NAVY)] + kerb + [(circle(0, 0.2, 0.15), ORANGE, 1.0)], 640, 360)
 
     # The game splash: a lot at dusk with the hero car slipping into the one free bay.
     picture("splash_game", [gradient((34, 40, 52), (58, 64, 78))] +
