@@ -9,7 +9,8 @@ earlier run added, then
   - adds the pause panel's Levels button and its level-selection sub-panel,
     one grid per mode with a button and a lock for every listed level;
   - copies the rate prompt's store addresses from content/settings/links.json.
-A text the table lacks is reported, so new texts are not missed."""
+A text the table lacks is reported, so new texts are not missed. An argument
+names another scene file to label instead."""
 
 import json
 import os
@@ -19,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from menu_ui import (CARD, CONTENT, LABELS, LIGHT, NAVY, ORANGE, WHITE, button, call, image, label,  # noqa: E402
                      node, phrases_component, plain_text, rt, scene_text, stretch)
 
-SCENE = os.path.join(CONTENT, "scenes", "gameplay.json")
+SCENE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(CONTENT, "scenes", "gameplay.json")
 ADDED_TYPES = {"LanguageLabel", "LanguagePhrases"}
 ADDED_NAMES = {"LevelsBtn", "PauseLevelSelection", "PauseLevels"}
 # Texts the game's code writes; the phrases it may write there.
@@ -27,6 +28,9 @@ CODE_TEXTS = {
     "/Canvas/HUD/ModeText": ["Classic Mode", "Challenge Mode", "Touch Steering Mode"],
     "/Canvas/HUD/LevelCounterText": ["Tutorial"],
     "/Canvas/HUD/ParkWarningPanel/erorrParkingText": ["Park Forward ", "Park Reverse "],
+    # The failure panel names the cause: hits, a failure zone's own message, or none.
+    "/Canvas/LevelFailedPanel/Card/Message": ["Too many hits. Try again!", "Level failed. Try again!",
+                                              "Stuck in the mud. Try again!", "The spikes got your tyres. Try again!"],
 }
 # Numbers and names that read the same in every language.
 UNLOCALISED = {"0", "1/1", "Tight Spot"}
