@@ -374,8 +374,9 @@ def menu_scene():
         settings_panel(),
         social_panel(),
         daily_panel(),
-        quit_panel(),
         privacy_dialog(),
+        # Over the privacy dialog: the back key can always leave the game.
+        quit_panel(),
         loading_panel(),
     ])
     return [controller, music, canvas([ui])]

@@ -108,8 +108,9 @@ TEST(MenuFlowTest, LanguageSwitchRelabelsTheShownPanelAndSurvivesARestart) {
 TEST(MenuFlowTest, PrivacyDialogShowsOnceAcrossRestarts) {
     test::MenuGame g;
     ASSERT_TRUE(g.run("start 1\nframes 2\nexpect-active PrivacyPolicy.privacyPolicyDialogue true\n")) << g.out;
-    // While it shows, the menu beneath cannot be used.
+    // While it shows, the menu beneath cannot be used; the back key still reaches the quit dialog.
     EXPECT_FALSE(g.run("click /Canvas/UI/MenuPanel/ModeRow/ClassicBtn\n"));
+    ASSERT_TRUE(g.run("back-key\nclick /Canvas/UI/QuitPanel/Card/NoBtn\nexpect-active MenuSc.QuitPanel false\n")) << g.out;
     ASSERT_TRUE(g.run("click /Canvas/UI/PrivacyDialog/Card/ReadBtn\n"
                       "expect-url https://kerbside-games.example/tight-spot/privacy\n"
                       "expect-active PrivacyPolicy.privacyPolicyDialogue true\n"
