@@ -82,7 +82,7 @@ def level_grid(name, count, active):
         slots.append(node(f"Level{level}", [rt(pos=(x, y), size=(128, 110))], [
             button("Btn", stretch(), [call("/PauseLevels", "PauseLevelPanel", "LevelBtn_Click", level)], NAVY,
                    children=[plain_text("Number", str(level), 44, stretch(), WHITE)]),
-            node("Lock", [stretch(), image("#0B1426E0", "ui_round")], [
+            node("Lock", [stretch(), image("#101A2E", "ui_round")], [
                 node("Icon", [rt(size=(48, 48)), image(LIGHT, "menu_lock", raycast=False, preserve=True)])]),
         ]))
     return node(name, [rt(pos=(0, -40), size=(600, 372))], slots, active)
@@ -107,19 +107,19 @@ def main():
     card["children"].append(button(
         "LevelsBtn", rt((1, 1), pivot=(1, 1), pos=(-20, -20), size=(170, 64)),
         [call("/GameManager", "GameManager", "PauseLevelSelectionBtn_Click"), call("/PauseLevels", "PauseLevelPanel", "Open")],
-        LIGHT, children=[label("Label", "Levels", 28, stretch(4), NAVY)]))
+        LIGHT, "menu_button", children=[label("Label", "Levels", 28, stretch(4), NAVY)]))
     grids, locks = [], {}
     for grid, mode, field, lock_field in MODES:
         count = len(manager[field]) - 1
         grids.append(level_grid(grid, count, active=False))
         locks[lock_field] = [""] + [f"{SUB}/Card/{grid}/Level{l}/Lock" for l in range(1, count + 1)]
-    sub = node("PauseLevelSelection", [stretch(), image("#000000C0"), dict({"type": "LevelLockCheck"}, **locks)], [
-        node("Card", [rt(size=(680, 520)), image(CARD, "ui_round")], [
+    sub = node("PauseLevelSelection", [stretch(), image("#000000E8"), dict({"type": "LevelLockCheck"}, **locks)], [
+        node("Card", [rt(size=(680, 520)), image(CARD, "menu_card")], [
             label("Title", "Levels", 44, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -20), size=(280, 64)), ORANGE),
             button("BackBtn", rt((0, 1), pivot=(0, 1), pos=(20, -20), size=(150, 64)),
                    [call("/GameManager", "GameManager", "PauseLevelSelectionBtn_Back_Click"),
                     call("/PauseLevels", "PauseLevelPanel", "Close")],
-                   LIGHT, children=[label("Label", "Back", 28, stretch(4), NAVY)]),
+                   LIGHT, "menu_button", children=[label("Label", "Back", 28, stretch(4), NAVY)]),
             *grids,
         ])], active=False)
     pause["children"].append(sub)

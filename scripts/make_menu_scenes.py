@@ -138,7 +138,7 @@ def level_panel(name, mode_key, count, back_method, right_method, left_method):
                     plain_text("Number", str(level), 56, stretch(), WHITE),
                 ]),
                 # A sibling drawn over the button: while shown it takes the press.
-                node("Lock", [stretch(), image("#0B1426E0", "ui_round")], [
+                node("Lock", [stretch(), image("#101A2E", "ui_round")], [
                     icon("Icon", "menu_lock", rt(size=(60, 60)), LIGHT),
                 ]),
             ]))
@@ -274,7 +274,7 @@ def quit_panel():
 
 def privacy_dialog():
     body = "We use device data for adverts and game statistics. Please read our Privacy Policy and accept it to play."
-    return node("PrivacyDialog", [stretch(), image("#0B1426F8")], [card((1000, 440), [
+    return node("PrivacyDialog", [stretch(), image("#000000D0")], [card((1000, 440), [
         label("Title", "Privacy Policy", 44, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(900, 64)), ORANGE),
         label("Body", body, 28, rt(pos=(0, 20), size=(900, 190))),
         caption_button("ReadBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(-180, 32), size=(280, 76)),
