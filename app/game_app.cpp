@@ -1,5 +1,6 @@
 #include "app/game_app.hpp"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "app/types.hpp"
@@ -35,6 +36,9 @@ GameApp::GameApp(const AppOptions& options) : device_(options.device) {
     config.build_scenes = build_scene_list();
     engine_ = std::make_unique<Engine>(config);
     Log& log = engine_->log();
+    std::string lock_error;
+    instance_lock_ = InstanceLock::acquire(data, lock_error);
+    if (!instance_lock_) throw std::runtime_error(lock_error);
     prefs_ = PrefStore::open(PrefStore::file_in(data), [&log](const std::string& line) { log.write(line); });
 
     engine_->set_service<PrefStore>(prefs_.get());
@@ -57,7 +61,8 @@ GameApp::GameApp(const AppOptions& options) : device_(options.device) {
 }
 
 GameApp::~GameApp() {
-    shutdown();
+    // No waiting here: a caller that cares about the exit status called shutdown().
+    if (prefs_) prefs_->flush();
     // The analytics worker posts to the engine, so it stops first; then the
     // objects go, before the systems and services they may call.
     analytics_.reset();
@@ -89,8 +94,10 @@ void GameApp::set_paused(bool paused) {
     if (paused) prefs_->flush();
 }
 
-void GameApp::shutdown() {
-    if (prefs_) prefs_->flush();
+bool GameApp::shutdown() {
+    if (!prefs_ || prefs_->flush_retrying(exit_save_seconds)) return true;
+    std::fprintf(stderr, "tightspot: %s\n", prefs_->unsaved_summary().c_str());
+    return false;
 }
 
 }  // namespace ts

@@ -8,6 +8,7 @@
 #include "app/options.hpp"
 #include "platform/device/device.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/prefs/instance_lock.hpp"
 #include "platform/prefs/pref_store.hpp"
 
 namespace ts {
@@ -23,7 +24,8 @@ class GameApp {
 public:
     static constexpr double headless_frame_time = 1.0 / 60.0;
 
-    // Throws std::runtime_error when the store cannot be opened at all.
+    // Throws std::runtime_error when the store cannot be opened at all, or
+    // another game runs on the same data folder.
     explicit GameApp(const AppOptions& options);
     ~GameApp();
 
@@ -42,12 +44,16 @@ public:
     void frame(double dt = headless_frame_time);
     // The app goes to the background or comes back: moments, then a safe save.
     void set_paused(bool paused);
-    // Commits and syncs the store; called on the way out.
-    void shutdown();
+    // How long the way out waits for a lock another process holds on the store.
+    static constexpr double exit_save_seconds = 5.0;
+    // Commits and syncs the store; called on the way out. False, with a line
+    // on stderr saying what was not saved, when it could not be written.
+    bool shutdown();
 
 private:
     class StoreCommit;
     Device device_;
+    std::unique_ptr<InstanceLock> instance_lock_;  // outlives the store
     std::unique_ptr<PrefStore> prefs_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<UiSystem> ui_;

@@ -4,6 +4,7 @@
 #include "platform/prefs/pref_store.hpp"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -96,5 +97,54 @@ BENCHMARK(BM_CommitTenKeys)->Unit(benchmark::kMicrosecond);
 
 void BM_FlushTenKeys(benchmark::State& state) { frame_of_ten(state, true); }
 BENCHMARK(BM_FlushTenKeys)->Unit(benchmark::kMicrosecond);
+
+// Another program holds the write lock (a backup tool, say): a frame's commit
+// must come back at once and keep the changes for a later frame.
+void BM_CommitWhileLockedElsewhere(benchmark::State& state) {
+    ScratchDir dir;
+    if (dir.path().empty()) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const fs::path file = ts::PrefStore::file_in(dir.path());
+    auto store = ts::PrefStore::open(file);
+    const auto& keys = game_keys();
+    for (size_t i = 0; i < keys.size(); ++i) store->set_int(keys[i], 0);
+    store->commit();
+    sqlite3* other = nullptr;
+    sqlite3_open(file.c_str(), &other);
+    if (sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot take the lock");
+        sqlite3_close(other);
+        return;
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        for (size_t k = 0; k < 10; ++k) store->set_int(keys[(static_cast<size_t>(frame) * 10 + k) % keys.size()], frame);
+        store->commit();
+    }
+    if (!store->has_pending_changes()) state.SkipWithError("the commit went through the lock");
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+}
+BENCHMARK(BM_CommitWhileLockedElsewhere)->Unit(benchmark::kMicrosecond);
+
+// Start-up: open, check and load a store of the game's size.
+void BM_OpenStore(benchmark::State& state) {
+    ScratchDir dir;
+    if (dir.path().empty()) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const fs::path file = ts::PrefStore::file_in(dir.path());
+    {
+        auto store = ts::PrefStore::open(file);
+        const auto& keys = game_keys();
+        for (size_t i = 0; i < keys.size(); ++i) store->set_int(keys[i], static_cast<int>(i));
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(ts::PrefStore::open(file));
+}
+BENCHMARK(BM_OpenStore)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

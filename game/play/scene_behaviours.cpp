@@ -100,6 +100,7 @@ void register_scene_behaviour_types(Registry& r) {
     r.add<GamePlayBGMusicScriptt>("GamePlayBGMusicScriptt");
     r.add<DoubleCoinAnim>("DoubleCoinAnim");
     r.add<TireKillerSliderCheck>("TireKillerSliderCheck");
+    r.add<FailZoneMessage>("FailZoneMessage");
     r.add<ContainerCheckScript>("ContainerCheckScript");
     r.add<CameraFarScript>("CameraFarScript");
     r.add<SkyboxChangeScript>("SkyboxChangeScript");

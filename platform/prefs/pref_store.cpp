@@ -2,14 +2,22 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace ts {
@@ -19,17 +27,26 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int schema_version = 1;
-constexpr int busy_timeout_ms = 500;
+// Opening may wait a little for another process; frames never do.
+constexpr int open_busy_timeout_ms = 500;
+constexpr int max_keys_in_a_line = 8;
 
 // Thrown while opening; `damaged` says whether moving the file aside can help.
 struct OpenFailure : std::runtime_error {
-    OpenFailure(const std::string& what, bool damaged) : std::runtime_error(what), damaged(damaged) {}
+    OpenFailure(const std::string& what, bool damaged, int code = SQLITE_ERROR)
+        : std::runtime_error(what), damaged(damaged), code(code) {}
     bool damaged;
+    int code;  // the SQLite result, for the read-only fallback
 };
 
 bool is_damage_code(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool is_busy_code(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 struct StmtDeleter {
@@ -56,6 +73,12 @@ std::string timestamp_now() {
     return buf;
 }
 
+std::string column_text(sqlite3_stmt* s, int column) {
+    const auto* t = sqlite3_column_text(s, column);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(s, column)))
+             : std::string();
+}
+
 // SQLite keeps a database's state in up to three files beside it; a stale
 // WAL left next to a fresh file would be replayed into it.
 const char* const companion_suffixes[] = {"-wal", "-shm", "-journal"};
@@ -74,11 +97,15 @@ bool name_taken(const fs::path& p) {
     return false;
 }
 
-fs::path move_aside(const fs::path& file) {
-    const std::string base = file.string() + ".damaged-" + timestamp_now();
-    fs::path target = base;
-    for (int n = 1; name_taken(target); ++n) target = base + "-" + std::to_string(n);
+// `base` + `ending`, or with -1, -2 ... before the ending when that is taken.
+fs::path free_name(const std::string& base, const std::string& ending) {
+    fs::path target = base + ending;
+    for (int n = 1; name_taken(target); ++n) target = base + "-" + std::to_string(n) + ending;
+    return target;
+}
 
+fs::path move_aside(const fs::path& file) {
+    const fs::path target = free_name(file.string() + ".damaged-" + timestamp_now(), "");
     std::error_code ec;
     fs::rename(file, target, ec);
     if (ec) throw std::runtime_error("cannot move damaged store " + file.string() + " aside: " + ec.message());
@@ -91,6 +118,72 @@ fs::path move_aside(const fs::path& file) {
     return target;
 }
 
+// Writes the whole text and syncs it; false with `error` set otherwise.
+bool write_synced(const fs::path& file, const std::string& text, std::string& error) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (!ok) error = std::strerror(errno);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (!ok) ::unlink(file.c_str());
+    return ok;
+}
+
+// "file:" URI of a path, for the query parameters that only URIs take.
+std::string file_uri(const fs::path& file) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (const char c : fs::absolute(file).string()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        }
+    }
+    return out;
+}
+
+bool has_nonempty_wal(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(with_suffix(file, "-wal"), ec);
+    return !ec && size > 0;
+}
+
+// An entry that cannot be read: where it is, why, and the row as SQL.
+struct BadRow {
+    sqlite3_int64 rowid;
+    std::string what;  // "key 'a': ..." for the log
+    std::string sql;
+};
+
+std::string describe_rows(const std::vector<BadRow>& rows) {
+    std::string out;
+    for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(max_keys_in_a_line); ++i)
+        out += (i ? ", " : "") + rows[i].what;
+    if (rows.size() > static_cast<size_t>(max_keys_in_a_line))
+        out += " and " + std::to_string(rows.size() - max_keys_in_a_line) + " more";
+    return out;
+}
+
+enum class Access { read_write, read_only, immutable };
+
 }  // namespace
 
 struct PrefStore::Db {
@@ -98,32 +191,70 @@ struct PrefStore::Db {
     Stmt begin, commit, rollback, upsert, erase, erase_all, sync_full, sync_normal, checkpoint;
     bool failing = false;   // the last commit failed; log only the first failure in a row
     bool unsynced = false;  // commits since the last full sync
+    int last_rc = SQLITE_OK;
 
     std::string last_error;
 
-    explicit Db(const fs::path& file) {
-        const int rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        const bool read_only = rc == SQLITE_OK && sqlite3_db_readonly(handle, "main") == 1;
+    Db(const fs::path& file, Access access) {
+        int rc;
+        if (access == Access::read_write) {
+            rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        } else if (access == Access::read_only) {
+            rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
+        } else {
+            // Nothing can be written beside the file, and no WAL holds newer data.
+            rc = sqlite3_open_v2((file_uri(file) + "?immutable=1").c_str(), &handle,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        }
+        const bool read_only = rc == SQLITE_OK && access == Access::read_write && sqlite3_db_readonly(handle, "main") == 1;
         if (rc != SQLITE_OK || read_only) {
             const std::string msg = read_only ? "the file is read-only" : sqlite3_errmsg(handle);
             sqlite3_close(handle);
-            throw OpenFailure("cannot open: " + msg, is_damage_code(rc));
+            handle = nullptr;
+            throw OpenFailure("cannot open: " + msg, is_damage_code(rc), rc);
         }
-        sqlite3_busy_timeout(handle, busy_timeout_ms);
+        sqlite3_extended_result_codes(handle, 1);
+        sqlite3_busy_timeout(handle, open_busy_timeout_ms);
+        // Until the file has passed every check, closing it must not fold
+        // its WAL into it: a refused or damaged store stays as it was.
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
 
     // Opens, checks and loads a store file, creating the table in a new one.
-    static std::unique_ptr<Db> open_file(const fs::path& file, Map& values) {
+    static std::unique_ptr<Db> open_file(const fs::path& file, Map& values, std::vector<BadRow>& bad) {
         check_header(file);
-        auto db = std::make_unique<Db>(file);
+        auto db = std::make_unique<Db>(file, Access::read_write);
         db->check_health();
-        if (db->check_schema()) db->load(values);
+        if (db->check_schema()) db->load(values, bad);
         else db->create_schema();
         db->run("PRAGMA journal_mode = WAL");  // may stay in rollback mode where WAL is unsupported; still safe
         db->run("PRAGMA synchronous = NORMAL");
         db->prepare_writes();
+        sqlite3_db_config(db->handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return db;
     }
+
+    // Reads a store file without writing to it or beside it (when it can).
+    static void read_file(const fs::path& file, Map& values, std::vector<BadRow>& bad) {
+        check_header(file);
+        auto read = [&](Access access) {
+            Db db(file, access);
+            db.check_health();
+            if (db.check_schema()) db.load(values, bad);
+        };
+        try {
+            read(Access::read_only);
+        } catch (const OpenFailure& e) {
+            // A read-only folder cannot take the WAL's shared-memory file; with
+            // no WAL data to miss, the file alone is the whole store.
+            const int primary = e.code & 0xff;
+            if (e.damaged || (primary != SQLITE_READONLY && primary != SQLITE_CANTOPEN) || has_nonempty_wal(file)) throw;
+            values.clear();
+            bad.clear();
+            read(Access::immutable);
+        }
+    }
+
     ~Db() {
         // Statements go before the connection they belong to.
         begin.reset(); commit.reset(); rollback.reset(); upsert.reset(); erase.reset(); erase_all.reset();
@@ -134,20 +265,29 @@ struct PrefStore::Db {
     Db& operator=(const Db&) = delete;
 
     // SQLite would reset a garbage WAL beside a garbage file; looking first
-    // keeps both intact for the move.
+    // keeps both intact for the move. The header fields checked here are the
+    // ones this SQLite refuses ("unsupported file format", or read-only).
     static void check_header(const fs::path& file) {
         std::FILE* f = std::fopen(file.c_str(), "rb");
         if (!f) return;
-        char header[16] = {};
+        unsigned char header[100] = {};
         const size_t n = std::fread(header, 1, sizeof header, f);
         std::fclose(f);
         if (n == 0) return;  // an empty file is an empty database
-        if (n < sizeof header || std::memcmp(header, "SQLite format 3", sizeof header) != 0)
-            throw OpenFailure("not an SQLite database", true);
+        if (n < 16 || std::memcmp(header, "SQLite format 3", 16) != 0) throw OpenFailure("not an SQLite database", true);
+        if (n < sizeof header) throw OpenFailure("truncated database header", true);
+        const unsigned write_version = header[18], read_version = header[19];
+        if (write_version < 1 || write_version > 2 || read_version < 1 || read_version > 2)
+            throw OpenFailure("unsupported file format version " + std::to_string(write_version) + "/" +
+                                  std::to_string(read_version),
+                              true);
+        const std::uint32_t schema_format = (std::uint32_t{header[44]} << 24) | (std::uint32_t{header[45]} << 16) |
+                                            (std::uint32_t{header[46]} << 8) | std::uint32_t{header[47]};
+        if (schema_format > 4) throw OpenFailure("unsupported file format (schema format " + std::to_string(schema_format) + ")", true);
     }
 
     [[noreturn]] void fail(const char* what, int rc) const {
-        throw OpenFailure(std::string(what) + ": " + sqlite3_errmsg(handle), is_damage_code(rc));
+        throw OpenFailure(std::string(what) + ": " + sqlite3_errmsg(handle), is_damage_code(rc), rc);
     }
 
     Stmt prepare(const char* sql) const {
@@ -165,8 +305,7 @@ struct PrefStore::Db {
         int rc;
         while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
             if (!have_first && sqlite3_column_count(s.get()) > 0) {
-                const auto* t = sqlite3_column_text(s.get(), 0);
-                if (t) first.assign(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(s.get(), 0)));
+                first = column_text(s.get(), 0);
                 have_first = true;
             }
         }
@@ -182,14 +321,21 @@ struct PrefStore::Db {
     // Only our own table may be in the file: anything else means it belongs
     // to something else, and triggers or views could run code on our writes.
     bool check_schema() const {
+        // A newer game may have changed the layout; its version says so first.
+        const std::string version = run("PRAGMA user_version");
+        const long long v = std::atoll(version.c_str());
+        if (v > schema_version)
+            throw NewerStoreError("the store was written by a newer version of the game (store version " + version +
+                                  ", this one reads version " + std::to_string(schema_version) + ")");
+
         Stmt s = prepare("SELECT type, name FROM sqlite_schema");
         int objects = 0;
         bool have_table = false;
         int rc;
         while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
             ++objects;
-            const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-            const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
+            const std::string type = column_text(s.get(), 0);
+            const std::string name = column_text(s.get(), 1);
             if (type == "table" && name == "prefs") have_table = true;
             else if (!(type == "index" && name == "sqlite_autoindex_prefs_1"))
                 throw OpenFailure("unexpected " + type + " '" + name + "' in the file", true);
@@ -202,7 +348,7 @@ struct PrefStore::Db {
         const char* const expected[] = {"key", "kind", "value"};
         int column = 0;
         while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
-            const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1));
+            const std::string name = column_text(info.get(), 1);
             const bool pk = sqlite3_column_int(info.get(), 5) != 0;
             if (column >= 3 || name != expected[column] || pk != (column == 0))
                 throw OpenFailure("prefs table has an unexpected layout", true);
@@ -211,9 +357,7 @@ struct PrefStore::Db {
         if (rc != SQLITE_DONE) fail("reading the table layout", rc);
         if (column != 3) throw OpenFailure("prefs table has an unexpected layout", true);
 
-        const std::string version = run("PRAGMA user_version");
-        if (version != std::to_string(schema_version))
-            throw OpenFailure("unknown store version " + version, true);
+        if (version != std::to_string(schema_version)) throw OpenFailure("unknown store version " + version, true);
         return true;
     }
 
@@ -224,36 +368,71 @@ struct PrefStore::Db {
         run("COMMIT");
     }
 
-    void load(Map& out) const {
-        Stmt s = prepare("SELECT key, kind, value FROM prefs");
+    // Why a row cannot be an entry, or empty when it can (then `value` holds it).
+    static std::string check_row(sqlite3_stmt* r, PrefValue& value) {
+        if (sqlite3_column_type(r, 1) != SQLITE_TEXT) return "a key that is not text";
+        const int kind_type = sqlite3_column_type(r, 2);
+        const sqlite3_int64 kind = sqlite3_column_int64(r, 2);
+        const int type = sqlite3_column_type(r, 3);
+        static const char* const type_names[] = {"", "an integer", "a float", "text", "a blob", "null"};
+        const std::string holds = std::string(" holds ") + type_names[type];
+        if (kind_type != SQLITE_INTEGER) return "kind " + column_text(r, 2) + " is unknown";
+        if (kind == static_cast<int>(PrefKind::integer)) {
+            if (type != SQLITE_INTEGER) return "int" + holds;
+            const sqlite3_int64 v = sqlite3_column_int64(r, 3);
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                return "int " + std::to_string(v) + " is out of range";
+            value = static_cast<int>(v);
+        } else if (kind == static_cast<int>(PrefKind::real)) {
+            if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) value = static_cast<float>(sqlite3_column_double(r, 3));
+            else if (type == SQLITE_NULL) value = std::numeric_limits<float>::quiet_NaN();  // SQLite stores a NaN as NULL
+            else return "float" + holds;
+        } else if (kind == static_cast<int>(PrefKind::text)) {
+            if (type != SQLITE_TEXT) return "string" + holds;
+            value = column_text(r, 3);
+        } else {
+            return "kind " + std::to_string(kind) + " is unknown";
+        }
+        return {};
+    }
+
+    // Loads every readable row; the others go to `bad`, with the row as SQL.
+    void load(Map& out, std::vector<BadRow>& bad) const {
+        Stmt s = prepare("SELECT rowid, key, kind, value, quote(key), quote(kind), quote(value) FROM prefs");
         int rc;
         while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
             sqlite3_stmt* r = s.get();
-            if (sqlite3_column_type(r, 0) != SQLITE_TEXT) throw OpenFailure("a key that is not text", true);
-            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(r, 0)),
-                            static_cast<size_t>(sqlite3_column_bytes(r, 0)));
-            const int kind = sqlite3_column_int(r, 1);
-            const int type = sqlite3_column_type(r, 2);
             PrefValue value;
-            if (kind == static_cast<int>(PrefKind::integer) && type == SQLITE_INTEGER) {
-                const sqlite3_int64 v = sqlite3_column_int64(r, 2);
-                if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-                    throw OpenFailure("integer out of range for key '" + key + "'", true);
-                value = static_cast<int>(v);
-            } else if (kind == static_cast<int>(PrefKind::real) && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-                value = static_cast<float>(sqlite3_column_double(r, 2));
-            } else if (kind == static_cast<int>(PrefKind::real) && type == SQLITE_NULL) {
-                // SQLite stores a NaN as NULL.
-                value = std::numeric_limits<float>::quiet_NaN();
-            } else if (kind == static_cast<int>(PrefKind::text) && type == SQLITE_TEXT) {
-                value = std::string(reinterpret_cast<const char*>(sqlite3_column_text(r, 2)),
-                                    static_cast<size_t>(sqlite3_column_bytes(r, 2)));
-            } else {
-                throw OpenFailure("bad value for key '" + key + "'", true);
+            const std::string problem = check_row(r, value);
+            if (problem.empty()) {
+                out.insert_or_assign(column_text(r, 1), std::move(value));
+                continue;
             }
-            out.insert_or_assign(std::move(key), std::move(value));
+            const std::string key = column_text(r, 4);
+            bad.push_back(BadRow{sqlite3_column_int64(r, 0), "key " + key + ": " + problem,
+                                 "INSERT INTO prefs(key, kind, value) VALUES(" + key + ", " + column_text(r, 5) + ", " +
+                                     column_text(r, 6) + ");"});
         }
         if (rc != SQLITE_DONE) fail("reading the store", rc);
+    }
+
+    // Removes the rows that were set aside. False (nothing removed) when the
+    // file cannot be written now; they are then found again next time.
+    bool remove_rows(const std::vector<BadRow>& rows) {
+        try {
+            run("BEGIN IMMEDIATE");
+            Stmt del = prepare("DELETE FROM prefs WHERE rowid = ?1");
+            for (const BadRow& b : rows) {
+                sqlite3_bind_int64(del.get(), 1, b.rowid);
+                if (!step(del.get())) throw OpenFailure(last_error, false);
+            }
+            run("COMMIT");
+            return true;
+        } catch (const OpenFailure& e) {
+            last_error = e.what();
+            if (!sqlite3_get_autocommit(handle)) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
     }
 
     void prepare_writes() {
@@ -268,13 +447,19 @@ struct PrefStore::Db {
         sync_full = prepare("PRAGMA synchronous = FULL");
         sync_normal = prepare("PRAGMA synchronous = NORMAL");
         checkpoint = prepare("PRAGMA wal_checkpoint(PASSIVE)");
+        // From here on a lock held elsewhere fails the commit at once; the
+        // changes stay pending for the next frame.
+        sqlite3_busy_timeout(handle, 0);
     }
 
     // Runs a prepared statement to its end and resets it; true on success.
     bool step(sqlite3_stmt* s) {
         int rc;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {}
-        if (rc != SQLITE_DONE) last_error = sqlite3_errmsg(handle);
+        if (rc != SQLITE_DONE) {
+            last_error = sqlite3_errmsg(handle);
+            last_rc = rc;
+        }
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
         return rc == SQLITE_DONE;
@@ -342,21 +527,73 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file, LogSink log) {
     std::unique_ptr<PrefStore> store(new PrefStore());
     store->path_ = file;
     store->log_ = std::move(log);
+    auto tell = [&store](const std::string& line, std::string notice) {
+        if (store->log_) store->log_(line);
+        store->notice_ = std::move(notice);
+    };
+    std::vector<BadRow> bad;
     try {
-        store->db_ = Db::open_file(file, store->values_);
+        store->db_ = Db::open_file(file, store->values_, bad);
+    } catch (const NewerStoreError& e) {
+        throw NewerStoreError("cannot open " + file.string() + ": " + e.what() + "; it was left as it is");
     } catch (const OpenFailure& e) {
         if (!e.damaged) throw std::runtime_error("cannot open store " + file.string() + ": " + e.what());
         store->values_.clear();
+        bad.clear();
         const fs::path moved = move_aside(file);
-        if (store->log_)
-            store->log_("prefs: " + file.string() + " is not a readable store (" + e.what() + "); moved it to " +
-                        moved.string() + " and started a fresh store");
+        tell("prefs: " + file.string() + " is not a readable store (" + e.what() + "); moved it to " + moved.string() +
+                 " and started a fresh store",
+             "your saved game was damaged and moved aside to " + moved.string() + "; a new one was started");
         try {
-            store->db_ = Db::open_file(file, store->values_);
+            store->db_ = Db::open_file(file, store->values_, bad);
         } catch (const OpenFailure& again) {
             throw std::runtime_error("cannot create store " + file.string() + ": " + again.what());
         }
     }
+    if (bad.empty()) return store;
+
+    // The rest of the save is sound; only these rows go, and not far.
+    std::string sql = "-- Entries of " + file.string() + " that could not be read, set aside on " + timestamp_now() + ".\n";
+    for (const BadRow& b : bad) sql += "-- " + b.what + "\n" + b.sql + "\n";
+    const fs::path side = free_name(file.string() + ".unreadable-" + timestamp_now(), ".sql");
+    const std::string count = std::to_string(bad.size()) + (bad.size() == 1 ? " entry" : " entries");
+    std::string error;
+    if (!write_synced(side, sql, error)) {
+        tell("prefs: " + count + " of " + file.string() + " could not be read and were skipped (" + describe_rows(bad) +
+                 "); cannot write " + side.string() + ": " + error + ", so they stay in the file",
+             count + " of your saved game could not be read and were skipped; everything else was kept");
+    } else if (!store->db_->remove_rows(bad)) {
+        tell("prefs: " + count + " of " + file.string() + " could not be read (" + describe_rows(bad) + "); copied to " +
+                 side.string() + " but cannot remove them from the store: " + store->db_->last_error,
+             count + " of your saved game could not be read and were copied to " + side.string() +
+                 "; everything else was kept");
+    } else {
+        tell("prefs: " + count + " of " + file.string() + " could not be read (" + describe_rows(bad) +
+                 "); moved them to " + side.string() + " and kept the rest",
+             count + " of your saved game could not be read and were set aside in " + side.string() +
+                 "; everything else was kept");
+    }
+    return store;
+}
+
+std::unique_ptr<PrefStore> PrefStore::open_read_only(const fs::path& file, LogSink log) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) throw std::runtime_error("no store at " + file.string());
+    std::unique_ptr<PrefStore> store(new PrefStore());
+    store->path_ = file;
+    store->log_ = std::move(log);
+    std::vector<BadRow> bad;
+    try {
+        Db::read_file(file, store->values_, bad);
+    } catch (const NewerStoreError& e) {
+        throw NewerStoreError("cannot open " + file.string() + ": " + e.what());
+    } catch (const OpenFailure& e) {
+        if (e.damaged) throw std::runtime_error(file.string() + " is not a readable store (" + e.what() + ")");
+        throw std::runtime_error("cannot read store " + file.string() + ": " + e.what());
+    }
+    if (!bad.empty() && store->log_)
+        store->log_("prefs: skipped " + std::to_string(bad.size()) + (bad.size() == 1 ? " entry" : " entries") + " of " +
+                    file.string() + " that could not be read (" + describe_rows(bad) + ")");
     return store;
 }
 
@@ -429,17 +666,43 @@ void PrefStore::commit() { write_changes(false); }
 
 void PrefStore::flush() { write_changes(true); }
 
-void PrefStore::write_changes(bool full_sync) {
+bool PrefStore::flush_retrying(double max_seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(max_seconds);
+    while (!write_changes(true)) {
+        // Only a lock is worth waiting for; a full disk or a read-only file stays so.
+        if (!is_busy_code(db_->last_rc) || std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string PrefStore::unsaved_summary() const {
+    if (!has_pending_changes()) return {};
+    std::vector<std::string> keys;
+    for (const auto& [key, present] : dirty_) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    std::string out = cleared_ ? "clearing the saved game and " : "";
+    out += std::to_string(keys.size()) + (keys.size() == 1 ? " change" : " changes");
+    out += " to " + path_.string() + " not saved";
+    if (db_ && !db_->last_error.empty()) out += " (" + db_->last_error + ")";
+    for (size_t i = 0; i < keys.size() && i < static_cast<size_t>(max_keys_in_a_line); ++i)
+        out += (i ? ", " : ": ") + keys[i];
+    if (keys.size() > static_cast<size_t>(max_keys_in_a_line))
+        out += " and " + std::to_string(keys.size() - max_keys_in_a_line) + " more";
+    return out;
+}
+
+bool PrefStore::write_changes(bool full_sync) {
     if (!db_) {
         dirty_.clear();
         cleared_ = false;
-        return;
+        return true;
     }
     Db& db = *db_;
     if (!has_pending_changes()) {
         // Earlier frames were committed without a sync; a checkpoint syncs them.
         if (full_sync && db.unsynced && db.step(db.checkpoint.get())) db.unsynced = false;
-        return;
+        return true;
     }
 
     if (full_sync) db.step(db.sync_full.get());
@@ -455,19 +718,25 @@ void PrefStore::write_changes(bool full_sync) {
     }
     if (ok) ok = db.step(db.commit.get());
     const std::string error = ok ? std::string() : db.last_error;
+    const int rc = db.last_rc;
     if (!ok && !sqlite3_get_autocommit(db.handle)) db.step(db.rollback.get());
     if (full_sync) db.step(db.sync_normal.get());
+    // What went wrong first, not what the clean-up said.
+    db.last_error = error;
+    db.last_rc = ok ? SQLITE_OK : rc;
 
     if (ok) {
         dirty_.clear();
         cleared_ = false;
         db.unsynced = !full_sync;
+        if (db.failing && log_) log_("prefs: " + path_.string() + " written again");
         db.failing = false;
     } else {
         // Keep the changes pending so the next commit tries again.
         if (!db.failing && log_) log_("prefs: cannot write " + path_.string() + ": " + error + "; will retry");
         db.failing = true;
     }
+    return ok;
 }
 
 std::vector<PrefEntry> PrefStore::entries() const {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,6 +28,12 @@ struct PrefEntry {
 PrefKind kind_of(const PrefValue& v);
 const char* kind_name(PrefKind k);  // "int", "float", "string"
 
+// The store file was written by a newer version of the game. It is left as it
+// is: this version would lose whatever the newer one keeps there.
+struct NewerStoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 class PrefStore {
 public:
     using LogSink = std::function<void(const std::string&)>;
@@ -39,10 +46,19 @@ public:
     PrefStore& operator=(const PrefStore&) = delete;
 
     // Opens (or creates) the store file. A file that is not a readable store
-    // is renamed aside, the move is reported through `log`, and a fresh store
-    // is created in its place. Throws std::runtime_error only when no store
-    // can be created at all (for example an unwritable folder).
+    // is renamed aside, the move is reported through `log` and notice(), and a
+    // fresh store is created in its place. Single entries that cannot be read
+    // are written to a side file beside the store and removed from it; every
+    // other entry is kept. Throws NewerStoreError for a store of a newer game
+    // (left untouched), std::runtime_error when no store can be created at
+    // all (for example an unwritable folder).
     static std::unique_ptr<PrefStore> open(const std::filesystem::path& file, LogSink log = {});
+    // Reads a store file without writing to it, so it works in a read-only
+    // folder (SQLite may leave its empty WAL files beside a writable one);
+    // the result holds the entries in memory only.
+    // Unreadable entries are skipped and reported through `log`. Throws
+    // std::runtime_error for a missing or damaged file, NewerStoreError as above.
+    static std::unique_ptr<PrefStore> open_read_only(const std::filesystem::path& file, LogSink log = {});
 
     // The store file inside a data folder.
     static std::filesystem::path file_in(const std::filesystem::path& data_dir);
@@ -62,8 +78,16 @@ public:
     // Writes every change since the last commit in one transaction.
     // Called once per frame; does nothing when nothing changed.
     void commit();
-    // Commits at once and waits for the data to reach the disk.
+    // Commits at once and waits for the data to reach the disk. Neither
+    // waits for a lock held by another process: the changes stay pending
+    // and the next call tries again.
     void flush();
+    // The last chance on the way out: flushes, retrying for up to
+    // `max_seconds` while another process holds the lock. True when nothing
+    // is left unsaved.
+    bool flush_retrying(double max_seconds);
+    // What is still unsaved and why, in one line; empty when nothing is.
+    std::string unsaved_summary() const;
 
     // Every entry, sorted by key.
     std::vector<PrefEntry> entries() const;
@@ -72,6 +96,10 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
     bool has_pending_changes() const { return !dirty_.empty() || cleared_; }
+    // For the player: what opening the store had to do to the saved game (a
+    // damaged file moved aside, entries set aside), in one sentence; empty
+    // when the store opened cleanly. A fuller line with the paths went to `log`.
+    const std::string& notice() const { return notice_; }
 
 private:
     struct Hash {
@@ -82,7 +110,8 @@ private:
 
     void put(std::string_view key, PrefValue value);
     void mark(std::string_view key);
-    void write_changes(bool full_sync);
+    // False when the changes are still pending.
+    bool write_changes(bool full_sync);
 
     struct Db;
     Map values_;
@@ -91,6 +120,7 @@ private:
     std::filesystem::path path_;
     std::unique_ptr<Db> db_;
     LogSink log_;
+    std::string notice_;
 };
 
 }  // namespace ts

@@ -1,10 +1,14 @@
 // Runs the real tightspot-save executable against stores in a scratch folder.
 
+#include "platform/prefs/instance_lock.hpp"
 #include "platform/prefs/pref_store.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,10 +29,7 @@ std::string quoted(const std::string& s) {
     return out + "'";
 }
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string read_file(const fs::path& p) { return test::read_bytes(p); }
 
 bool same_value(const PrefValue& a, const PrefValue& b) {
     if (a.index() != b.index()) return false;
@@ -41,15 +42,6 @@ bool same_value(const PrefValue& a, const PrefValue& b) {
 
 class SaveTool : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tightspot-save-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
 
     struct Run {
         int status;
@@ -69,7 +61,8 @@ protected:
 
     std::vector<PrefEntry> stored(const fs::path& data_dir) { return PrefStore::open(PrefStore::file_in(data_dir))->entries(); }
 
-    fs::path root;
+    test::TempDir dir;
+    fs::path root = dir.path();
 };
 
 TEST_F(SaveTool, ExportThenImportKeepsEveryTypeAndValue) {
@@ -167,6 +160,14 @@ TEST_F(SaveTool, BadImportChangesNothingAndNamesTheEntry) {
         {"string holding a number", after_good(R"({"key":"x","type":"string","value":3})"), {"entry 1", "\"x\"", "string"}},
         {"duplicate key", after_good(R"({"key":"Fine","type":"string","value":"again"})"),
          {"entry 1", "\"Fine\"", "duplicate of entry 0"}},
+        {"number beyond a double", after_good(R"({"key":"x","type":"float","value":1e999})"), {"1e999"}},
+        {"key_hex that is not hex", after_good(R"({"key_hex":"6g","type":"int","value":1})"), {"entry 1", "not hex digits"}},
+        {"both key and key_hex", after_good(R"({"key":"x","key_hex":"78","type":"int","value":1})"),
+         {"entry 1", "both key and key_hex"}},
+        {"value_hex for an int", after_good(R"({"key":"x","type":"int","value_hex":"01"})"),
+         {"entry 1", "value_hex is only for type string"}},
+        {"duplicate through hex", after_good(R"({"key_hex":"46696e65","type":"int","value":2})"),
+         {"entry 1", "duplicate of entry 0"}},
     };
     PrefStore::open(PrefStore::file_in(root))->set_string("Keep", "me");
     const auto before = stored(root);
@@ -178,6 +179,7 @@ TEST_F(SaveTool, BadImportChangesNothingAndNamesTheEntry) {
         const Run r = run(dir_arg(root) + " import " + quoted(save.string()));
         EXPECT_EQ(r.status, 1) << r.output;
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_NE(r.output.find(save.string()), std::string::npos) << r.output;
         for (const std::string& m : c.message) EXPECT_NE(r.output.find(m), std::string::npos) << r.output;
         const auto after = stored(root);
         ASSERT_EQ(after.size(), before.size());
@@ -211,6 +213,137 @@ TEST_F(SaveTool, BadUsageExitsWithTwo) {
         EXPECT_NE(r.output.find("usage: tightspot-save"), std::string::npos) << r.output;
         EXPECT_FALSE(fs::exists(root / "data"));
     }
+}
+
+TEST_F(SaveTool, TextThatIsNotUtf8TravelsUnchanged) {
+    const fs::path from = root / "from", to = root / "to";
+    const std::string keys[] = {"plain", std::string("latin1 caf\xe9"), std::string("overlong \xc0\xaf"),
+                                std::string("surrogate \xed\xa0\x80"), std::string("cut \xe6\x97")};
+    const std::string texts[] = {"駐車", std::string("\xff\xfe"), std::string("nul\0\x80", 5), "", "ok"};
+    {
+        auto store = PrefStore::open(PrefStore::file_in(from));
+        for (size_t i = 0; i < std::size(keys); ++i) store->set_string(keys[i], texts[i]);
+        store->set_int(std::string("\xf5 int"), 7);
+    }
+    const fs::path save = root / "save.json";
+    const Run exported = run(dir_arg(from) + " export " + quoted(save.string()));
+    ASSERT_EQ(exported.status, 0) << exported.output;
+    const auto doc = nlohmann::json::parse(read_file(save));  // valid JSON, so valid UTF-8
+    size_t hex_keys = 0, hex_values = 0;
+    for (const auto& e : doc["entries"]) {
+        hex_keys += e.contains("key_hex");
+        hex_values += e.contains("value_hex");
+    }
+    EXPECT_EQ(hex_keys, 5u);
+    EXPECT_EQ(hex_values, 2u);
+
+    const Run imported = run(dir_arg(to) + " import " + quoted(save.string()));
+    ASSERT_EQ(imported.status, 0) << imported.output;
+    const auto want = stored(from), got = stored(to);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].key, want[i].key);
+        EXPECT_TRUE(same_value(got[i].value, want[i].value)) << i;
+    }
+
+    // Listing shows the stray bytes as escapes and keeps the real characters.
+    const Run listed = run(dir_arg(from) + " list");
+    ASSERT_EQ(listed.status, 0) << listed.output;
+    EXPECT_NE(listed.output.find("latin1 caf\\xe9\tstring\t\\xff\\xfe\n"), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("plain\tstring\t駐車\n"), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("\\xf5 int\tint\t7\n"), std::string::npos) << listed.output;
+}
+
+TEST_F(SaveTool, ListAndExportWorkInAReadOnlyFolder) {
+    const fs::path data = root / "data", out = root / "out";
+    {
+        auto store = PrefStore::open(PrefStore::file_in(data));
+        store->set_int("HighScoreDB", 5400);
+        store->set_string("levelmode", "classicmode");
+    }
+    fs::create_directories(out);
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(out, fs::perms::all);
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    // Root writes anywhere, so as root the tool runs as nobody.
+    const std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    const size_t files_before = std::distance(fs::directory_iterator(data), fs::directory_iterator());
+
+    const Run listed = run(dir_arg(data) + " list", as);
+    EXPECT_EQ(listed.status, 0) << listed.output;
+    EXPECT_EQ(listed.output, "HighScoreDB\tint\t5400\nlevelmode\tstring\tclassicmode\n");
+    const fs::path save = out / "save.json";
+    const Run exported = run(dir_arg(data) + " export " + quoted(save.string()), as);
+    EXPECT_EQ(exported.status, 0) << exported.output;
+    EXPECT_NE(read_file(save).find("\"HighScoreDB\""), std::string::npos);
+    EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(data), fs::directory_iterator())), files_before);
+    fs::permissions(data, fs::perms::owner_all);
+}
+
+TEST_F(SaveTool, ReadingAStoreThatIsNotOneChangesNothing) {
+    const fs::path data = root / "data";
+    fs::create_directories(data);
+    test::write_bytes(PrefStore::file_in(data), "garbage, not a store");
+    for (const std::string& command : {std::string("list"), "export " + quoted((root / "x.json").string())}) {
+        SCOPED_TRACE(command);
+        const Run r = run(dir_arg(data) + " " + command);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_NE(r.output.find("not a readable store"), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(test::read_bytes(PrefStore::file_in(data)), "garbage, not a store");
+    EXPECT_FALSE(fs::exists(root / "x.json"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1);
+}
+
+TEST_F(SaveTool, ImportRefusesWhileAGameRunsOnTheFolder) {
+    const fs::path data = root / "data";
+    PrefStore::open(PrefStore::file_in(data))->set_int("HighScoreDB", 2700);
+    const fs::path save = root / "save.json";
+    std::ofstream(save) << R"({"format":"tightspot-save","version":1,"entries":[{"key":"HighScoreDB","type":"int","value":1}]})";
+
+    std::string error;
+    {
+        // What a running game holds.
+        const auto game = InstanceLock::acquire(data, error);
+        ASSERT_TRUE(game) << error;
+        const Run r = run(dir_arg(data) + " import " + quoted(save.string()));
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_NE(r.output.find("in use by another running game"), std::string::npos) << r.output;
+        EXPECT_EQ(PrefStore::open_read_only(PrefStore::file_in(data))->get_int("HighScoreDB"), 2700);
+        // Reading is fine meanwhile.
+        EXPECT_EQ(run(dir_arg(data) + " list").output, "HighScoreDB\tint\t2700\n");
+    }
+    const Run r = run(dir_arg(data) + " import " + quoted(save.string()));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(PrefStore::open_read_only(PrefStore::file_in(data))->get_int("HighScoreDB"), 1);
+}
+
+TEST_F(SaveTool, AStoreOfANewerGameIsLeftAlone) {
+    const fs::path data = root / "data", file = PrefStore::file_in(data);
+    PrefStore::open(file)->set_int("HighScoreDB", 900);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const std::string bytes = read_file(file);
+    const fs::path save = root / "save.json";
+    std::ofstream(save) << R"({"format":"tightspot-save","version":1,"entries":[]})";
+    const std::string commands[] = {"list", "export " + quoted((root / "out.json").string()),
+                                    "import " + quoted(save.string())};
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const Run r = run(dir_arg(data) + " " + command);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_NE(r.output.find("newer version of the game"), std::string::npos) << r.output;
+        EXPECT_TRUE(read_file(file) == bytes) << "the store changed";
+    }
+    EXPECT_FALSE(fs::exists(root / "out.json"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // tightspot-save: lists, exports and imports the game's preference store.
 
 #include "platform/prefs/data_dir.hpp"
+#include "platform/prefs/instance_lock.hpp"
 #include "platform/prefs/pref_store.hpp"
 
 #include <nlohmann/json.hpp>
@@ -28,6 +29,8 @@ namespace {
 constexpr const char* usage_text = "usage: tightspot-save [--data-dir DIR] list | export FILE | import FILE";
 constexpr const char* format_name = "tightspot-save";
 constexpr int format_version = 1;
+// An import waits this long for a lock a backup tool holds on the store.
+constexpr double import_wait_seconds = 5.0;
 
 int usage_error(const std::string& problem) {
     std::cerr << "tightspot-save: " << problem << "\n" << usage_text << "\n";
@@ -39,10 +42,87 @@ int fail(const std::string& message) {
     return 1;
 }
 
-// Keeps one entry per line whatever the key or value holds.
-std::string escaped(std::string_view s) {
+// Length of the well-formed UTF-8 sequence at `at` (RFC 3629: no overlong
+// forms, no surrogates, nothing past U+10FFFF), or 0.
+size_t utf8_length(std::string_view s, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char b = byte(at);
+    if (b < 0x80) return 1;
+    size_t n;
+    unsigned char lo = 0x80, hi = 0xbf;  // allowed range of the second byte
+    if (b >= 0xc2 && b <= 0xdf) n = 2;
+    else if (b >= 0xe0 && b <= 0xef) {
+        n = 3;
+        if (b == 0xe0) lo = 0xa0;
+        if (b == 0xed) hi = 0x9f;
+    } else if (b >= 0xf0 && b <= 0xf4) {
+        n = 4;
+        if (b == 0xf0) lo = 0x90;
+        if (b == 0xf4) hi = 0x8f;
+    } else {
+        return 0;
+    }
+    if (at + n > s.size()) return 0;
+    if (byte(at + 1) < lo || byte(at + 1) > hi) return 0;
+    for (size_t i = 2; i < n; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xbf) return 0;
+    return n;
+}
+
+bool valid_utf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = utf8_length(s, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string to_hex(std::string_view s) {
+    static const char digits[] = "0123456789abcdef";
     std::string out;
     for (const char c : s) {
+        out += digits[static_cast<unsigned char>(c) >> 4];
+        out += digits[static_cast<unsigned char>(c) & 15];
+    }
+    return out;
+}
+
+bool from_hex(const std::string& hex, std::string& out) {
+    auto value = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    if (hex.size() % 2) return false;
+    out.clear();
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int h = value(hex[i]), l = value(hex[i + 1]);
+        if (h < 0 || l < 0) return false;
+        out += static_cast<char>(h * 16 + l);
+    }
+    return true;
+}
+
+// Keeps one entry per line whatever the key or value holds; bytes that are
+// not UTF-8 text show as \xNN.
+std::string escaped(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const size_t n = utf8_length(s, i);
+            if (n == 0) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(c));
+                out += buf;
+            } else {
+                out.append(s.substr(i, n));
+                i += n - 1;
+            }
+            continue;
+        }
         switch (c) {
             case '\\': out += "\\\\"; break;
             case '\n': out += "\\n"; break;
@@ -88,11 +168,15 @@ std::string value_text(const ts::PrefValue& v) {
     return escaped(std::get<std::string>(v));
 }
 
-std::unique_ptr<ts::PrefStore> open_store(const fs::path& data_dir, bool create) {
+void log_line(const std::string& line) { std::cerr << line << "\n"; }
+
+// Reading changes nothing on disk: a missing store stays missing, and a
+// read-only folder is fine.
+std::unique_ptr<ts::PrefStore> read_store(const fs::path& data_dir) {
     const fs::path file = ts::PrefStore::file_in(data_dir);
-    // Reading a store that is not there should not leave an empty one behind.
-    if (!create && !fs::exists(file)) return std::make_unique<ts::PrefStore>();
-    return ts::PrefStore::open(file, [](const std::string& line) { std::cerr << line << "\n"; });
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return std::make_unique<ts::PrefStore>();
+    return ts::PrefStore::open_read_only(file, log_line);
 }
 
 int list(const ts::PrefStore& store) {
@@ -136,11 +220,19 @@ int export_to(const ts::PrefStore& store, const fs::path& file) {
     Json entries = Json::array();
     const std::vector<ts::PrefEntry> all = store.entries();
     for (const ts::PrefEntry& e : all) {
-        Json value;
-        if (const int* i = std::get_if<int>(&e.value)) value = *i;
-        else if (const float* f = std::get_if<float>(&e.value)) value = float_to_json(*f);
-        else value = std::get<std::string>(e.value);
-        entries.push_back(Json{{"key", e.key}, {"type", ts::kind_name(ts::kind_of(e.value))}, {"value", std::move(value)}});
+        // JSON text is UTF-8; other bytes travel as hex, so they come back the same.
+        Json entry = valid_utf8(e.key) ? Json{{"key", e.key}} : Json{{"key_hex", to_hex(e.key)}};
+        entry["type"] = ts::kind_name(ts::kind_of(e.value));
+        if (const int* i = std::get_if<int>(&e.value)) {
+            entry["value"] = *i;
+        } else if (const float* f = std::get_if<float>(&e.value)) {
+            entry["value"] = float_to_json(*f);
+        } else {
+            const std::string& text = std::get<std::string>(e.value);
+            if (valid_utf8(text)) entry["value"] = text;
+            else entry["value_hex"] = to_hex(text);
+        }
+        entries.push_back(std::move(entry));
     }
     const Json doc{{"format", format_name}, {"version", format_version}, {"entries", std::move(entries)}};
 
@@ -164,6 +256,15 @@ std::string check_entry(const Json& e, ts::PrefValue& out) {
     if (!type_it->is_string()) return "type is not a string";
     const std::string& type = type_it->get_ref<const std::string&>();
     const auto value_it = e.find("value");
+    const auto hex_it = e.find("value_hex");
+    if (value_it != e.end() && hex_it != e.end()) return "has both value and value_hex";
+    if (hex_it != e.end()) {
+        if (type != "string") return "value_hex is only for type string";
+        std::string bytes;
+        if (!hex_it->is_string() || !from_hex(hex_it->get<std::string>(), bytes)) return "value_hex is not hex digits";
+        out = std::move(bytes);
+        return {};
+    }
     if (value_it == e.end()) return "has no value";
     const Json& v = *value_it;
 
@@ -216,7 +317,8 @@ bool read_save(const fs::path& file, std::vector<ts::PrefEntry>& out, std::strin
     Json doc;
     try {
         doc = Json::parse(in);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Parse errors, and numbers too big for a double (1e999).
         std::string what = e.what();
         // The library's own tag says nothing to a player.
         if (const auto end = what.find("] "); what.rfind("[json.exception", 0) == 0 && end != std::string::npos)
@@ -244,27 +346,38 @@ bool read_save(const fs::path& file, std::vector<ts::PrefEntry>& out, std::strin
     for (size_t i = 0; i < entries->size(); ++i) {
         const Json& e = (*entries)[i];
         const std::string entry = where + "entry " + std::to_string(i);
-        if (!e.is_object() || !e.contains("key")) {
+        const bool has_key = e.is_object() && e.contains("key"), has_hex = e.is_object() && e.contains("key_hex");
+        if (!has_key && !has_hex) {
             error = entry + ": " + (e.is_object() ? std::string("has no key") : std::string("is not an object"));
             return false;
         }
-        const Json& key = e["key"];
-        if (!key.is_string()) {
-            error = entry + ": key is a " + key.type_name() + ", not a string";
+        if (has_key && has_hex) {
+            error = entry + ": has both key and key_hex";
             return false;
         }
-        const std::string named = entry + " (key " + key.dump() + "): ";
+        const Json& key = has_key ? e["key"] : e["key_hex"];
+        const char* field = has_key ? "key" : "key_hex";
+        if (!key.is_string()) {
+            error = entry + ": " + field + " is a " + key.type_name() + ", not a string";
+            return false;
+        }
+        std::string name = key.get<std::string>();
+        if (has_hex && !from_hex(key.get<std::string>(), name)) {
+            error = entry + ": key_hex is not hex digits";
+            return false;
+        }
+        const std::string named = entry + " (" + field + " " + key.dump() + "): ";
         ts::PrefValue value;
         if (std::string problem = check_entry(e, value); !problem.empty()) {
             error = named + problem;
             return false;
         }
-        const auto [first, fresh] = seen.emplace(key.get<std::string>(), i);
+        const auto [first, fresh] = seen.emplace(name, i);
         if (!fresh) {
             error = named + "duplicate of entry " + std::to_string(first->second);
             return false;
         }
-        out.push_back(ts::PrefEntry{key.get<std::string>(), std::move(value)});
+        out.push_back(ts::PrefEntry{std::move(name), std::move(value)});
     }
     return true;
 }
@@ -274,10 +387,15 @@ int import_from(const fs::path& data_dir, const fs::path& file) {
     std::string error;
     if (!read_save(file, entries, error)) return fail(error);
 
-    auto store = open_store(data_dir, true);
+    // A running game would write its own copy of the save over the import.
+    std::string lock_error;
+    const auto lock = ts::InstanceLock::acquire(data_dir, lock_error);
+    if (!lock) return fail("cannot import: " + lock_error);
+
+    auto store = ts::PrefStore::open(ts::PrefStore::file_in(data_dir), log_line);
     store->replace_all(entries);
-    store->flush();
-    if (store->has_pending_changes()) return fail("could not write " + store->path().string() + "; nothing imported");
+    if (!store->flush_retrying(import_wait_seconds))
+        return fail(store->unsaved_summary() + "; nothing imported");
     std::cout << "imported " << entries.size() << " entries into " << store->path().string() << "\n";
     return 0;
 }
@@ -323,7 +441,7 @@ int main(int argc, char** argv) {
 
     try {
         if (command == "import") return import_from(data_dir, words[1]);
-        const auto store = open_store(data_dir, false);
+        const auto store = read_store(data_dir);
         if (command == "list") return list(*store);
         return export_to(*store, words[1]);
     } catch (const std::exception& e) {

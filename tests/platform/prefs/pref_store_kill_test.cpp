@@ -2,7 +2,7 @@
 // stays a sound store.
 
 #include "platform/prefs/pref_store.hpp"
-#include "tests/platform/prefs/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

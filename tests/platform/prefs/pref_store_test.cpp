@@ -1,6 +1,6 @@
 #include "platform/prefs/pref_store.hpp"
 #include "platform/prefs/data_dir.hpp"
-#include "tests/platform/prefs/temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <limits>
 
 namespace ts {
@@ -322,6 +324,13 @@ void run_sql(const fs::path& file, const char* sql) {
     sqlite3_close(db);
 }
 
+// Overwrites bytes of the database header in place.
+void patch_header(const fs::path& file, long offset, std::vector<unsigned char> bytes) {
+    std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(offset);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 const Damage damages[] = {
     {"garbage", [](const fs::path& f) { test::write_bytes(f, std::string(5000, '\x5a') + "not a database"); }},
     {"garbage_with_stale_wal",
@@ -335,10 +344,20 @@ const Damage damages[] = {
          PrefStore::open(f)->set_int("a", 1);
          run_sql(f, "CREATE TRIGGER t AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END");
      }},
-    {"value_of_wrong_kind",
+    {"unsupported_file_format",
      [](const fs::path& f) {
          PrefStore::open(f)->set_int("a", 1);
-         run_sql(f, "UPDATE prefs SET value = 'text' WHERE key = 'a'");
+         patch_header(f, 44, {0, 0, 0, 5});  // a schema format this SQLite does not know
+     }},
+    {"unwritable_file_format",
+     [](const fs::path& f) {
+         PrefStore::open(f)->set_int("a", 1);
+         patch_header(f, 18, {3});  // readable, but SQLite would refuse every write
+     }},
+    {"older_store_version",
+     [](const fs::path& f) {
+         PrefStore::open(f)->set_int("a", 1);
+         run_sql(f, "PRAGMA user_version = 0");
      }},
     {"truncated",
      [](const fs::path& f) {
@@ -369,14 +388,20 @@ TEST_P(DamagedStore, IsMovedAsideAndAFreshStoreStarts) {
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find(file.string()), std::string::npos) << log[0];
     EXPECT_NE(log[0].find(moved[0].string()), std::string::npos) << log[0];
+    // The player is told too, in words, with the place of the old save.
+    EXPECT_NE(store->notice().find("your saved game was damaged and moved aside to " + moved[0].string()),
+              std::string::npos)
+        << store->notice();
 
     EXPECT_TRUE(store->entries().empty());
     store->set_int("fresh", 1);
     store->commit();
     store.reset();
     log.clear();
-    EXPECT_EQ(open_store()->get_int("fresh"), 1);
+    store = open_store();
+    EXPECT_EQ(store->get_int("fresh"), 1);
     EXPECT_TRUE(log.empty());
+    EXPECT_EQ(store->notice(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStore, ::testing::ValuesIn(damages),
@@ -394,6 +419,292 @@ TEST_F(PrefStoreFile, EachDamagedFileKeepsItsOwnName) {
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, (std::vector<std::string>{"first garbage", "second garbage", "third garbage"}));
     EXPECT_EQ(log.size(), 3u);
+}
+
+// Rows as SQL literals, sorted, to compare two tables exactly.
+std::vector<std::string> rows_of(const fs::path& file) {
+    std::vector<std::string> out;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT quote(key) || ', ' || quote(kind) || ', ' || quote(value) FROM prefs ORDER BY 1",
+                           -1, &s, nullptr) == SQLITE_OK)
+        while (sqlite3_step(s) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+std::vector<fs::path> files_starting(const fs::path& dir, const std::string& prefix) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+    return out;
+}
+
+TEST_F(PrefStoreFile, UnreadableEntriesAreSetAsideAndTheRestIsKept) {
+    {
+        auto store = open_store();
+        store->set_int("HighScoreDB", 5400);
+        store->set_string("levelmode", "classicmode");
+        store->set_float("Volume", 0.5f);
+    }
+    const char* const bad_rows[] = {
+        "INSERT INTO prefs VALUES('Car3ColorDB7', 1, 'red')",     // int holding text
+        "INSERT INTO prefs VALUES('Speed', 2, X'00ff')",           // float holding a blob
+        "INSERT INTO prefs VALUES('Name', 3, 42)",                 // string holding a number
+        "INSERT INTO prefs VALUES('Future', 7, 1)",                // a kind of a later game
+        "INSERT INTO prefs VALUES('Wordy', 'int', 1)",             // a kind that is no number
+        "INSERT INTO prefs VALUES(X'6b6579', 1, 1)",               // a key that is no text
+        "INSERT INTO prefs VALUES('Huge', 1, 1099511627776)",      // beyond an int
+        "INSERT INTO prefs VALUES('it''s', 3, 'line' || char(10) || 'break' || char(0) || 'nul')",
+    };
+    for (const char* sql : bad_rows) run_sql(file, sql);
+    // The same rows alone, to compare the side file with.
+    const fs::path reference = dir / "reference.sqlite";
+    run_sql(reference, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)");
+    for (const char* sql : bad_rows) run_sql(reference, sql);
+    run_sql(reference, "DELETE FROM prefs WHERE key = 'it''s'");  // sound after all: quotes and NULs are fine
+
+    // Reading only skips them and changes nothing.
+    const std::string bytes_before = test::read_bytes(file);
+    {
+        std::vector<std::string> read_log;
+        auto seen = PrefStore::open_read_only(file, [&](const std::string& line) { read_log.push_back(line); });
+        EXPECT_EQ(seen->entries().size(), 4u);
+        ASSERT_EQ(read_log.size(), 1u);
+        EXPECT_NE(read_log[0].find("skipped 7 entries"), std::string::npos) << read_log[0];
+    }
+    EXPECT_TRUE(test::read_bytes(file) == bytes_before) << "the file changed";
+    EXPECT_TRUE(files_starting(dir.path(), "prefs.sqlite.unreadable").empty());
+
+    auto store = open_store();
+    EXPECT_EQ(store->get_int("HighScoreDB"), 5400);
+    EXPECT_EQ(store->get_string("levelmode"), "classicmode");
+    EXPECT_EQ(store->get_float("Volume"), 0.5f);
+    EXPECT_EQ(store->get_string("it's"), std::string("line\nbreak\0nul", 14));
+    EXPECT_EQ(store->entries().size(), 4u);
+    EXPECT_TRUE(damaged_files().empty());
+
+    const auto side = files_starting(dir.path(), "prefs.sqlite.unreadable-");
+    ASSERT_EQ(side.size(), 1u);
+    ASSERT_EQ(log.size(), 1u);
+    for (const char* key : {"'Car3ColorDB7'", "'Speed'", "'Name'", "'Future'", "'Wordy'", "X'6B6579'", "'Huge'"})
+        EXPECT_NE(log[0].find(key), std::string::npos) << key << " in " << log[0];
+    EXPECT_NE(log[0].find(side[0].string()), std::string::npos) << log[0];
+    EXPECT_NE(store->notice().find("7 entries of your saved game could not be read"), std::string::npos) << store->notice();
+    EXPECT_NE(store->notice().find(side[0].string()), std::string::npos) << store->notice();
+
+    // The side file puts back exactly the rows that were taken out.
+    const fs::path replay = dir / "replay.sqlite";
+    run_sql(replay, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)");
+    run_sql(replay, test::read_bytes(side[0]).c_str());
+    EXPECT_EQ(rows_of(replay), rows_of(reference));
+
+    // They are out of the store: the next start is clean.
+    store.reset();
+    log.clear();
+    store = open_store();
+    EXPECT_TRUE(log.empty()) << log[0];
+    EXPECT_EQ(store->notice(), "");
+    EXPECT_EQ(store->entries().size(), 4u);
+    EXPECT_EQ(files_starting(dir.path(), "prefs.sqlite.unreadable-").size(), 1u);
+}
+
+TEST_F(PrefStoreFile, AStoreOfANewerGameIsRefusedAndLeftAsItIs) {
+    // A newer game that crashed: its last writes are still in the WAL.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto store = PrefStore::open(file);
+        store->set_int("HighScoreDB", 900);
+        store->commit();
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        const int rc = sqlite3_exec(db, "PRAGMA user_version = 2; CREATE TABLE garage(car INTEGER)", nullptr, nullptr, nullptr);
+        _exit(rc == SQLITE_OK ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const fs::path wal = file.string() + "-wal";
+    const std::string bytes = test::read_bytes(file), wal_bytes = test::read_bytes(wal);
+    ASSERT_FALSE(wal_bytes.empty());
+
+    for (const bool read_only : {false, true}) {
+        SCOPED_TRACE(read_only ? "read-only" : "read-write");
+        try {
+            if (read_only) PrefStore::open_read_only(file);
+            else open_store();
+            ADD_FAILURE() << "opened";
+        } catch (const NewerStoreError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(file.string()), std::string::npos) << what;
+            EXPECT_NE(what.find("newer version of the game (store version 2"), std::string::npos) << what;
+            EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+        }
+        EXPECT_TRUE(test::read_bytes(file) == bytes) << "the file changed";
+        EXPECT_TRUE(test::read_bytes(wal) == wal_bytes) << "the WAL changed";
+        EXPECT_TRUE(damaged_files().empty());
+        EXPECT_TRUE(log.empty());
+    }
+}
+
+// Holds the store's write lock the way another program would.
+struct OtherWriter {
+    sqlite3* db = nullptr;
+    explicit OtherWriter(const fs::path& file) {
+        sqlite3_open(file.c_str(), &db);
+        locked = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    void release() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+    ~OtherWriter() { sqlite3_close(db); }
+    bool locked = false;
+};
+
+TEST_F(PrefStoreFile, ALockHeldElsewhereKeepsTheChangesUntilItGoes) {
+    auto store = open_store();
+    store->set_int("HighScoreDB", 900);
+    store->commit();
+    auto on_disk = [&] { return PrefStore::open_read_only(file)->get_int("HighScoreDB"); };
+
+    OtherWriter other(file);
+    ASSERT_TRUE(other.locked);
+    store->set_int("HighScoreDB", 1800);
+    store->set_string("levelmode", "impossible");
+    for (int frame = 0; frame < 60; ++frame) store->commit();
+    store->flush();
+    EXPECT_FALSE(store->flush_retrying(0.05));
+    EXPECT_TRUE(store->has_pending_changes());
+    EXPECT_EQ(store->get_int("HighScoreDB"), 1800);  // the game goes on with its own values
+    EXPECT_EQ(on_disk(), 900);
+    const std::string summary = store->unsaved_summary();
+    for (const char* part : {"2 changes", "not saved", "locked", "HighScoreDB", "levelmode"})
+        EXPECT_NE(summary.find(part), std::string::npos) << part << " in " << summary;
+    ASSERT_EQ(log.size(), 1u);  // once, not every frame
+    EXPECT_NE(log[0].find("will retry"), std::string::npos) << log[0];
+
+    other.release();
+    store->commit();
+    EXPECT_FALSE(store->has_pending_changes());
+    EXPECT_EQ(store->unsaved_summary(), "");
+    EXPECT_EQ(on_disk(), 1800);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[1].find("written again"), std::string::npos) << log[1];
+}
+
+TEST_F(PrefStoreFile, TheLastFlushWaitsForALockThatIsLetGo) {
+    open_store()->set_int("HighScoreDB", 900);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    // Forked before this process opens the file again, so the child's SQLite starts clean.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        OtherWriter other(file);
+        const char ready = other.locked ? 'y' : 'n';
+        if (write(fds[1], &ready, 1) != 1) _exit(2);
+        usleep(300'000);
+        other.release();
+        _exit(0);
+    }
+    close(fds[1]);
+    char ready = 0;
+    ASSERT_EQ(read(fds[0], &ready, 1), 1);
+    close(fds[0]);
+    ASSERT_EQ(ready, 'y');
+
+    auto store = open_store();
+    store->set_int("HighScoreDB", 1800);
+    store->commit();
+    EXPECT_TRUE(store->has_pending_changes());  // still locked
+    EXPECT_TRUE(store->flush_retrying(10.0)) << store->unsaved_summary();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(PrefStore::open_read_only(file)->get_int("HighScoreDB"), 1800);
+}
+
+// Runs `check` in a child that cannot write to `folder` (root ignores file
+// modes, so a root child becomes nobody first); returns what went wrong.
+std::string in_read_only_folder(const fs::path& folder, const std::function<std::string()>& check) {
+    fs::permissions(folder.parent_path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    int fds[2];
+    if (pipe(fds) != 0) return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        std::string problem;
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) problem = "cannot drop root";
+        else if (access(folder.c_str(), W_OK) == 0) problem = "the folder is still writable";
+        if (problem.empty()) {
+            try {
+                problem = check();
+            } catch (const std::exception& e) {
+                problem = e.what();
+            }
+        }
+        if (!problem.empty() && write(fds[1], problem.data(), problem.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string problem;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) problem.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+    return problem;
+}
+
+TEST_F(PrefStoreFile, ReadingWorksInAReadOnlyFolder) {
+    struct Case {
+        const char* name;
+        bool crash;  // the writer ended without closing: its WAL is still there
+    };
+    for (const Case c : {Case{"closed cleanly", false}, Case{"left its WAL", true}}) {
+        SCOPED_TRACE(c.name);
+        test::TempDir folder;
+        const fs::path store_file = PrefStore::file_in(folder.path());
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto store = PrefStore::open(store_file);
+            store->set_int("HighScoreDB", 2700);
+            store->set_string("levelmode", "classicmode");
+            store->commit();
+            if (c.crash) _exit(0);
+            store.reset();
+            _exit(0);
+        }
+        ASSERT_EQ(waitpid(child, nullptr, 0), child);
+        ASSERT_EQ(fs::exists(store_file.string() + "-wal"), c.crash);
+
+        const std::string problem = in_read_only_folder(folder.path(), [&]() -> std::string {
+            auto store = PrefStore::open_read_only(store_file);
+            if (store->get_int("HighScoreDB") != 2700 || store->get_string("levelmode") != "classicmode")
+                return "read " + std::to_string(store->entries().size()) + " entries, not the saved ones";
+            return {};
+        });
+        EXPECT_EQ(problem, "");
+    }
+}
+
+TEST_F(PrefStoreFile, ReadingRefusesWhatIsNoStore) {
+    EXPECT_THROW(PrefStore::open_read_only(file), std::runtime_error);
+    EXPECT_FALSE(fs::exists(file));
+    test::write_bytes(file, "garbage");
+    try {
+        PrefStore::open_read_only(file);
+        ADD_FAILURE() << "opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("not a readable store"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(test::read_bytes(file), "garbage");
+    EXPECT_TRUE(damaged_files().empty());
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+// The game's start and exit around its saved game, run as the real executable.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/prefs/instance_lock.hpp"
+#include "platform/prefs/pref_store.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace ts {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+Outcome run_game(const fs::path& data, int frames) {
+    const std::string cmd = std::string(TS_BIN_DIR) + "/tightspot --headless --frames " + std::to_string(frames) +
+                            " --data-dir '" + data.string() + "' 2>&1";
+    Outcome r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n = 0;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+size_t lines(const std::string& s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }
+
+void run_sql(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// A child process that holds the store's write lock, as a backup tool might,
+// for `hold_ms` (or until killed).
+struct LockHolder {
+    pid_t pid = -1;
+    LockHolder(const fs::path& file, int hold_ms) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            sqlite3* db = nullptr;
+            sqlite3_open(file.c_str(), &db);
+            const char ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK ? 'y' : 'n';
+            if (write(fds[1], &ok, 1) != 1) _exit(2);
+            usleep(static_cast<useconds_t>(hold_ms) * 1000);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            _exit(0);
+        }
+        close(fds[1]);
+        if (read(fds[0], &ready, 1) != 1) ready = 0;
+        close(fds[0]);
+    }
+    ~LockHolder() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    char ready = 0;
+};
+
+TEST(GameStore, ARescuedSaveIsToldToThePlayer) {
+    struct Case {
+        const char* name;
+        void (*damage)(const fs::path& file);
+    };
+    const Case cases[] = {
+        {"garbage", [](const fs::path& f) { test::write_bytes(f, "not a store at all"); }},
+        {"unsupported file format",
+         [](const fs::path& f) {
+             PrefStore::open(f)->set_int("HighScoreDB", 900);
+             std::fstream file(f, std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(47);
+             file.put('\x05');  // schema format 5
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir data;
+        c.damage(PrefStore::file_in(data.path()));
+        const Outcome r = run_game(data.path(), 2);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("tightspot: your saved game was damaged and moved aside to " +
+                                PrefStore::file_in(data.path()).string() + ".damaged-"),
+                  std::string::npos)
+            << r.output;
+    }
+}
+
+TEST(GameStore, ANewerGamesStoreStopsTheGameAndIsKept) {
+    test::TempDir data;
+    const fs::path file = PrefStore::file_in(data.path());
+    PrefStore::open(file)->set_int("HighScoreDB", 900);
+    run_sql(file, "PRAGMA user_version = 2");
+    const std::string bytes = test::read_bytes(file);
+
+    const Outcome r = run_game(data.path(), 2);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(lines(r.output), 1u) << r.output;
+    EXPECT_NE(r.output.find("newer version of the game"), std::string::npos) << r.output;
+    EXPECT_TRUE(test::read_bytes(file) == bytes) << "the store changed";
+}
+
+TEST(GameStore, ASecondGameOnTheSameFolderIsRefused) {
+    test::TempDir data;
+    std::string error;
+    const auto first = InstanceLock::acquire(data.path(), error);
+    ASSERT_TRUE(first) << error;
+
+    const Outcome r = run_game(data.path(), 2);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(r.output, "tightspot: the data folder " + data.path().string() + " is in use by another running game\n");
+    EXPECT_FALSE(fs::exists(PrefStore::file_in(data.path())));
+}
+
+TEST(GameStore, TheExitWaitsForALockAndSaysWhatWasNotSaved) {
+    test::TempDir data;
+    const fs::path file = PrefStore::file_in(data.path());
+    PrefStore::open(file);  // an empty store: the first start writes its defaults
+    {
+        // Held past the exit's wait: the changes are lost, and the game says so.
+        LockHolder other(file, 60'000);
+        ASSERT_EQ(other.ready, 'y');
+        const Outcome r = run_game(data.path(), 60);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("tightspot: "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("to " + file.string() + " not saved (database is locked): "), std::string::npos)
+            << r.output;
+        EXPECT_NE(r.output.find("done after 60 frames"), std::string::npos) << r.output;
+    }
+    EXPECT_TRUE(PrefStore::open_read_only(file)->entries().empty());
+    {
+        // Let go while the game waits at the exit: everything is saved.
+        LockHolder other(file, 1'000);
+        ASSERT_EQ(other.ready, 'y');
+        const Outcome r = run_game(data.path(), 60);
+        EXPECT_EQ(r.status, 0) << r.output;
+    }
+    EXPECT_FALSE(PrefStore::open_read_only(file)->entries().empty());
+}
+
+}  // namespace
+}  // namespace ts
