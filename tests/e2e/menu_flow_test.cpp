@@ -38,8 +38,7 @@ TEST(MenuFlowTest, ClassicLevelThreeParkedThenNextThenMenuShowsTheBalanceAndLeve
         ASSERT_TRUE(lock);
         EXPECT_EQ(lock->active_self(), level > 4);
     }
-    // The level panel opens again with level 4 pressable and level 5 covered.
-    ASSERT_TRUE(g.run("click /Canvas/UI/MenuPanel/ModeRow/ClassicBtn\nframes 2\n")) << g.out;
+    // The level panel shows level 4 pressable and level 5 covered.
     EXPECT_TRUE(g.run("click " + levels + "Level4/Btn\n")) << g.out;
     test::MenuGame locked;
     ASSERT_TRUE(locked.run("start 1\nframes 2\nclick /Canvas/UI/PrivacyDialog/Card/AcceptBtn\n"

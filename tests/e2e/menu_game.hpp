@@ -1,8 +1,8 @@
 #pragma once
-// The real game headless for the menu's end-to-end cases, with the few
-// commands the menu needs beyond the shared runner: moving the device clock,
-// the back key and the addresses the link buttons open. Restartable over the
-// same data folder, as a player closing and opening the game.
+// The real game headless for the menu's end-to-end cases, with the two
+// commands the menu needs beyond the shared runner: the back key and the
+// address the link buttons opened last. Restartable over the same data
+// folder, as a player closing and opening the game.
 
 #include <filesystem>
 #include <fstream>
@@ -65,34 +65,16 @@ private:
         app = std::make_unique<GameApp>(options);
         runner = std::make_unique<ScenarioRunner>(*app);
         add_driving_commands(*runner);
-        runner->add_command("advance-clock", [](GameApp& a, const std::string& args, std::string& error) {
-            char* end = nullptr;
-            const double h = std::strtod(args.c_str(), &end);
-            if (args.empty() || end != args.c_str() + args.size()) {
-                error = "expected HOURS";
-                return false;
-            }
-            a.device().advance_clock(h);
-            return true;
+        // The device's back key (Escape on a desktop), for one frame.
+        runner->add_command("back-key", [](ScenarioRunner& r, const std::string&, std::string& error) {
+            r.app().engine().input().back_pressed = true;
+            return r.run_frames(1, error);
         });
-        runner->add_command("back-key", [](GameApp& a, const std::string&, std::string&) {
-            a.engine().input().back_pressed = true;
-            a.frame();
-            return true;
-        });
-        runner->add_command("expect-url", [](GameApp& a, const std::string& args, std::string& error) {
-            const auto& urls = a.device().opened_urls();
+        runner->add_command("expect-url", [](ScenarioRunner& r, const std::string& args, std::string& error) {
+            const auto& urls = r.app().device().opened_urls();
             const std::string found = urls.empty() ? "<nothing opened>" : urls.back();
             if (urls.empty() || found != args) {
                 error = "last opened " + found;
-                return false;
-            }
-            return true;
-        });
-        runner->add_command("expect-url-count", [](GameApp& a, const std::string& args, std::string& error) {
-            const std::string n = std::to_string(a.device().opened_urls().size());
-            if (n != args) {
-                error = "found " + n;
                 return false;
             }
             return true;
