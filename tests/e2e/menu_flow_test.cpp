@@ -72,6 +72,18 @@ TEST(MenuFlowTest, DailyRewardLadderFollowsTheDeviceClock) {
         << g.out;
 }
 
+TEST(MenuFlowTest, AnOfferIsWaitingWhenTheMenuOpensADayLater) {
+    test::MenuGame g;
+    ASSERT_TRUE(g.run("start 1\nframes 2\nclick /Canvas/UI/PrivacyDialog/Card/AcceptBtn\nset-int ClaimRewardDB 3\n")) << g.out;
+    const std::string stamp = g.app->prefs().get_string(keys::PlayDate);
+    g.restart();
+    ASSERT_TRUE(g.run("advance-clock 30\nstart 1\nframes 2\nexpect-active DailyRewardCheck.DailyRewradPanel true\n"
+                      "expect-active DailyRewardCheck.Blink_img4 true\n")) << g.out;
+    EXPECT_NE(g.app->prefs().get_string(keys::PlayDate), stamp) << "the stamp moves to the offer";
+    ASSERT_TRUE(g.run("click /Canvas/UI/DailyRewradPanel/Card/ClaimBtn\nexpect-int HighScoreDB 1700\n"
+                      "expect-text MenuSc.ScoreText 1700\n")) << g.out;
+}
+
 TEST(MenuFlowTest, AStampInAnotherFormGivesNoOfferAndLosesNothing) {
     test::MenuGame g;
     ASSERT_TRUE(g.run("set-int FTime 1\nset-string PlayDate 12/24/2025 03:05:09\nset-int ClaimRewardDB 4\nstart 1\n"
