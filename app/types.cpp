@@ -1,5 +1,6 @@
 #include "app/types.hpp"
 
+#include "game/menu/menu_types.hpp"
 #include "game/play/game_manager.hpp"
 #include "game/play/level_script.hpp"
 #include "game/play/change_gear_btn.hpp"
@@ -33,6 +34,7 @@ void register_all_types(Engine& engine) {
     register_change_gear_btn_types(engine.registry());
     register_sensor_script_types(engine.registry());
     register_vehicle_types(engine.registry());
+    register_menu_types(engine.registry());
 }
 
 }  // namespace ts

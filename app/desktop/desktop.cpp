@@ -103,6 +103,9 @@ Desktop::Desktop(GameApp& app, const AppOptions& options) : app_(app), options_(
     backend_ = std::make_unique<GlRenderBackend>(decode_png, to_log);
     render_ = std::make_unique<RenderSystem>(engine, *backend_);
     painter_ = std::make_unique<UiPainter>(*fonts_, to_log);
+    // A scenario run only records the addresses its buttons open.
+    if (options.scenario.empty())
+        app_.device().set_url_handler([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
     render_->set_ui_painter([this] { draw_ui(); });
     if (options.show_fps) make_fps_readout();
     engine.add_system(render_.get());
@@ -137,6 +140,7 @@ Desktop::Desktop(GameApp& app, const AppOptions& options) : app_(app), options_(
 }
 
 Desktop::~Desktop() {
+    app_.device().set_url_handler(nullptr);
     if (text_input_) SDL_StopTextInput();
     readout_text_ = nullptr;
     readout_.reset();

@@ -97,7 +97,7 @@ public:
     Ref<SensorScript> sensor;
     Ref<Camera> sensorCam;
     // Store pages the rate prompt opens; the iOS one is empty until the game has one.
-    std::string RateUsAndroidUrl = "market://details?id=com.tightspot.game";
+    std::string RateUsAndroidUrl = "https://store.kerbside-games.example/android/apps/com.kerbside.tightspot?review=1";
     std::string RateUsIosUrl;
     // The failed panel's message; each way of failing says its own.
     Ref<Text> FailMessageText;

@@ -451,7 +451,7 @@ TEST(GameManager, RateUsOpensTheStorePageOfThePlatform) {
         PlatformKind platform;
         std::vector<std::string> opened;
     } cases[] = {
-        {PlatformKind::android, {"market://details?id=com.tightspot.game"}},
+        {PlatformKind::android, {"https://store.kerbside-games.example/android/apps/com.kerbside.tightspot?review=1"}},
         {PlatformKind::ios, {""}},  // the iOS page is an empty setting
         {PlatformKind::desktop, {}},
     };
