@@ -102,7 +102,7 @@ struct PairRecord {
 struct WheelWork {
     WheelCollider* wheel = nullptr;
     btRigidBody* ground = nullptr;  // a moving ground, if any
-    btVector3 point, rel, up, forward, side, ground_velocity;
+    btVector3 point, rel, up, normal, forward, side, ground_velocity;
     btScalar radius = 0, inertia = 0;
     btScalar push = 0;  // suspension impulse
     btScalar forward_cap = 0, side_cap = 0;
