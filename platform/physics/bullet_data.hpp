@@ -17,8 +17,11 @@ inline btQuaternion to_bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline Vec3 from_bt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline Quat from_bt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
-// Collision filter groups. Static things never test against static things,
-// kinematic bodies only against dynamic bodies and triggers.
+// Collision filter groups. Solid static things never test against each
+// other, kinematic bodies only against dynamic bodies and triggers. A trigger
+// without a body does test against static things (a sensor carried about by
+// game code must see walls); such a pair is only worked out in steps where
+// game code moved one of the two, see PhysicsWorld::sync_in.
 namespace group {
 inline constexpr int dynamic = 1 << 0;
 inline constexpr int kinematic = 1 << 1;
@@ -30,8 +33,8 @@ inline int mask_of(int g) {
     switch (g) {
         case dynamic: return all;
         case kinematic: return dynamic | free_trigger | body_trigger;
-        case fixed: return dynamic | body_trigger;
-        case free_trigger: return dynamic | kinematic | body_trigger;
+        case fixed: return dynamic | free_trigger | body_trigger;
+        case free_trigger: return dynamic | kinematic | fixed | body_trigger;
         default: return all;
     }
 }
@@ -60,6 +63,7 @@ struct Actor {
     Component* owner = nullptr;  // what pairs are keyed by
     int group = 0;
     bool in_world = false;
+    bool awake = false;  // a static or free trigger's: moved by game code this step
     // Where the transform was when we last wrote or read it; any other pose
     // means game code moved it.
     Vec3 last_position{0, 0, 0};

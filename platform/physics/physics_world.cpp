@@ -551,11 +551,21 @@ void PhysicsWorld::sync_in() {
         Transform& t = c->transform();
         const Vec3 p = t.position();
         const Quat q = t.rotation();
-        if (p == a->last_position && q == a->last_rotation) continue;
-        a->object->setWorldTransform(bt_pose(t.transform_point(c->center), q));
-        world.updateSingleAabb(a->object.get());
-        a->last_position = p;
-        a->last_rotation = q;
+        const bool moved = p != a->last_position || q != a->last_rotation;
+        if (moved) {
+            a->object->setWorldTransform(bt_pose(t.transform_point(c->center), q));
+            world.updateSingleAabb(a->object.get());
+            a->last_position = p;
+            a->last_rotation = q;
+        }
+        // Bullet skips pairs of two sleeping objects: a static collider and a
+        // free trigger are worked out only in steps where game code moved one
+        // of them (nothing else can make them meet or part), and the pair's
+        // contacts stay as they were while both rest.
+        if (!a->body && moved != a->awake) {
+            a->awake = moved;
+            a->object->forceActivationState(moved ? ACTIVE_TAG : ISLAND_SLEEPING);
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "tests/platform/physics/physics_fixture.hpp"
 
 namespace ts {
@@ -105,6 +108,73 @@ TEST(ContactsTest, KinematicBodyIsNotMovedWhenHit) {
     EXPECT_LE(ram_body->velocity().x, 0.1f) << "the ram is stopped or thrown back";
     EXPECT_EQ(car.position(), start);
     EXPECT_EQ(car.root->transform().rotation(), start_rotation);
+}
+
+// A trigger without a body, carried about by game code (the bumper sensor's
+// kind), notices every kind of obstacle, static ones included, whichever of
+// the two is moved, in small steps or in one jump.
+TEST(ContactsTest, TriggerWithoutABodySeesStaticAndMovingObstacles) {
+    enum class Kind { static_box, static_mesh, kinematic, dynamic };
+    enum class Way { trigger_moves, obstacle_moves, trigger_jumps };
+    const Kind kinds[] = {Kind::static_box, Kind::static_mesh, Kind::kinematic, Kind::dynamic};
+    const char* kind_names[] = {"static box", "static mesh", "kinematic", "dynamic"};
+    const char* way_names[] = {"trigger moves", "obstacle moves", "trigger jumps"};
+    for (Kind kind : kinds) {
+        for (Way way : {Way::trigger_moves, Way::obstacle_moves, Way::trigger_jumps}) {
+            SCOPED_TRACE(std::string(kind_names[static_cast<int>(kind)]) + ", " + way_names[static_cast<int>(way)]);
+            PhysicsFixture p;
+            p.ground();
+            GameObject* obstacle = p.f.engine->create_object("Obstacle");
+            obstacle->transform().set_position(Vec3(0, 1, way == Way::obstacle_moves ? 10.0f : 0.0f));
+            Collider* obstacle_collider = nullptr;
+            if (kind == Kind::static_mesh) {
+                // A wall of two triangles across the way.
+                auto mesh = std::make_shared<TriangleMesh>();
+                mesh->vertices = {{-1, -0.5f, 0}, {1, -0.5f, 0}, {1, 0.5f, 0}, {-1, 0.5f, 0}};
+                mesh->indices = {0, 1, 2, 0, 2, 3};
+                auto* m = obstacle->add_component<MeshCollider>();
+                m->set_mesh(mesh);
+                obstacle_collider = m;
+            } else {
+                obstacle_collider = obstacle->add_component<BoxCollider>();
+                if (kind != Kind::static_box) {
+                    auto* body = obstacle->add_component<Rigidbody>();
+                    body->is_kinematic = kind == Kind::kinematic;
+                    body->use_gravity = false;
+                }
+            }
+            auto* obstacle_log = obstacle->add_component<ContactLog>();
+            p.steps(3);
+
+            GameObject* sensor = p.f.engine->create_object("Sensor");
+            sensor->transform().set_position(Vec3(0, 1, way == Way::obstacle_moves ? 0.0f : 10.0f));
+            auto* volume = sensor->add_component<BoxCollider>();
+            volume->is_trigger = true;
+            volume->size = Vec3(2, 1, 2);
+            auto* log = sensor->add_component<ContactLog>();
+            p.steps(3);
+            Transform& mover = (way == Way::obstacle_moves ? obstacle : sensor)->transform();
+            for (float z = way == Way::trigger_jumps ? 0.0f : 10.0f; z >= 0; z -= 0.5f) {
+                mover.set_position(Vec3(0, 1, z));
+                p.steps(1);
+            }
+            p.steps(50);  // both at rest, overlapping
+            EXPECT_EQ(log->trigger_enter, 1);
+            EXPECT_EQ(log->trigger_exit, 0);
+            EXPECT_EQ(log->trigger_other, obstacle_collider);
+            const int stays = log->trigger_stay;
+            EXPECT_GE(stays, 50) << "a stay on every step while they rest";
+            mover.set_position(Vec3(0, 1, way == Way::obstacle_moves ? 10.0f : -10.0f));
+            p.steps(3);
+            EXPECT_EQ(log->trigger_exit, 1);
+            EXPECT_EQ(log->trigger_stay, log->exit_step - log->enter_step - 1);
+            EXPECT_EQ(log->collision_enter, 0);
+            // The obstacle is told as well.
+            EXPECT_EQ(obstacle_log->trigger_enter, 1);
+            EXPECT_EQ(obstacle_log->trigger_exit, 1);
+            EXPECT_EQ(obstacle_log->trigger_other, volume);
+        }
+    }
 }
 
 struct RayCase {
