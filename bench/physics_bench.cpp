@@ -9,32 +9,18 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "bench/alloc_counter.hpp"
+#include "bench/bullet_alloc_counter.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace {
 
 using ts::Vec3;
 
-// Bullet allocates with malloc behind its own hook, out of operator new's
-// sight: count those too.
-std::atomic<long long> g_bullet_allocations{0};
-void* counted_alloc(size_t n) {
-    g_bullet_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n);
-}
-const bool g_hooked = [] {
-    btAlignedAllocSetCustom(counted_alloc, std::free);
-    return true;
-}();
-
-long long all_allocations() { return bench::allocations() + g_bullet_allocations.load(std::memory_order_relaxed); }
+using bench::all_allocations;
 
 constexpr int cars = 11;
 constexpr int obstacles = 40;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 
@@ -594,19 +595,34 @@ void PhysicsWorld::on_physics_step(float dt) {
         for (Rigidbody* b : bodies_)
             if (params_changed(*b)) dirty_ = true;
     }
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point mark = profiling_ ? Clock::now() : Clock::time_point();
+    auto lap = [&](double& into) {
+        if (!profiling_) return;
+        const Clock::time_point now = Clock::now();
+        into += std::chrono::duration<double, std::nano>(now - mark).count();
+        mark = now;
+    };
     refresh();
     sync_in();
+    lap(profile_.sync);
     for (Rigidbody* b : bodies_) {
         Actor& a = *b->actor_;
         if (a.in_world && !a.wheels.empty()) solve_wheels(a, dt);
     }
+    lap(profile_.wheels);
     bullet_->world.stepSimulation(dt, 0, dt);
+    lap(profile_.bullet);
     write_back();
     // So that ray casts until the next step see where bodies went.
     bullet_->world.updateAabbs();
+    lap(profile_.sync);
     gather_pairs();
+    lap(profile_.pairs);
     dispatch_pairs();
+    lap(profile_.dispatch);
     ++steps_;
+    if (profiling_) ++profile_.steps;
 }
 
 // ---- contacts and triggers ---------------------------------------------------------

@@ -41,6 +41,17 @@ struct RaycastHit {
     Transform* transform() const { return collider ? &collider->transform() : nullptr; }
 };
 
+// Where the time of physics steps went, in nanoseconds, summed over the
+// steps since profiling was switched on: for benchmarks.
+struct PhysicsProfile {
+    long long steps = 0;
+    double sync = 0;      // components in, transforms out
+    double wheels = 0;    // wheel ray casts and tyre solves
+    double bullet = 0;    // Bullet's own step
+    double pairs = 0;     // gathering this step's pairs
+    double dispatch = 0;  // trigger and collision moments, game code included
+};
+
 class PhysicsWorld : public System {
 public:
     // Picks up the physics components that already exist. The host adds it
@@ -74,6 +85,12 @@ public:
     Engine& engine() const { return engine_; }
     btDiscreteDynamicsWorld& bullet_world();
     long long step_count() const { return steps_; }
+    // Starts a fresh profile (or stops profiling).
+    void set_profiling(bool on) {
+        profiling_ = on;
+        profile_ = {};
+    }
+    const PhysicsProfile& profile() const { return profile_; }
 
 private:
     friend class Collider;
@@ -118,6 +135,8 @@ private:
     bool dirty_ = true;
     bool dispatching_ = false;
     long long steps_ = 0;
+    bool profiling_ = false;
+    PhysicsProfile profile_;
 };
 
 // Registers Rigidbody, the colliders and WheelCollider under their names.
