@@ -16,6 +16,7 @@ inline btVector3 to_bt(const Vec3& v) { return {v.x, v.y, v.z}; }
 inline btQuaternion to_bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline Vec3 from_bt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline Quat from_bt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform bt_pose(const Vec3& p, const Quat& q) { return btTransform(to_bt(q), to_bt(p)); }
 
 // Collision filter groups. Solid static things never test against each
 // other, kinematic bodies only against dynamic bodies and triggers. A trigger
