@@ -89,6 +89,9 @@ struct Actor {
     }
 };
 
+// One pair of colliders in touch (or overlapping, for triggers) after a
+// step. Small, so that sorting and keeping them between steps is cheap; the
+// contact points live in a list of the step's own.
 struct PairRecord {
     std::uint64_t key = 0;
     Collider* first = nullptr;  // the collider of the lower key half
@@ -98,9 +101,17 @@ struct PairRecord {
     Vec3 first_velocity{0, 0, 0};
     Vec3 second_velocity{0, 0, 0};
     float min_distance = 0;
+    // This step's points, normals from second towards first; only records
+    // of the step just gathered have them.
+    std::uint32_t points = 0;
     int count = 0;
-    // Normals point from second towards first.
-    ContactPoint points[Collision::max_contacts];
+};
+
+// What pairs are sorted by: the key, then the order they were found in.
+struct PairOrder {
+    std::uint64_t key;
+    std::uint32_t index;
+    bool operator<(const PairOrder& o) const { return key != o.key ? key < o.key : index < o.index; }
 };
 
 // One wheel's share of a step's solve.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/registry.hpp"
+#include "platform/physics/listeners.hpp"
 
 namespace ts {
 
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<detail::Actor> own_;  // static or trigger: its own collision object
     ShapeKey built_key_;
     bool built_ = false;
+    detail::Listeners listeners_;  // of this collider's object
 };
 
 class BoxCollider : public Collider {

@@ -11,6 +11,7 @@ namespace ts {
 
 using detail::Actor;
 using detail::from_bt;
+using detail::PairOrder;
 using detail::PairRecord;
 
 namespace {
@@ -28,9 +29,29 @@ std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
 // The colliders of a pair from one manifold point, by compound child index.
 Collider* collider_of(const Actor& a, int index) { return a.collider_at(index); }
 
-bool by_key(const PairRecord& a, const PairRecord& b) { return a.key < b.key; }
-
 }  // namespace
+
+const detail::Listeners::Lists& detail::Listeners::of(const GameObject& o) {
+    const auto& comps = o.components();
+    bool same = comps.size() == seen_.size();
+    for (size_t i = 0; same && i < comps.size(); ++i) {
+        const Component* c = comps[i].get();
+        same = c == seen_[i].component && c->slot() == seen_[i].slot && c->generation() == seen_[i].generation;
+    }
+    if (same) return lists_;
+    seen_.clear();
+    lists_.triggers.clear();
+    lists_.collisions.clear();
+    for (const auto& p : comps) {
+        const Component* c = p.get();
+        seen_.push_back({c, c->slot(), c->generation()});
+        auto* b = dynamic_cast<Behaviour*>(p.get());
+        if (!b) continue;
+        if (b->moments() & moment::trigger) lists_.triggers.push_back(b);
+        if (b->moments() & moment::collision) lists_.collisions.push_back(b);
+    }
+    return lists_;
+}
 
 void PhysicsWorld::purge(const Component* c) {
     if (dispatching_) {
@@ -46,8 +67,15 @@ void PhysicsWorld::purge(const Component* c) {
 // ---- contacts and triggers ---------------------------------------------------------
 
 void PhysicsWorld::gather_pairs() {
-    found_contacts_.clear();
-    found_triggers_.clear();
+    raw_contacts_.clear();
+    raw_triggers_.clear();
+    raw_points_.clear();
+    // Whether anything on a side defines a collision moment.
+    auto hears = [](Collider& c, Rigidbody* body) {
+        if (!c.listeners_.of(c.game_object()).collisions.empty()) return true;
+        return body && &body->game_object() != &c.game_object() &&
+               !body->listeners_.of(body->game_object()).collisions.empty();
+    };
     btCollisionDispatcher& d = bullet_->dispatcher;
     const int n = d.getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -71,11 +99,13 @@ void PhysicsWorld::gather_pairs() {
                 if (c0->slot() > c1->slot()) std::swap(c0, c1);
                 PairRecord r;
                 r.key = pair_key(c0->slot(), c1->slot());
+                // One record for a manifold whose points all name the same two.
+                if (!raw_triggers_.empty() && raw_triggers_.back().key == r.key) continue;
                 r.first = c0;
                 r.second = c1;
                 r.first_body = c0->attached_;
                 r.second_body = c1->attached_;
-                found_triggers_.push_back(r);
+                raw_triggers_.push_back(r);
             }
             continue;
         }
@@ -84,14 +114,26 @@ void PhysicsWorld::gather_pairs() {
         const Actor& sa = flip ? *a0 : *a1;
         PairRecord r;
         r.key = pair_key(a0->owner->slot(), a1->owner->slot());
+        const btManifoldPoint& p0 = m->getContactPoint(0);
+        r.first = collider_of(fa, flip ? p0.m_index1 : p0.m_index0);
+        r.second = collider_of(sa, flip ? p0.m_index0 : p0.m_index1);
+        if (!r.first || !r.second) continue;
         r.first_body = fa.rigid ? fa.body : nullptr;
         r.second_body = sa.rigid ? sa.body : nullptr;
         r.first_velocity = fa.rigid ? fa.pre_velocity : Vec3(0, 0, 0);
         r.second_velocity = sa.rigid ? sa.pre_velocity : Vec3(0, 0, 0);
         r.min_distance = 1e30f;
+        r.points = static_cast<std::uint32_t>(raw_points_.size());
+        // Most pairs are props resting on the road, with nobody to tell: the
+        // points are only kept when a side listens.
+        if (!hears(*r.first, r.first_body) && !hears(*r.second, r.second_body)) {
+            for (int k = 0; k < points; ++k) r.min_distance = std::min(r.min_distance, m->getContactPoint(k).getDistance());
+            raw_contacts_.push_back(r);
+            continue;
+        }
         for (int k = 0; k < points && r.count < Collision::max_contacts; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
-            ContactPoint& cp = r.points[r.count++];
+            ContactPoint cp;
             cp.point = from_bt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
             // Bullet's normal points from body 1 towards body 0.
             cp.normal = from_bt(pt.m_normalWorldOnB) * (flip ? -1.0f : 1.0f);
@@ -99,46 +141,78 @@ void PhysicsWorld::gather_pairs() {
             cp.this_collider = collider_of(fa, flip ? pt.m_index1 : pt.m_index0);
             cp.other_collider = collider_of(sa, flip ? pt.m_index0 : pt.m_index1);
             r.min_distance = std::min(r.min_distance, cp.separation);
+            raw_points_.push_back(cp);
+            ++r.count;
         }
-        r.first = r.points[0].this_collider;
-        r.second = r.points[0].other_collider;
-        if (r.first && r.second) found_contacts_.push_back(r);
+        raw_contacts_.push_back(r);
     }
 
-    // One record per pair, however many manifolds or points it came from.
-    std::sort(found_triggers_.begin(), found_triggers_.end(), by_key);
-    found_triggers_.erase(std::unique(found_triggers_.begin(), found_triggers_.end(),
-                                      [](const PairRecord& a, const PairRecord& b) { return a.key == b.key; }),
-                          found_triggers_.end());
-    std::sort(found_contacts_.begin(), found_contacts_.end(), by_key);
-    size_t w = 0;
-    for (size_t r = 0; r < found_contacts_.size(); ++r) {
-        if (w > 0 && found_contacts_[w - 1].key == found_contacts_[r].key) {
-            PairRecord& into = found_contacts_[w - 1];
-            const PairRecord& from = found_contacts_[r];
-            for (int k = 0; k < from.count && into.count < Collision::max_contacts; ++k)
-                into.points[into.count++] = from.points[k];
-            into.min_distance = std::min(into.min_distance, from.min_distance);
-            continue;
+    // One record per pair, however many manifolds or points it came from;
+    // the small keys are sorted, not the records.
+    auto sort_keys = [this](const std::vector<PairRecord>& raw) {
+        order_.clear();
+        for (size_t i = 0; i < raw.size(); ++i) order_.push_back({raw[i].key, static_cast<std::uint32_t>(i)});
+        std::sort(order_.begin(), order_.end());
+    };
+    sort_keys(raw_triggers_);
+    found_triggers_.clear();
+    for (const PairOrder& o : order_)
+        if (found_triggers_.empty() || found_triggers_.back().key != o.key) found_triggers_.push_back(raw_triggers_[o.index]);
+
+    sort_keys(raw_contacts_);
+    found_contacts_.clear();
+    points_.clear();
+    for (const PairOrder& o : order_) {
+        const PairRecord& from = raw_contacts_[o.index];
+        if (found_contacts_.empty() || found_contacts_.back().key != o.key) {
+            found_contacts_.push_back(from);
+            PairRecord& into = found_contacts_.back();
+            into.points = static_cast<std::uint32_t>(points_.size());
+            into.count = 0;
         }
-        if (w != r) found_contacts_[w] = found_contacts_[r];
-        ++w;
+        PairRecord& into = found_contacts_.back();
+        for (int k = 0; k < from.count && into.count < Collision::max_contacts; ++k, ++into.count)
+            points_.push_back(raw_points_[from.points + static_cast<std::uint32_t>(k)]);
+        into.min_distance = std::min(into.min_distance, from.min_distance);
     }
-    found_contacts_.resize(w);
 }
 
 namespace {
 
 enum class Phase { enter, stay, exit };
 
+// The behaviours that hear a moment on one side of a pair: those of the
+// collider's object, then those of its body's object when that is another.
+struct Side {
+    GameObject* object = nullptr;
+    const detail::Listeners::Lists* own = nullptr;
+    GameObject* body_object = nullptr;
+    const detail::Listeners::Lists* body = nullptr;
+    bool trigger = false;  // which moments: trigger or collision
+
+    Side(bool trigger_moment, Collider& c, detail::Listeners& of_collider, Rigidbody* rb, detail::Listeners* of_body)
+        : trigger(trigger_moment) {
+        object = &c.game_object();
+        own = &of_collider.of(*object);
+        if (rb && &rb->game_object() != object) {
+            body_object = &rb->game_object();
+            body = &of_body->of(*body_object);
+        }
+    }
+    const std::vector<Behaviour*>& list(const detail::Listeners::Lists& l) const {
+        return trigger ? l.triggers : l.collisions;
+    }
+    bool anyone() const {
+        return (!list(*own).empty() && object->active_in_hierarchy()) ||
+               (body && !list(*body).empty() && body_object->active_in_hierarchy());
+    }
+};
+
 template <class F>
-void call_behaviours(Engine& engine, GameObject& o, const char* moment, F&& f) {
+void call(Engine& engine, GameObject& o, const std::vector<Behaviour*>& list, const char* moment, F& f) {
     if (!o.active_in_hierarchy()) return;
-    const auto& comps = o.components();
-    // By index: a moment may add components.
-    for (size_t i = 0; i < comps.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
-        if (!b || !b->is_active_and_enabled()) continue;
+    for (Behaviour* b : list) {
+        if (!b->is_active_and_enabled()) continue;
         try {
             f(*b);
         } catch (const std::exception& e) {
@@ -147,11 +221,10 @@ void call_behaviours(Engine& engine, GameObject& o, const char* moment, F&& f) {
     }
 }
 
-// The collider's object, then its body's object when that is another one.
 template <class F>
-void notify(Engine& engine, Collider& self, Rigidbody* body, const char* moment, F&& f) {
-    call_behaviours(engine, self.game_object(), moment, f);
-    if (body && &body->game_object() != &self.game_object()) call_behaviours(engine, body->game_object(), moment, f);
+void notify(Engine& engine, const Side& s, const char* moment, F&& f) {
+    call(engine, *s.object, s.list(*s.own), moment, f);
+    if (s.body) call(engine, *s.body_object, s.list(*s.body), moment, f);
 }
 
 }  // namespace
@@ -163,7 +236,11 @@ void PhysicsWorld::dispatch_pairs() {
                (!r.second_body || r.second_body->world_ == this);
     };
 
-    auto trigger_moment = [this, &registered](const PairRecord& r, Phase phase) {
+    auto side = [](bool trigger, Collider& c, Rigidbody* rb) {
+        return Side(trigger, c, c.listeners_, rb, rb ? &rb->listeners_ : nullptr);
+    };
+
+    auto trigger_moment = [&](const PairRecord& r, Phase phase) {
         if (!registered(r)) return;
         const char* name = phase == Phase::enter ? "on_trigger_enter" : phase == Phase::stay ? "on_trigger_stay" : "on_trigger_exit";
         auto send = [phase](Collider& other) {
@@ -173,33 +250,37 @@ void PhysicsWorld::dispatch_pairs() {
                 else b.on_trigger_exit(other);
             };
         };
-        notify(engine_, *r.first, r.first_body, name, send(*r.second));
-        if (registered(r)) notify(engine_, *r.second, r.second_body, name, send(*r.first));
+        if (const Side s = side(true, *r.first, r.first_body); s.anyone()) notify(engine_, s, name, send(*r.second));
+        if (!registered(r)) return;
+        if (const Side s = side(true, *r.second, r.second_body); s.anyone()) notify(engine_, s, name, send(*r.first));
     };
 
-    auto contact_moment = [this, &registered](const PairRecord& r, Phase phase) {
+    auto contact_moment = [&](const PairRecord& r, Phase phase) {
         if (!registered(r)) return;
         const char* name =
             phase == Phase::enter ? "on_collision_enter" : phase == Phase::stay ? "on_collision_stay" : "on_collision_exit";
-        for (int side = 0; side < 2; ++side) {
+        for (int sd = 0; sd < 2; ++sd) {
             if (!registered(r)) return;
-            const bool first = side == 0;
-            Collision c;
+            const bool first = sd == 0;
             Collider* self = first ? r.first : r.second;
+            const Side s = side(false, *self, first ? r.first_body : r.second_body);
+            // Nobody listening: skip building what they would be told.
+            if (!s.anyone()) continue;
+            Collision c;
             c.collider = first ? r.second : r.first;
             c.game_object = &c.collider->game_object();
             c.rigidbody = first ? r.second_body : r.first_body;
             c.relative_velocity = first ? r.second_velocity - r.first_velocity : r.first_velocity - r.second_velocity;
             c.contact_count = phase == Phase::exit ? 0 : r.count;
             for (int k = 0; k < c.contact_count; ++k) {
-                ContactPoint p = r.points[k];
+                ContactPoint p = points_[r.points + static_cast<std::uint32_t>(k)];
                 if (!first) {
                     p.normal = -p.normal;
                     std::swap(p.this_collider, p.other_collider);
                 }
                 c.contacts[static_cast<size_t>(k)] = p;
             }
-            notify(engine_, *self, first ? r.first_body : r.second_body, name, [phase, &c](Behaviour& b) {
+            notify(engine_, s, name, [phase, &c](Behaviour& b) {
                 if (phase == Phase::enter) b.on_collision_enter(c);
                 else if (phase == Phase::stay) b.on_collision_stay(c);
                 else b.on_collision_exit(c);

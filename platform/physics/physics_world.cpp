@@ -102,8 +102,12 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), bullet_(std::make_
     w.setGravity(to_bt(gravity_));
     // Static things are moved by hand (and their boxes updated then).
     w.setForceUpdateAllAabbs(false);
-    for (auto* v : {&found_contacts_, &found_triggers_, &contacts_, &contacts_next_, &triggers_, &triggers_next_})
-        v->reserve(256);
+    for (auto* v : {&raw_contacts_, &raw_triggers_, &found_contacts_, &found_triggers_, &contacts_, &contacts_next_,
+                    &triggers_, &triggers_next_})
+        v->reserve(512);
+    order_.reserve(512);
+    raw_points_.reserve(2048);
+    points_.reserve(2048);
     deferred_purges_.reserve(64);
     wheel_work_.reserve(16);
     // Components enabled before the world existed.

@@ -24,6 +24,7 @@ namespace ts {
 namespace detail {
 struct Bullet;
 struct PairRecord;
+struct PairOrder;
 struct WheelWork;
 }  // namespace detail
 
@@ -125,9 +126,14 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::vector<WheelCollider*> wheels_;
-    // Sorted by key: this step's pairs, the last step's, and the scratch
-    // buffers they are built in, all kept between steps.
+    // Sorted by key: this step's pairs (with their contact points), the last
+    // step's, and the scratch buffers they are built in, all kept between
+    // steps so that a running world allocates nothing.
+    std::vector<detail::PairRecord> raw_contacts_, raw_triggers_;
+    std::vector<ContactPoint> raw_points_;
+    std::vector<detail::PairOrder> order_;
     std::vector<detail::PairRecord> found_contacts_, found_triggers_;
+    std::vector<ContactPoint> points_;
     std::vector<detail::PairRecord> contacts_, contacts_next_;
     std::vector<detail::PairRecord> triggers_, triggers_next_;
     std::vector<const Component*> deferred_purges_;

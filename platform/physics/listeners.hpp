@@ -1,0 +1,33 @@
+#pragma once
+// The behaviours of one object that hear its trigger and collision moments,
+// kept by the object's collider or body so that a step's pairs do not search
+// the object's components again. The list is checked against the object's
+// components (by handle, so a freed and reused address is noticed) and made
+// afresh when they changed.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/game_object.hpp"
+
+namespace ts::detail {
+
+class Listeners {
+public:
+    struct Lists {
+        std::vector<Behaviour*> triggers;    // defining a trigger moment
+        std::vector<Behaviour*> collisions;  // defining a collision moment
+    };
+    // The behaviours of `o`, enabled or not, that hear each kind of moment.
+    const Lists& of(const GameObject& o);
+
+private:
+    struct Seen {
+        const Component* component;
+        std::uint32_t slot, generation;
+    };
+    std::vector<Seen> seen_;
+    Lists lists_;
+};
+
+}  // namespace ts::detail
