@@ -105,6 +105,9 @@ struct PairRecord {
     // of the step just gathered have them.
     std::uint32_t points = 0;
     int count = 0;
+    // Which sides have behaviours that hear this kind of moment (bit 0 the
+    // first, bit 1 the second), as this step found them.
+    std::uint8_t hears = 0;
 };
 
 // What pairs are sorted by: the key, then the order they were found in.

@@ -1,9 +1,11 @@
 #pragma once
 // The behaviours of one object that hear its trigger and collision moments,
 // kept by the object's collider or body so that a step's pairs do not search
-// the object's components again. The list is checked against the object's
-// components (by handle, so a freed and reused address is noticed) and made
-// afresh when they changed.
+// the object's components again. Components are removed only at the end of
+// a frame, after which the world moves its epoch on; then the list is checked
+// against the object's components by handle (so a freed and reused address
+// is noticed) and made afresh if they changed. Within an epoch a grown count
+// means components were added.
 
 #include <cstdint>
 #include <vector>
@@ -19,7 +21,7 @@ public:
         std::vector<Behaviour*> collisions;  // defining a collision moment
     };
     // The behaviours of `o`, enabled or not, that hear each kind of moment.
-    const Lists& of(const GameObject& o);
+    const Lists& of(const GameObject& o, std::uint64_t epoch);
 
 private:
     struct Seen {
@@ -28,6 +30,7 @@ private:
     };
     std::vector<Seen> seen_;
     Lists lists_;
+    std::uint64_t epoch_ = 0;
 };
 
 }  // namespace ts::detail

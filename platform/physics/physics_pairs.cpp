@@ -31,8 +31,11 @@ Collider* collider_of(const Actor& a, int index) { return a.collider_at(index); 
 
 }  // namespace
 
-const detail::Listeners::Lists& detail::Listeners::of(const GameObject& o) {
+const detail::Listeners::Lists& detail::Listeners::of(const GameObject& o, std::uint64_t epoch) {
     const auto& comps = o.components();
+    // Within an epoch components can only have been added.
+    if (epoch == epoch_ && comps.size() == seen_.size()) return lists_;
+    epoch_ = epoch;
     bool same = comps.size() == seen_.size();
     for (size_t i = 0; same && i < comps.size(); ++i) {
         const Component* c = comps[i].get();
@@ -70,11 +73,18 @@ void PhysicsWorld::gather_pairs() {
     raw_contacts_.clear();
     raw_triggers_.clear();
     raw_points_.clear();
-    // Whether anything on a side defines a collision moment.
-    auto hears = [](Collider& c, Rigidbody* body) {
-        if (!c.listeners_.of(c.game_object()).collisions.empty()) return true;
-        return body && &body->game_object() != &c.game_object() &&
-               !body->listeners_.of(body->game_object()).collisions.empty();
+    // Whether anything on a side defines a trigger or a collision moment.
+    const std::uint64_t epoch = listener_epoch_;
+    auto hears = [epoch](bool trigger, Collider& c, Rigidbody* body) {
+        const auto& own = c.listeners_.of(c.game_object(), epoch);
+        if (!(trigger ? own.triggers : own.collisions).empty()) return true;
+        if (!body || &body->game_object() == &c.game_object()) return false;
+        const auto& its = body->listeners_.of(body->game_object(), epoch);
+        return !(trigger ? its.triggers : its.collisions).empty();
+    };
+    auto hears_pair = [&hears](bool trigger, const PairRecord& r) {
+        return static_cast<std::uint8_t>((hears(trigger, *r.first, r.first_body) ? 1 : 0) |
+                                         (hears(trigger, *r.second, r.second_body) ? 2 : 0));
     };
     btCollisionDispatcher& d = bullet_->dispatcher;
     const int n = d.getNumManifolds();
@@ -105,6 +115,7 @@ void PhysicsWorld::gather_pairs() {
                 r.second = c1;
                 r.first_body = c0->attached_;
                 r.second_body = c1->attached_;
+                r.hears = hears_pair(true, r);
                 raw_triggers_.push_back(r);
             }
             continue;
@@ -126,7 +137,8 @@ void PhysicsWorld::gather_pairs() {
         r.points = static_cast<std::uint32_t>(raw_points_.size());
         // Most pairs are props resting on the road, with nobody to tell: the
         // points are only kept when a side listens.
-        if (!hears(*r.first, r.first_body) && !hears(*r.second, r.second_body)) {
+        r.hears = hears_pair(false, r);
+        if (!r.hears) {
             for (int k = 0; k < points; ++k) r.min_distance = std::min(r.min_distance, m->getContactPoint(k).getDistance());
             raw_contacts_.push_back(r);
             continue;
@@ -149,20 +161,28 @@ void PhysicsWorld::gather_pairs() {
 
     // One record per pair, however many manifolds or points it came from;
     // the small keys are sorted, not the records.
-    auto sort_keys = [this](const std::vector<PairRecord>& raw) {
-        order_.clear();
-        for (size_t i = 0; i < raw.size(); ++i) order_.push_back({raw[i].key, static_cast<std::uint32_t>(i)});
-        std::sort(order_.begin(), order_.end());
+    auto sort_keys = [](const std::vector<PairRecord>& raw, std::vector<std::uint64_t>& keys,
+                        std::vector<PairOrder>& order) {
+        bool same = keys.size() == raw.size();
+        for (size_t i = 0; same && i < raw.size(); ++i) same = keys[i] == raw[i].key;
+        if (same) return;
+        keys.clear();
+        order.clear();
+        for (size_t i = 0; i < raw.size(); ++i) {
+            keys.push_back(raw[i].key);
+            order.push_back({raw[i].key, static_cast<std::uint32_t>(i)});
+        }
+        std::sort(order.begin(), order.end());
     };
-    sort_keys(raw_triggers_);
+    sort_keys(raw_triggers_, trigger_keys_, trigger_order_);
     found_triggers_.clear();
-    for (const PairOrder& o : order_)
+    for (const PairOrder& o : trigger_order_)
         if (found_triggers_.empty() || found_triggers_.back().key != o.key) found_triggers_.push_back(raw_triggers_[o.index]);
 
-    sort_keys(raw_contacts_);
+    sort_keys(raw_contacts_, contact_keys_, contact_order_);
     found_contacts_.clear();
     points_.clear();
-    for (const PairOrder& o : order_) {
+    for (const PairOrder& o : contact_order_) {
         const PairRecord& from = raw_contacts_[o.index];
         if (found_contacts_.empty() || found_contacts_.back().key != o.key) {
             found_contacts_.push_back(from);
@@ -174,6 +194,7 @@ void PhysicsWorld::gather_pairs() {
         for (int k = 0; k < from.count && into.count < Collision::max_contacts; ++k, ++into.count)
             points_.push_back(raw_points_[from.points + static_cast<std::uint32_t>(k)]);
         into.min_distance = std::min(into.min_distance, from.min_distance);
+        into.hears |= from.hears;
     }
 }
 
@@ -190,13 +211,14 @@ struct Side {
     const detail::Listeners::Lists* body = nullptr;
     bool trigger = false;  // which moments: trigger or collision
 
-    Side(bool trigger_moment, Collider& c, detail::Listeners& of_collider, Rigidbody* rb, detail::Listeners* of_body)
+    Side(bool trigger_moment, Collider& c, detail::Listeners& of_collider, Rigidbody* rb, detail::Listeners* of_body,
+         std::uint64_t epoch)
         : trigger(trigger_moment) {
         object = &c.game_object();
-        own = &of_collider.of(*object);
+        own = &of_collider.of(*object, epoch);
         if (rb && &rb->game_object() != object) {
             body_object = &rb->game_object();
-            body = &of_body->of(*body_object);
+            body = &of_body->of(*body_object, epoch);
         }
     }
     const std::vector<Behaviour*>& list(const detail::Listeners::Lists& l) const {
@@ -236,12 +258,12 @@ void PhysicsWorld::dispatch_pairs() {
                (!r.second_body || r.second_body->world_ == this);
     };
 
-    auto side = [](bool trigger, Collider& c, Rigidbody* rb) {
-        return Side(trigger, c, c.listeners_, rb, rb ? &rb->listeners_ : nullptr);
+    auto side = [this](bool trigger, Collider& c, Rigidbody* rb) {
+        return Side(trigger, c, c.listeners_, rb, rb ? &rb->listeners_ : nullptr, listener_epoch_);
     };
 
     auto trigger_moment = [&](const PairRecord& r, Phase phase) {
-        if (!registered(r)) return;
+        if ((phase != Phase::exit && !r.hears) || !registered(r)) return;
         const char* name = phase == Phase::enter ? "on_trigger_enter" : phase == Phase::stay ? "on_trigger_stay" : "on_trigger_exit";
         auto send = [phase](Collider& other) {
             return [phase, &other](Behaviour& b) {
@@ -250,18 +272,23 @@ void PhysicsWorld::dispatch_pairs() {
                 else b.on_trigger_exit(other);
             };
         };
-        if (const Side s = side(true, *r.first, r.first_body); s.anyone()) notify(engine_, s, name, send(*r.second));
-        if (!registered(r)) return;
+        // A leave is worked out afresh: listeners may have come since the pair was found.
+        const std::uint8_t hears = phase == Phase::exit ? 3 : r.hears;
+        if (hears & 1)
+            if (const Side s = side(true, *r.first, r.first_body); s.anyone()) notify(engine_, s, name, send(*r.second));
+        if (!(hears & 2) || !registered(r)) return;
         if (const Side s = side(true, *r.second, r.second_body); s.anyone()) notify(engine_, s, name, send(*r.first));
     };
 
     auto contact_moment = [&](const PairRecord& r, Phase phase) {
-        if (!registered(r)) return;
+        if ((phase != Phase::exit && !r.hears) || !registered(r)) return;
+        const std::uint8_t hears = phase == Phase::exit ? 3 : r.hears;
         const char* name =
             phase == Phase::enter ? "on_collision_enter" : phase == Phase::stay ? "on_collision_stay" : "on_collision_exit";
         for (int sd = 0; sd < 2; ++sd) {
             if (!registered(r)) return;
             const bool first = sd == 0;
+            if (!(hears & (first ? 1 : 2))) continue;
             Collider* self = first ? r.first : r.second;
             const Side s = side(false, *self, first ? r.first_body : r.second_body);
             // Nobody listening: skip building what they would be told.

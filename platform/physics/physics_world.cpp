@@ -105,7 +105,8 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), bullet_(std::make_
     for (auto* v : {&raw_contacts_, &raw_triggers_, &found_contacts_, &found_triggers_, &contacts_, &contacts_next_,
                     &triggers_, &triggers_next_})
         v->reserve(512);
-    order_.reserve(512);
+    for (auto* v : {&contact_keys_, &trigger_keys_}) v->reserve(512);
+    for (auto* v : {&contact_order_, &trigger_order_}) v->reserve(512);
     raw_points_.reserve(2048);
     points_.reserve(2048);
     deferred_purges_.reserve(64);

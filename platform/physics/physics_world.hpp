@@ -81,7 +81,10 @@ public:
     void refresh();
 
     void on_physics_step(float dt) override;
-    void on_objects_changed() override { dirty_ = true; }
+    void on_objects_changed() override {
+        dirty_ = true;
+        ++listener_epoch_;
+    }
 
     Engine& engine() const { return engine_; }
     btDiscreteDynamicsWorld& bullet_world();
@@ -131,7 +134,10 @@ private:
     // steps so that a running world allocates nothing.
     std::vector<detail::PairRecord> raw_contacts_, raw_triggers_;
     std::vector<ContactPoint> raw_points_;
-    std::vector<detail::PairOrder> order_;
+    // Sorted keys of the raw records; Bullet keeps its manifolds in the same
+    // order from step to step, so last step's sort usually serves again.
+    std::vector<std::uint64_t> contact_keys_, trigger_keys_;
+    std::vector<detail::PairOrder> contact_order_, trigger_order_;
     std::vector<detail::PairRecord> found_contacts_, found_triggers_;
     std::vector<ContactPoint> points_;
     std::vector<detail::PairRecord> contacts_, contacts_next_;
@@ -143,6 +149,8 @@ private:
     long long steps_ = 0;
     bool profiling_ = false;
     PhysicsProfile profile_;
+    // Moves on whenever the engine's objects or components changed.
+    std::uint64_t listener_epoch_ = 1;
 };
 
 // Registers Rigidbody, the colliders and WheelCollider under their names.
