@@ -62,6 +62,7 @@ struct Actor {
     std::vector<Collider*> scratch;
     std::vector<WheelCollider*> wheels;
     Component* owner = nullptr;  // what pairs are keyed by
+    std::uint32_t owner_slot = 0;  // its slot, kept here for the pairs' sake
     int group = 0;
     bool in_world = false;
     bool awake = false;  // a static or free trigger's: moved by game code this step

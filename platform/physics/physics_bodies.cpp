@@ -278,6 +278,7 @@ void PhysicsWorld::build_static(Collider& c) {
     auto a = std::make_unique<Actor>();
     a->collider = &c;
     a->owner = &c;
+    a->owner_slot = c.slot();
     a->body = c.attached_;
     auto obj = std::make_unique<btCollisionObject>();
     obj->setCollisionShape(c.shape_->shape.get());
@@ -319,6 +320,7 @@ void PhysicsWorld::refresh() {
             a->object = std::move(rb);
             a->body = b;
             a->owner = b;
+            a->owner_slot = b->slot();
             b->actor_ = std::move(a);
         }
         b->actor_->scratch.clear();

@@ -73,14 +73,23 @@ void PhysicsWorld::gather_pairs() {
     raw_contacts_.clear();
     raw_triggers_.clear();
     raw_points_.clear();
-    // Whether anything on a side defines a trigger or a collision moment.
+    // Whether anything on a side defines a trigger or a collision moment;
+    // found once a step for each collider (the road is in most pairs).
     const std::uint64_t epoch = listener_epoch_;
-    auto hears = [epoch](bool trigger, Collider& c, Rigidbody* body) {
-        const auto& own = c.listeners_.of(c.game_object(), epoch);
-        if (!(trigger ? own.triggers : own.collisions).empty()) return true;
-        if (!body || &body->game_object() == &c.game_object()) return false;
-        const auto& its = body->listeners_.of(body->game_object(), epoch);
-        return !(trigger ? its.triggers : its.collisions).empty();
+    const long long step = steps_;
+    auto hears = [epoch, step](bool trigger, Collider& c, Rigidbody* body) {
+        if (c.hears_step_ != step) {
+            const auto& own = c.listeners_.of(c.game_object(), epoch);
+            bool t = !own.triggers.empty(), k = !own.collisions.empty();
+            if (body && &body->game_object() != &c.game_object()) {
+                const auto& its = body->listeners_.of(body->game_object(), epoch);
+                t = t || !its.triggers.empty();
+                k = k || !its.collisions.empty();
+            }
+            c.hears_ = static_cast<std::uint8_t>((t ? 1 : 0) | (k ? 2 : 0));
+            c.hears_step_ = step;
+        }
+        return (c.hears_ & (trigger ? 1 : 2)) != 0;
     };
     auto hears_pair = [&hears](bool trigger, const PairRecord& r) {
         return static_cast<std::uint8_t>((hears(trigger, *r.first, r.first_body) ? 1 : 0) |
@@ -120,11 +129,11 @@ void PhysicsWorld::gather_pairs() {
             }
             continue;
         }
-        const bool flip = a0->owner->slot() > a1->owner->slot();
+        const bool flip = a0->owner_slot > a1->owner_slot;
         const Actor& fa = flip ? *a1 : *a0;
         const Actor& sa = flip ? *a0 : *a1;
         PairRecord r;
-        r.key = pair_key(a0->owner->slot(), a1->owner->slot());
+        r.key = pair_key(a0->owner_slot, a1->owner_slot);
         const btManifoldPoint& p0 = m->getContactPoint(0);
         r.first = collider_of(fa, flip ? p0.m_index1 : p0.m_index0);
         r.second = collider_of(sa, flip ? p0.m_index0 : p0.m_index1);
