@@ -16,12 +16,51 @@ namespace {
 // Bullet rays need an end.
 constexpr float max_ray = 10000;
 
+enum class BoxRay { hit, miss, inside };
+
+// Slab test in the box's frame.
+BoxRay exact_box_hit(const btBoxShape& box, const btTransform& pose, const btVector3& from, const btVector3& to,
+                     btScalar& fraction, btVector3& normal) {
+    const btVector3 half = box.getHalfExtentsWithMargin();
+    const btTransform inv = pose.inverse();
+    const btVector3 a = inv(from);
+    const btVector3 d = inv(to) - a;
+    btScalar t0 = 0, t1 = 1, sign = 0;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < btScalar(1e-12)) {
+            if (a[i] < -half[i] || a[i] > half[i]) return BoxRay::miss;
+            continue;
+        }
+        btScalar near_t = (-half[i] - a[i]) / d[i], far_t = (half[i] - a[i]) / d[i];
+        btScalar s = -1;
+        if (near_t > far_t) {
+            std::swap(near_t, far_t);
+            s = 1;
+        }
+        if (near_t > t0) {
+            t0 = near_t;
+            axis = i;
+            sign = s;
+        }
+        t1 = std::min(t1, far_t);
+        if (t0 > t1) return BoxRay::miss;
+    }
+    if (axis < 0) return BoxRay::inside;
+    btVector3 local(0, 0, 0);
+    local[axis] = sign;
+    fraction = t0;
+    normal = pose.getBasis() * local;
+    return BoxRay::hit;
+}
+
 struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     RayCallback(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
     const btCollisionObject* ignore = nullptr;
     std::uint32_t layers = all_layers;
     bool triggers = false;
     Collider* hit_collider = nullptr;
+    bool exact = false;  // the result being added is our own exact one
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -33,62 +72,115 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
         const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         Collider* c = a ? a->collider_at(index) : nullptr;
         if (!c || !((layers >> (static_cast<unsigned>(c->game_object().layer) & 31u)) & 1u)) return m_closestHitFraction;
-        // Bullet's convex ray test is iterative and off by millimetres, which
-        // a stiff wheel spring turns into shaking; boxes get an exact answer.
-        const btCollisionShape* shape = r.m_collisionObject->getCollisionShape();
-        btTransform pose = r.m_collisionObject->getWorldTransform();
-        if (shape->isCompound() && index >= 0) {
-            const auto* compound = static_cast<const btCompoundShape*>(shape);
-            if (index < compound->getNumChildShapes()) {
-                pose = pose * compound->getChildTransform(index);
-                shape = compound->getChildShape(index);
+        if (!exact) {
+            // Bullet's convex ray test is iterative and off by millimetres,
+            // which a stiff wheel spring turns into shaking; boxes get an
+            // exact answer.
+            const btCollisionShape* shape = r.m_collisionObject->getCollisionShape();
+            btTransform pose = r.m_collisionObject->getWorldTransform();
+            if (shape->isCompound() && index >= 0) {
+                const auto* compound = static_cast<const btCompoundShape*>(shape);
+                if (index < compound->getNumChildShapes()) {
+                    pose = pose * compound->getChildTransform(index);
+                    shape = compound->getChildShape(index);
+                }
+            }
+            btScalar fraction;
+            btVector3 normal;
+            if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+                exact_box_hit(*static_cast<const btBoxShape*>(shape), pose, m_rayFromWorld, m_rayToWorld, fraction,
+                              normal) == BoxRay::hit) {
+                r.m_hitFraction = fraction;
+                r.m_hitNormalLocal = normal;
+                normal_in_world = true;
             }
         }
-        btScalar fraction;
-        btVector3 normal;
-        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
-            exact_box_hit(*static_cast<const btBoxShape*>(shape), pose, m_rayFromWorld, m_rayToWorld, fraction, normal)) {
-            r.m_hitFraction = fraction;
-            r.m_hitNormalLocal = normal;
-            normal_in_world = true;
-        }
+        if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
         hit_collider = c;
         return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
     }
 
-    // Slab test in the box's frame; false when the ray starts inside or misses.
-    static bool exact_box_hit(const btBoxShape& box, const btTransform& pose, const btVector3& from,
-                              const btVector3& to, btScalar& fraction, btVector3& normal) {
-        const btVector3 half = box.getHalfExtentsWithMargin();
-        const btTransform inv = pose.inverse();
-        const btVector3 a = inv(from);
-        const btVector3 d = inv(to) - a;
-        btScalar t0 = 0, t1 = 1, sign = 0;
-        int axis = -1;
-        for (int i = 0; i < 3; ++i) {
-            if (std::fabs(d[i]) < btScalar(1e-12)) {
-                if (a[i] < -half[i] || a[i] > half[i]) return false;
-                continue;
-            }
-            btScalar near_t = (-half[i] - a[i]) / d[i], far_t = (half[i] - a[i]) / d[i];
-            btScalar s = -1;
-            if (near_t > far_t) {
-                std::swap(near_t, far_t);
-                s = 1;
-            }
-            if (near_t > t0) {
-                t0 = near_t;
-                axis = i;
-                sign = s;
-            }
-            t1 = std::min(t1, far_t);
-            if (t0 > t1) return false;
+    // Boxes, and bodies made of a few boxes, are answered here without
+    // Bullet's convex cast; false leaves the object to Bullet (other shapes,
+    // or a ray that starts inside a box).
+    bool exact_object(const btCollisionObject* o) {
+        const btCollisionShape* shape = o->getCollisionShape();
+        const btTransform& pose = o->getWorldTransform();
+        btScalar fraction;
+        btVector3 normal;
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            const BoxRay got =
+                exact_box_hit(*static_cast<const btBoxShape*>(shape), pose, m_rayFromWorld, m_rayToWorld, fraction, normal);
+            if (got == BoxRay::inside) return false;
+            if (got == BoxRay::hit) report(o, -1, fraction, normal);
+            return true;
         }
-        if (axis < 0) return false;
-        btVector3 local(0, 0, 0);
-        local[axis] = sign;
-        fraction = t0;
-        normal = pose.getBasis() * local;
+        if (!shape->isCompound()) return false;
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        const int n = compound->getNumChildShapes();
+        if (n > 8) return false;
+        for (int i = 0; i < n; ++i)
+            if (compound->getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+        // Worked out in full before anything is reported, so that a start
+        // inside one child still leaves the whole body to Bullet.
+        btScalar best = m_closestHitFraction;
+        int best_child = -1;
+        btVector3 best_normal(0, 1, 0);
+        for (int i = 0; i < n; ++i) {
+            const BoxRay got = exact_box_hit(*static_cast<const btBoxShape*>(compound->getChildShape(i)),
+                                             pose * compound->getChildTransform(i), m_rayFromWorld, m_rayToWorld,
+                                             fraction, normal);
+            if (got == BoxRay::inside) return false;
+            if (got == BoxRay::hit && fraction < best) {
+                best = fraction;
+                best_child = i;
+                best_normal = normal;
+            }
+        }
+        if (best_child >= 0) report(o, best_child, best, best_normal);
+        return true;
+    }
+
+    void report(const btCollisionObject* o, int child, btScalar fraction, const btVector3& normal) {
+        if (fraction > m_closestHitFraction) return;
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = -1;
+        info.m_triangleIndex = child;
+        btCollisionWorld::LocalRayResult r(o, child >= 0 ? &info : nullptr, normal, fraction);
+        exact = true;
+        addSingleResult(r, true);
+        exact = false;
+    }
+};
+
+// Walks the broadphase along the ray, nearest boxes first clipping it.
+struct RayWalk : btBroadphaseRayCallback {
+    RayCallback& cb;
+    btTransform from, to;
+    btScalar length;
+
+    RayWalk(RayCallback& callback, const btVector3& a, const btVector3& b) : cb(callback) {
+        from.setIdentity();
+        from.setOrigin(a);
+        to.setIdentity();
+        to.setOrigin(b);
+        btVector3 dir = b - a;
+        length = dir.length();
+        dir /= length;
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0 ? 1 : 0;
+        }
+        m_lambda_max = length;
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (cb.m_closestHitFraction == btScalar(0)) return false;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(o->getBroadphaseHandle())) return true;
+        if (!cb.exact_object(o))
+            btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+        m_lambda_max = cb.m_closestHitFraction * length;
         return true;
     }
 };
@@ -267,7 +359,9 @@ bool PhysicsWorld::cast(const Vec3& from, const Vec3& to, const btCollisionObjec
     cb.ignore = ignore;
     cb.layers = layer_mask;
     cb.triggers = triggers;
-    bullet_->world.rayTest(a, b, cb);
+    if (!((b - a).length2() > btScalar(0))) return false;
+    RayWalk walk(cb, a, b);
+    bullet_->broadphase.rayTest(a, b, walk);
     if (!cb.hasHit() || !cb.hit_collider) return false;
     hit.point = from_bt(cb.m_hitPointWorld);
     const Vec3 n = from_bt(cb.m_hitNormalWorld);
