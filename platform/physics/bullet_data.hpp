@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/physics/collision_config.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace ts::detail {
@@ -130,7 +131,7 @@ struct WheelWork {
 };
 
 struct Bullet {
-    btDefaultCollisionConfiguration config;
+    CollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

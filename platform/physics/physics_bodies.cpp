@@ -195,7 +195,10 @@ void PhysicsWorld::build_body(Rigidbody& b) {
     const Vec3 old_com = a.com;
     a.com = com;
 
-    a.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(a.members.size()));
+    // A tree over the children only pays for many of them; without one, a new
+    // pair with the body allocates no search stack.
+    const bool tree = a.members.size() > 8;
+    a.compound = std::make_unique<btCompoundShape>(tree, static_cast<int>(a.members.size()));
     for (Collider* m : a.members) {
         Transform& mt = m->transform();
         const Vec3 rel = qi * (mt.transform_point(m->center) - p) - com;

@@ -41,36 +41,46 @@ TEST(ContactsTest, CarThroughTriggerZoneGetsOneEnterStaysAndOneLeave) {
 }
 
 TEST(ContactsTest, FrontCollisionNormalPointsBackAtTheCar) {
-    PhysicsFixture p;
-    p.ground();
-    TestCar car = p.car(Vec3(0, PhysicsFixture::car_rest_height, 0));
-    auto* car_log = car.root->add_component<ContactLog>();
-    GameObject* wall = p.box("Wall", Vec3(0, 1, 5), Vec3(6, 2, 0.5f));
-    wall->tag = "Wall";
-    auto* wall_log = wall->add_component<ContactLog>();
+    // A centre of mass set by hand away from the shell makes the body's shape
+    // a compound of one child, as the shipped cars have it.
+    for (bool own_centre : {false, true}) {
+        SCOPED_TRACE(own_centre ? "centre of mass set by hand" : "centre of mass from the shell");
+        PhysicsFixture p;
+        p.ground();
+        TestCar car = p.car(Vec3(0, PhysicsFixture::car_rest_height, 0));
+        if (own_centre) {
+            car.body->auto_center_of_mass = false;
+            car.body->center_of_mass = Vec3(0, -0.1f, 0.2f);
+        }
+        auto* car_log = car.root->add_component<ContactLog>();
+        GameObject* wall = p.box("Wall", Vec3(0, 1, 5), Vec3(6, 2, 0.5f));
+        wall->tag = "Wall";
+        auto* wall_log = wall->add_component<ContactLog>();
 
-    // Slow enough not to bounce off, which would rightly be a second contact.
-    car.body->set_velocity(Vec3(0, 0, 3));
-    car.drive(300);  // keeps pushing against the wall
-    p.seconds(3);
+        // Slow enough not to bounce off, which would rightly be a second contact.
+        car.body->set_velocity(Vec3(0, 0, 3));
+        car.drive(300);  // keeps pushing against the wall
+        p.seconds(3);
 
-    ASSERT_EQ(car_log->collision_enter, 1) << "once per new pair, however long it pushes";
-    EXPECT_GT(car_log->collision_stay, 20);
-    const Collision& c = car_log->first_collision;
-    EXPECT_EQ(c.game_object, wall);
-    EXPECT_EQ(c.tag(), "Wall");
-    EXPECT_EQ(c.rigidbody, nullptr);
-    EXPECT_LT(c.relative_velocity.z, -2) << "the wall comes at the car";
-    ASSERT_GT(c.contact_count, 0);
-    for (int i = 0; i < c.contact_count; ++i) {
-        EXPECT_LT(glm::dot(c.contact(i).normal, car.forward()), -0.9f);
-        EXPECT_EQ(c.contact(i).this_collider, car.shell);
-        EXPECT_NEAR(c.contact(i).point.z, 4.75f, 0.1f);
+        ASSERT_EQ(car_log->collision_enter, 1) << "once per new pair, however long it pushes";
+        EXPECT_GT(car_log->collision_stay, 20);
+        const Collision& c = car_log->first_collision;
+        EXPECT_EQ(c.game_object, wall);
+        EXPECT_EQ(c.tag(), "Wall");
+        EXPECT_EQ(c.rigidbody, nullptr);
+        EXPECT_LT(c.relative_velocity.z, -2) << "the wall comes at the car";
+        ASSERT_GT(c.contact_count, 0);
+        for (int i = 0; i < c.contact_count; ++i) {
+            EXPECT_LT(glm::dot(c.contact(i).normal, car.forward()), -0.9f);
+            EXPECT_EQ(c.contact(i).this_collider, car.shell);
+            EXPECT_NEAR(c.contact(i).point.z, 4.75f, 0.1f);
+        }
+        // The wall sees the same contact from its side.
+        ASSERT_EQ(wall_log->collision_enter, 1);
+        EXPECT_EQ(wall_log->first_collision.rigidbody, car.body);
+        EXPECT_GT(glm::dot(wall_log->first_collision.contact(0).normal, car.forward()), 0.9f);
+        EXPECT_EQ(wall_log->first_collision.contact(0).other_collider, car.shell);
     }
-    // The wall sees the same contact from its side.
-    ASSERT_EQ(wall_log->collision_enter, 1);
-    EXPECT_EQ(wall_log->first_collision.rigidbody, car.body);
-    EXPECT_GT(glm::dot(wall_log->first_collision.contact(0).normal, car.forward()), 0.9f);
 }
 
 TEST(ContactsTest, RestingContactEntersOnceAndLeavesWhenLifted) {
