@@ -93,13 +93,14 @@ struct EngineScene {
 void BM_PhysicsStepEngine(benchmark::State& state) {
     EngineScene scene;
     for (int i = 0; i < 100; ++i) scene.engine.step(ts::Time::fixed_delta_time);  // settle, warm the buffers
-    const long long before = all_allocations();
-    long long steps = 0;
+    // Counted around the steps alone, not the benchmark's own bookkeeping.
+    long long allocs = 0, steps = 0;
     for (auto _ : state) {
+        const long long before = all_allocations();
         scene.engine.step(ts::Time::fixed_delta_time);
+        allocs += all_allocations() - before;
         ++steps;
     }
-    const long long allocs = all_allocations() - before;
     state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(steps);
     state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }
@@ -192,13 +193,13 @@ struct BareScene {
 void BM_PhysicsStepBareBullet(benchmark::State& state) {
     BareScene scene;
     for (int i = 0; i < 100; ++i) scene.step();
-    const long long before = all_allocations();
-    long long steps = 0;
+    long long allocs = 0, steps = 0;
     for (auto _ : state) {
+        const long long before = all_allocations();
         benchmark::DoNotOptimize(scene.step());
+        allocs += all_allocations() - before;
         ++steps;
     }
-    const long long allocs = all_allocations() - before;
     state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(steps);
     state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }

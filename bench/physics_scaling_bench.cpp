@@ -63,16 +63,17 @@ struct Scene {
 
 void BM_PhysicsScaling(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    const long long before = bench::all_allocations();
-    long long steps = 0;
+    // Counted around the steps alone, not the benchmark's own bookkeeping.
+    long long allocs = 0, steps = 0;
     for (auto _ : state) {
+        const long long before = bench::all_allocations();
         scene.step();
+        allocs += bench::all_allocations() - before;
         ++steps;
     }
     state.counters["cars"] = static_cast<double>(state.range(0));
     state.counters["props"] = static_cast<double>(state.range(1));
-    state.counters["allocs_per_step"] =
-        static_cast<double>(bench::all_allocations() - before) / static_cast<double>(steps);
+    state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(steps);
 }
 BENCHMARK(BM_PhysicsScaling)
     ->ArgNames({"cars", "props"})

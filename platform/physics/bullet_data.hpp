@@ -130,11 +130,37 @@ struct WheelWork {
     btScalar forward_impulse = 0, side_impulse = 0, brake_impulse = 0;
 };
 
+// Bullet's arrays grow by doubling whenever a step holds more contacts than
+// any before it; these start with room for a busy level, so that a running
+// world does not allocate when a car first ploughs into a row of cones.
+inline constexpr int room_for_manifolds = 1024;
+inline constexpr int room_for_contacts = 2048;
+
+struct Dispatcher : btCollisionDispatcher {
+    explicit Dispatcher(btCollisionConfiguration* c) : btCollisionDispatcher(c) {
+        m_manifoldsPtr.reserve(room_for_manifolds);
+    }
+};
+
+struct Solver : btSequentialImpulseConstraintSolver {
+    Solver() {
+        m_tmpSolverBodyPool.reserve(room_for_manifolds);
+        m_tmpSolverContactConstraintPool.reserve(room_for_contacts);
+        m_tmpSolverContactFrictionConstraintPool.reserve(room_for_contacts);
+        m_tmpSolverContactRollingFrictionConstraintPool.reserve(64);
+        m_tmpSolverNonContactConstraintPool.reserve(64);
+        m_orderTmpConstraintPool.reserve(room_for_contacts);
+        m_orderFrictionConstraintPool.reserve(room_for_contacts);
+        m_orderNonContactConstraintPool.reserve(64);
+        m_tmpConstraintSizesPool.reserve(64);
+    }
+};
+
 struct Bullet {
     CollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    Solver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 };
 
