@@ -84,8 +84,17 @@ struct Actor {
     bool auto_com = true;
     bool has_wheels = false;
 
+    // A body of one collider: that one, kept here so that pairs need not
+    // look into `members`.
+    Collider* only = nullptr;
+    // Whether the objects of `collider` or `only` (and of the body) hear
+    // trigger (bit 0) or collision (bit 1) moments, as found in `hears_step`.
+    mutable long long hears_step = -1;
+    mutable std::uint8_t hears = 0;
+
     Collider* collider_at(int index) const {
         if (collider) return collider;
+        if (only) return only;
         if (index >= 0 && static_cast<size_t>(index) < members.size()) return members[static_cast<size_t>(index)];
         return members.empty() ? nullptr : members.front();
     }

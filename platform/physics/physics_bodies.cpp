@@ -56,6 +56,7 @@ void PhysicsWorld::remove(Collider& c) {
         a.compound.reset();
         for (Collider* m : a.members) m->member_of_ = nullptr;
         a.members.clear();
+        a.only = nullptr;
     }
     destroy_actor(c.own_);
     c.shape_.reset();
@@ -164,6 +165,7 @@ void PhysicsWorld::build_body(Rigidbody& b) {
     a.in_world = false;
     for (Collider* m : a.members) m->member_of_ = nullptr;
     a.members = a.scratch;
+    a.only = a.members.size() == 1 ? a.members.front() : nullptr;
 
     a.mass = b.mass;
     a.kinematic = b.is_kinematic;
@@ -349,6 +351,8 @@ void PhysicsWorld::refresh() {
             a.compound.reset();
             for (Collider* m : a.members) m->member_of_ = nullptr;
             a.members.clear();
+            a.only = nullptr;
+        a.only = nullptr;
         }
         if (c->own_ && (place != Placement::own || reshaped || c->own_->body != c->attached_)) destroy_actor(c->own_);
         if (target) target->actor_->scratch.push_back(c);

@@ -77,19 +77,32 @@ void PhysicsWorld::gather_pairs() {
     // found once a step for each collider (the road is in most pairs).
     const std::uint64_t epoch = listener_epoch_;
     const long long step = steps_;
-    auto hears = [epoch, step](bool trigger, Collider& c, Rigidbody* body) {
+    auto find = [epoch](Collider& c, Rigidbody* body) {
+        const auto& own = c.listeners_.of(c.game_object(), epoch);
+        bool t = !own.triggers.empty(), k = !own.collisions.empty();
+        if (body && &body->game_object() != &c.game_object()) {
+            const auto& its = body->listeners_.of(body->game_object(), epoch);
+            t = t || !its.triggers.empty();
+            k = k || !its.collisions.empty();
+        }
+        return static_cast<std::uint8_t>((t ? 1 : 0) | (k ? 2 : 0));
+    };
+    auto hears = [&find, step](bool trigger, Collider& c, Rigidbody* body) {
         if (c.hears_step_ != step) {
-            const auto& own = c.listeners_.of(c.game_object(), epoch);
-            bool t = !own.triggers.empty(), k = !own.collisions.empty();
-            if (body && &body->game_object() != &c.game_object()) {
-                const auto& its = body->listeners_.of(body->game_object(), epoch);
-                t = t || !its.triggers.empty();
-                k = k || !its.collisions.empty();
-            }
-            c.hears_ = static_cast<std::uint8_t>((t ? 1 : 0) | (k ? 2 : 0));
+            c.hears_ = find(c, body);
             c.hears_step_ = step;
         }
         return (c.hears_ & (trigger ? 1 : 2)) != 0;
+    };
+    // The same for the collider of a contact, kept on its actor when that
+    // has only the one.
+    auto actor_hears = [&](const Actor& a, Collider& c, Rigidbody* body) {
+        if (&c != a.collider && &c != a.only) return hears(false, c, body);
+        if (a.hears_step != step) {
+            a.hears = find(c, body);
+            a.hears_step = step;
+        }
+        return (a.hears & 2) != 0;
     };
     auto hears_pair = [&hears](bool trigger, const PairRecord& r) {
         return static_cast<std::uint8_t>((hears(trigger, *r.first, r.first_body) ? 1 : 0) |
@@ -146,7 +159,8 @@ void PhysicsWorld::gather_pairs() {
         r.points = static_cast<std::uint32_t>(raw_points_.size());
         // Most pairs are props resting on the road, with nobody to tell: the
         // points are only kept when a side listens.
-        r.hears = hears_pair(false, r);
+        r.hears = static_cast<std::uint8_t>((actor_hears(fa, *r.first, r.first_body) ? 1 : 0) |
+                                            (actor_hears(sa, *r.second, r.second_body) ? 2 : 0));
         if (!r.hears) {
             for (int k = 0; k < points; ++k) r.min_distance = std::min(r.min_distance, m->getContactPoint(k).getDistance());
             raw_contacts_.push_back(r);
