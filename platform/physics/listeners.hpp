@@ -16,6 +16,13 @@ namespace ts::detail {
 
 class Listeners {
 public:
+    // Room for a usual object, so that its first pair in a step allocates nothing.
+    Listeners() {
+        seen_.reserve(8);
+        lists_.triggers.reserve(4);
+        lists_.collisions.reserve(4);
+    }
+
     struct Lists {
         std::vector<Behaviour*> triggers;    // defining a trigger moment
         std::vector<Behaviour*> collisions;  // defining a collision moment
