@@ -258,11 +258,7 @@ void call(Engine& engine, GameObject& o, const std::vector<Behaviour*>& list, co
     if (!o.active_in_hierarchy()) return;
     for (Behaviour* b : list) {
         if (!b->is_active_and_enabled()) continue;
-        try {
-            f(*b);
-        } catch (const std::exception& e) {
-            engine.report_exception(*b, moment, e);
-        }
+        engine.call_moment(*b, moment, [&] { f(*b); });
     }
 }
 

@@ -284,19 +284,13 @@ Graphic* Selectable::tinted_graphic() const {
     return game_object().get_component<Graphic>();
 }
 
-void Selectable::report(const char* what, const std::exception& e) { engine().report_exception(*this, what, e); }
-
 void Button::click() {
     // Copies: a binding may well rebuild the button's own lists.
     const auto bindings = on_click;
     for (const auto& b : bindings) b(this);
     const auto listeners = listeners_;
     for (const auto& fn : listeners) {
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            report("on_click", e);
-        }
+        engine().call_moment(*this, "on_click", [&] { fn(); });
     }
 }
 
@@ -321,11 +315,7 @@ void Slider::set_value(float v) {
     for (const auto& b : bindings) b(this);
     const auto listeners = listeners_;
     for (const auto& fn : listeners) {
-        try {
-            fn(value);
-        } catch (const std::exception& e) {
-            report("on_value_changed", e);
-        }
+        engine().call_moment(*this, "on_value_changed", [&] { fn(value); });
     }
 }
 
@@ -444,11 +434,7 @@ void InputField::notify_value() {
     for (const auto& b : bindings) b(this);
     const auto listeners = value_listeners_;
     for (const auto& fn : listeners) {
-        try {
-            fn(text);
-        } catch (const std::exception& e) {
-            report("on_value_changed", e);
-        }
+        engine().call_moment(*this, "on_value_changed", [&] { fn(text); });
     }
 }
 
@@ -458,11 +444,7 @@ void InputField::end_edit() {
     for (const auto& b : bindings) b(this);
     const auto listeners = end_listeners_;
     for (const auto& fn : listeners) {
-        try {
-            fn(text);
-        } catch (const std::exception& e) {
-            report("on_end_edit", e);
-        }
+        engine().call_moment(*this, "on_end_edit", [&] { fn(text); });
     }
 }
 

@@ -234,7 +234,6 @@ protected:
     virtual void pointer_drag(UiSystem&, Vec2) {}
     // `inside`: the pointer came up over this selectable, which makes a click.
     virtual void pointer_up(UiSystem&, Vec2, bool /*inside*/) {}
-    void report(const char* what, const std::exception& e);
 
 private:
     int held_ = 0;

@@ -243,3 +243,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace ts
+
+namespace ts {
+namespace {
+
+// Throws something that is not a std::exception from every contact moment.
+class ThrowingListener : public Behaviour {
+public:
+    int heard = 0;
+    void on_trigger_enter(Collider&) override {
+        ++heard;
+        throw 42;
+    }
+};
+
+TEST(ContactsTest, AnyExceptionFromAContactMomentIsLoggedAndTheFrameGoesOn) {
+    PhysicsFixture p;
+    GameObject* zone = p.box("Zone", Vec3(0, 0, 0), Vec3(2, 2, 2));
+    zone->get_component<BoxCollider>()->is_trigger = true;
+    auto* listener = zone->add_component<ThrowingListener>();
+    auto* next = zone->add_component<ContactLog>();
+    p.box("Crate", Vec3(0, 0.2f, 0), Vec3(0.5f, 0.5f, 0.5f), 10);
+
+    ASSERT_NO_THROW(p.steps(3));
+    EXPECT_EQ(listener->heard, 1);
+    EXPECT_EQ(next->trigger_enter, 1) << "the next listener still hears it";
+    bool logged = false;
+    for (const std::string& line : p.engine().log().lines())
+        logged = logged || (line.find("on_trigger_enter") != std::string::npos &&
+                            line.find("unknown type") != std::string::npos);
+    EXPECT_TRUE(logged);
+}
+
+}  // namespace
+}  // namespace ts
