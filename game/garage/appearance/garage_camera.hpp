@@ -1,0 +1,78 @@
+#pragma once
+// The garage camera: the player drags to orbit the shown car, and the camera
+// jumps to fixed poses while a customisation view is open. Also the garage
+// floor, shown with the garage.
+
+#include "platform/engine/engine.hpp"
+
+namespace ts {
+
+class NumberPlateCus;
+class SuspensionCustomization;
+class CarCustomization;
+
+// Eases a camera behind and above a target.
+class SmoothFollowMenu : public Behaviour {
+public:
+    Ref<Transform> target;
+    float distance = 10;
+    float height = 5;
+    float rotationDamping = 0;
+    float heightDamping = 0;
+    float wantedRotationAngle = 0;  // runtime
+    float wantedHeight = 0;         // runtime
+
+    void FollowTargetCaller();
+
+    static void describe(Describe<SmoothFollowMenu>& d);
+};
+
+class CameraRot : public Behaviour {
+public:
+    Ref<NumberPlateCus> NumberPlateCusScript;
+    Ref<SuspensionCustomization> suspensioncust;
+    Ref<CarCustomization> carcustom;
+    Ref<Transform> NumberPlateViewCamPos, camberviewPos, suspensionviewpos, paintviewPos;
+    bool clicked = false;
+    bool Garageclicked = true;
+    float xAxis = 0;
+    float yAxis = 0;
+    float xSpeed = 65;
+    float yspeed = 10;
+    Ref<SmoothFollowMenu> SmoothFollowCamera;
+    Ref<Transform> CarCamObj;
+
+    void awake() override { Garageclicked = true; }
+    void start() override;
+    void update() override;
+    void late_update() override;
+
+    void Click1() { clicked = true; }
+    void click2() { clicked = false; }
+    void GarageClick() { Garageclicked = true; }
+    void GarageBackclick() { Garageclicked = true; }
+
+    static void describe(Describe<CameraRot>& d);
+};
+
+// Shows the floor object with the garage and hides it without.
+class GarageFloor : public Behaviour {
+public:
+    Ref<GameObject> CarFloor;
+
+    void on_enable() override {
+        if (GameObject* f = CarFloor.get()) f->set_active(true);
+    }
+    void on_disable() override {
+        if (GameObject* f = CarFloor.get()) f->set_active(false);
+    }
+
+    static void describe(Describe<GarageFloor>& d) { d.field("CarFloor", &GarageFloor::CarFloor); }
+};
+
+// Angle interpolation along the shorter way round, degrees; t clamped to 0..1.
+float lerp_angle(float from, float to, float t);
+
+void register_garage_camera_types(Registry& registry);
+
+}  // namespace ts
