@@ -118,8 +118,17 @@ def body_parts(n, c, s):
         cab_len = L * clen
         z = cz * L / 2
         cab_w = W * (0.94 if kind in ("van", "suv", "offroader") else 0.86)
-        parts.append(box("rounded_box", (0, top + cab_h / 2 - 0.02, z), (cab_w, cab_h, cab_len), glass,
-                         bevel=0.1 if kind in ("van", "offroader") else 0.2))
+        if kind == "van":
+            # A van's box is bodywork with windows cut in, not a glasshouse.
+            parts.append(box("rounded_box", (0, top + cab_h / 2 - 0.02, z), (cab_w, cab_h, cab_len), paint, bevel=0.1))
+            front = z + cab_len / 2
+            parts.append(box("box", (0, top + cab_h * 0.55, front + 0.005), (cab_w * 0.9, cab_h * 0.5, 0.02), glass))
+            for x in (-1, 1):
+                parts.append(box("box", (x * (cab_w / 2 + 0.005), top + cab_h * 0.6, front - cab_len * 0.3),
+                                 (0.02, cab_h * 0.4, cab_len * 0.5), glass))
+        else:
+            parts.append(box("rounded_box", (0, top + cab_h / 2 - 0.02, z), (cab_w, cab_h, cab_len), glass,
+                             bevel=0.1 if kind == "offroader" else 0.2))
         parts.append(box("rounded_box", (0, top + cab_h - 0.03, z), (cab_w * 0.96, 0.07, cab_len * 0.9), paint,
                          bevel=0.03))
         # Pillars between the windows, in the body colour.
