@@ -251,9 +251,10 @@ def plate_object(c, drivable):
         comps.append({"type": "GetSetPlateNumber", "PlateText": ".", "CarNumberP": ".",
                       "NumberPlate": PLATE_SPRITES})
     return {
-        "name": "NumberPlate", "position": r3((0, y, -L / 2 - 0.012)), "rotation": [0, 180, 0],
+        # Unturned, so its rear (-z) face shows the picture and the letters read left to right.
+        "name": "NumberPlate", "position": r3((0, y, -L / 2 - 0.012)),
         "components": comps,
-        "children": [{"name": "Letters", "position": [0, 0, 0.008],
+        "children": [{"name": "Letters", "position": [0, 0, -0.008],
                       "components": [{"type": "MeshFilter", "parts": []},
                                      {"type": "MeshRenderer", "materials": ["plate_letters"],
                                       "cast_shadows": False}]}]}
@@ -402,7 +403,8 @@ def garage():
 MATERIALS = {
     "car_chrome": {"color": "#D8DCE0", "smoothness": 0.95, "reflectivity": 0.7},
     # The plate board takes its picture from the plate at run time.
-    "plate_board": {"color": "#FFFFFF", "smoothness": 0.3},
+    # The board shows its rear face, whose texture runs right to left: mirrored back.
+    "plate_board": {"color": "#FFFFFF", "smoothness": 0.3, "texture_scale": [-1, 1]},
     "plate_letters": {"shader": "unlit", "color": "#0D255B"},
     "garage_floor": {"color": "#5C6068", "smoothness": 0.6, "reflectivity": 0.25},
     "garage_wall": {"color": "#2E3440", "smoothness": 0.1},
