@@ -37,6 +37,32 @@ void set_string(Engine& e, std::string_view key, std::string_view v) {
     if (PrefStore* p = prefs(e)) p->set_string(key, v);
 }
 
+int car_price(int car) {
+    static constexpr int prices[10] = {0, 5000, 10000, 30000, 50000, 80000, 100000, 120000, 140000, 160000};
+    return car >= 1 && car <= 9 ? prices[car] : 0;
+}
+
+std::string car_price_text(int car) { return car >= 1 && car <= 9 ? std::to_string(car_price(car)) : std::string(); }
+
+bool car_owned(Engine& e, int car) {
+    if (car == 0) return true;
+    const std::string_view key = keys::CarPurcahsed(car);
+    return !key.empty() && get_int(e, key) == 1;
+}
+
+int owned_car_count(Engine& e) {
+    int n = 1;
+    for (int c = 1; c <= 9; ++c) n += get_int(e, keys::CarPurcahsed(c)) == 1 ? 1 : 0;
+    return n;
+}
+
+int first_affordable_car(Engine& e) {
+    const int have = coins(e);
+    for (int c = 1; c <= 9; ++c)
+        if (!car_owned(e, c) && car_price(c) <= have) return c;
+    return -1;
+}
+
 int coins(Engine& e) { return get_int(e, keys::HighScoreDB); }
 
 bool enough(Engine& e, int price) { return coins(e) >= price; }

@@ -11,6 +11,15 @@
 
 namespace ts::garage {
 
+// The ten cars: car index 0 is always owned and free; 1..9 cost coins.
+int car_price(int car);              // 0 for car 0 and any index outside 1..9
+std::string car_price_text(int car);  // "5000" .. "160000"; "" for car 0
+bool car_owned(Engine& e, int car);
+int owned_car_count(Engine& e);       // car 0 and every owned car of 1..9
+// The first car, in the order 1..9, that is not owned and costs at most the
+// coins; -1 when there is none.
+int first_affordable_car(Engine& e);
+
 // Every appearance item and the per-purchase price of the suspension screen.
 inline constexpr int appearance_price = 500;
 

@@ -8,7 +8,9 @@
 #include "game/garage/appearance/car_setup.hpp"
 #include "game/garage/appearance/color_screens.hpp"
 #include "game/garage/appearance/number_plate.hpp"
+#include "game/garage/upgrades/garage_common.hpp"
 #include "game/garage/upgrades/upgrade_pages.hpp"
+#include "tests/game/garage/garage_fixture.hpp"
 
 namespace ts {
 namespace {
@@ -94,6 +96,33 @@ TEST(AppearanceSlots, PaintAndRimSlotPerCar) {
     }
     EXPECT_EQ(paint::paint_slot(10), -1);
     EXPECT_EQ(paint::rim_slot(-1), -1);
+}
+
+TEST(GarageCars, PricesOwnershipAndTheFirstAffordableCar) {
+    const int prices[10] = {0, 5000, 10000, 30000, 50000, 80000, 100000, 120000, 140000, 160000};
+    for (int c = 0; c < 10; ++c) {
+        EXPECT_EQ(garage::car_price(c), prices[c]) << c;
+        EXPECT_EQ(garage::car_price_text(c), c == 0 ? "" : std::to_string(prices[c])) << c;
+    }
+    test::Garage g;
+    Engine& e = g.engine();
+    EXPECT_TRUE(garage::car_owned(e, 0));
+    EXPECT_EQ(garage::owned_car_count(e), 1);
+    g.prefs.set_int("CarThreePurcahsed", 1);
+    g.prefs.set_int("CarTenPurcahsed", 1);
+    EXPECT_EQ(garage::owned_car_count(e), 3) << "cars 0, 2 and 9";
+    const struct {
+        int coins;
+        int first;
+    } prompts[] = {{60000, 3}, {4999, -1}, {5000, 1}, {160000, 1}};
+    g.prefs.set_int("CarTwoPurcahsed", 1);
+    g.prefs.set_int("CarThreePurcahsed", 1);
+    g.prefs.set_int("CarTenPurcahsed", 0);
+    for (const auto& p : prompts) {
+        g.prefs.set_int("CarTwoPurcahsed", p.first == 1 ? 0 : 1);
+        g.prefs.set_int(keys::HighScoreDB, p.coins);
+        EXPECT_EQ(garage::first_affordable_car(e), p.first) << p.coins;
+    }
 }
 
 TEST(PlateText, KeepsTenLettersDigitsSpacesAndHyphens) {
