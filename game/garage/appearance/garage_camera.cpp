@@ -6,6 +6,8 @@
 #include "game/garage/appearance/color_screens.hpp"
 #include "game/garage/appearance/number_plate.hpp"
 #include "game/garage/appearance/suspension.hpp"
+#include "game/garage/upgrades/garage_common.hpp"
+#include "game/progress/keys.hpp"
 
 namespace ts {
 
@@ -122,10 +124,21 @@ void CameraRot::describe(Describe<CameraRot>& d) {
         .method("GarageBackclick", &CameraRot::GarageBackclick);
 }
 
+void CoinsLabel::late_update() { garage::set_text(Label, std::to_string(garage::coins(engine()))); }
+
+void GarageCarName::late_update() {
+    const int c = garage::shown_car(MenuScScript);
+    if (c >= 0 && c < static_cast<int>(Names.size())) garage::set_text(Label, Names[static_cast<size_t>(c)]);
+}
+
 void register_garage_camera_types(Registry& registry) {
     registry.add<SmoothFollowMenu>("SmoothFollowMenu");
     registry.add<CameraRot>("CameraRot");
     registry.add<GarageFloor>("GarageFloor");
+    registry.add<GarageDragArea>("GarageDragArea");
+    registry.add<MenuBackdropSwitch>("MenuBackdropSwitch");
+    registry.add<CoinsLabel>("CoinsLabel");
+    registry.add<GarageCarName>("GarageCarName");
 }
 
 }  // namespace ts

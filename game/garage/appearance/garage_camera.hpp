@@ -4,6 +4,7 @@
 // floor, shown with the garage.
 
 #include "platform/engine/engine.hpp"
+#include "platform/ui/ui.hpp"
 
 namespace ts {
 
@@ -68,6 +69,63 @@ public:
     }
 
     static void describe(Describe<GarageFloor>& d) { d.field("CarFloor", &GarageFloor::CarFloor); }
+};
+
+// The garage's drag area: a press anywhere on it starts the orbit drag and
+// the release ends it, wherever the pointer is then.
+class GarageDragArea : public Selectable {
+public:
+    std::vector<MethodCall> on_press;
+    std::vector<MethodCall> on_release;
+
+    static void describe(Describe<GarageDragArea>& d) {
+        d.inherit<Selectable>().field("on_press", &GarageDragArea::on_press).field("on_release", &GarageDragArea::on_release);
+    }
+
+protected:
+    void pointer_down(UiSystem&, Vec2) override {
+        for (const MethodCall& c : on_press) c(this);
+    }
+    void pointer_up(UiSystem&, Vec2, bool) override {
+        for (const MethodCall& c : on_release) c(this);
+    }
+};
+
+// The menu's flat backdrop gives way to the garage set: hidden while this
+// object is active, shown again when it goes.
+class MenuBackdropSwitch : public Behaviour {
+public:
+    Ref<GameObject> Backdrop;
+
+    void on_enable() override {
+        if (GameObject* b = Backdrop.get()) b->set_active(false);
+    }
+    void on_disable() override {
+        if (GameObject* b = Backdrop.get()) b->set_active(true);
+    }
+
+    static void describe(Describe<MenuBackdropSwitch>& d) { d.field("Backdrop", &MenuBackdropSwitch::Backdrop); }
+};
+
+// Keeps a text on the coin balance, so every garage screen shows what a
+// purchase left, whichever class made it.
+class CoinsLabel : public Behaviour {
+public:
+    Ref<Text> Label;
+    void late_update() override;
+    static void describe(Describe<CoinsLabel>& d) { d.field("Label", &CoinsLabel::Label); }
+};
+
+// The name of the car the garage shows.
+class GarageCarName : public Behaviour {
+public:
+    Ref<GameObject> MenuScScript;
+    Ref<Text> Label;
+    std::vector<std::string> Names;  // by car index
+    void late_update() override;
+    static void describe(Describe<GarageCarName>& d) {
+        d.field("MenuScScript", &GarageCarName::MenuScScript).field("Label", &GarageCarName::Label).field("Names", &GarageCarName::Names);
+    }
 };
 
 // Angle interpolation along the shorter way round, degrees; t clamped to 0..1.
