@@ -396,7 +396,9 @@ def garage():
         {"name": "CamberViewPos", "position": [1.6, 0.6, 4.2], "rotation": [4, 200, 0]},
         {"name": "CamGarageView", "position": [5.5, 2.3, 6.5], "rotation": [12, 220, 0]},
     ]
-    return {"name": "Garage", "components": [{"type": "GarageFloor", "CarFloor": "./Turntable"}],
+    # The menu scene names the backdrop that gives way to the set.
+    return {"name": "Garage", "components": [{"type": "GarageFloor", "CarFloor": "./Turntable"},
+                                             {"type": "MenuBackdropSwitch", "Backdrop": []}],
             "children": props + [floor, {"name": "MenuCars", "children": cars}] + views}
 
 

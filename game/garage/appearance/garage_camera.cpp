@@ -131,6 +131,47 @@ void GarageCarName::late_update() {
     if (c >= 0 && c < static_cast<int>(Names.size())) garage::set_text(Label, Names[static_cast<size_t>(c)]);
 }
 
+void GaragePanels::open(const Ref<GameObject>& panel) {
+    Close();
+    garage::show(panel, true);
+    garage::show(GaragePanel, false);
+}
+
+void GaragePanels::page(const Ref<GameObject>& p) {
+    for (const Ref<GameObject>* o : {&EnginePage, &BrakePage, &ExhaustPage, &AirIntakePage}) garage::show(*o, o->get() == p.get());
+}
+
+void GaragePanels::Close() {
+    for (const Ref<GameObject>* o : {&UpgradePanel, &PaintPanel, &RimPanel, &PlatePanel, &SuspensionPanel, &CamberPanel})
+        garage::show(*o, false);
+    garage::show(GaragePanel, true);
+}
+
+void GaragePanels::describe(Describe<GaragePanels>& d) {
+    d.field("GaragePanel", &GaragePanels::GaragePanel)
+        .field("UpgradePanel", &GaragePanels::UpgradePanel)
+        .field("EnginePage", &GaragePanels::EnginePage)
+        .field("BrakePage", &GaragePanels::BrakePage)
+        .field("ExhaustPage", &GaragePanels::ExhaustPage)
+        .field("AirIntakePage", &GaragePanels::AirIntakePage)
+        .field("PaintPanel", &GaragePanels::PaintPanel)
+        .field("RimPanel", &GaragePanels::RimPanel)
+        .field("PlatePanel", &GaragePanels::PlatePanel)
+        .field("SuspensionPanel", &GaragePanels::SuspensionPanel)
+        .field("CamberPanel", &GaragePanels::CamberPanel)
+        .method("OpenUpgrades", &GaragePanels::OpenUpgrades)
+        .method("OpenEngine", &GaragePanels::OpenEngine)
+        .method("OpenBrake", &GaragePanels::OpenBrake)
+        .method("OpenExhaust", &GaragePanels::OpenExhaust)
+        .method("OpenAirIntake", &GaragePanels::OpenAirIntake)
+        .method("OpenPaint", &GaragePanels::OpenPaint)
+        .method("OpenRims", &GaragePanels::OpenRims)
+        .method("OpenPlate", &GaragePanels::OpenPlate)
+        .method("OpenSuspension", &GaragePanels::OpenSuspension)
+        .method("OpenCamber", &GaragePanels::OpenCamber)
+        .method("Close", &GaragePanels::Close);
+}
+
 void register_garage_camera_types(Registry& registry) {
     registry.add<SmoothFollowMenu>("SmoothFollowMenu");
     registry.add<CameraRot>("CameraRot");
@@ -139,6 +180,7 @@ void register_garage_camera_types(Registry& registry) {
     registry.add<MenuBackdropSwitch>("MenuBackdropSwitch");
     registry.add<CoinsLabel>("CoinsLabel");
     registry.add<GarageCarName>("GarageCarName");
+    registry.add<GaragePanels>("GaragePanels");
 }
 
 }  // namespace ts

@@ -95,13 +95,15 @@ protected:
 // object is active, shown again when it goes.
 class MenuBackdropSwitch : public Behaviour {
 public:
-    Ref<GameObject> Backdrop;
+    std::vector<Ref<GameObject>> Backdrop;
 
     void on_enable() override {
-        if (GameObject* b = Backdrop.get()) b->set_active(false);
+        for (auto& b : Backdrop)
+            if (GameObject* o = b.get()) o->set_active(false);
     }
     void on_disable() override {
-        if (GameObject* b = Backdrop.get()) b->set_active(true);
+        for (auto& b : Backdrop)
+            if (GameObject* o = b.get()) o->set_active(true);
     }
 
     static void describe(Describe<MenuBackdropSwitch>& d) { d.field("Backdrop", &MenuBackdropSwitch::Backdrop); }
@@ -126,6 +128,36 @@ public:
     static void describe(Describe<GarageCarName>& d) {
         d.field("MenuScScript", &GarageCarName::MenuScScript).field("Label", &GarageCarName::Label).field("Names", &GarageCarName::Names);
     }
+};
+
+// Opens and closes the garage's screens: one panel shown, the garage's own
+// buttons hidden while it is open, and back again.
+class GaragePanels : public Behaviour {
+public:
+    Ref<GameObject> GaragePanel;
+    Ref<GameObject> UpgradePanel, EnginePage, BrakePage, ExhaustPage, AirIntakePage;
+    Ref<GameObject> PaintPanel, RimPanel, PlatePanel, SuspensionPanel, CamberPanel;
+
+    void OpenUpgrades() {
+        open(UpgradePanel);
+        page(EnginePage);
+    }
+    void OpenEngine() { page(EnginePage); }
+    void OpenBrake() { page(BrakePage); }
+    void OpenExhaust() { page(ExhaustPage); }
+    void OpenAirIntake() { page(AirIntakePage); }
+    void OpenPaint() { open(PaintPanel); }
+    void OpenRims() { open(RimPanel); }
+    void OpenPlate() { open(PlatePanel); }
+    void OpenSuspension() { open(SuspensionPanel); }
+    void OpenCamber() { open(CamberPanel); }
+    void Close();  // whichever screen is open
+
+    static void describe(Describe<GaragePanels>& d);
+
+private:
+    void open(const Ref<GameObject>& panel);
+    void page(const Ref<GameObject>& p);
 };
 
 // Angle interpolation along the shorter way round, degrees; t clamped to 0..1.
