@@ -43,6 +43,7 @@ GameApp::GameApp(const AppOptions& options) : device_(options.device) {
 
     engine_->set_service<PrefStore>(prefs_.get());
     engine_->set_service<Device>(&device_);
+    device_.set_log([&log](const std::string& line) { log.write(line); });
     register_all_types(*engine_);
 
     ui_ = std::make_unique<UiSystem>(*engine_);

@@ -1,14 +1,16 @@
 #include "app/options.hpp"
 
 #include "app/game_app.hpp"
+#include "app/types.hpp"
+#include "game/play/game_manager.hpp"
 #include "game/progress/keys.hpp"
+#include "game/progress/modes.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/vehicle/driving_input.hpp"
 
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-
-#include <nlohmann/json.hpp>
+#include <system_error>
 
 namespace ts {
 
@@ -23,6 +25,16 @@ bool parse_int(const std::string& s, int& out) {
 
 const char* version_text() { return "tightspot 0.1.0"; }
 
+std::string mode_choices() {
+    std::string s;
+    const auto modes = level_modes();
+    for (size_t i = 0; i < modes.size(); ++i) {
+        if (i) s += i + 1 == modes.size() ? " or " : ", ";
+        s += std::string(modes[i].saved) + " (" + std::string(modes[i].alias) + ")";
+    }
+    return s;
+}
+
 std::string usage_text() {
     std::string u =
         "usage: tightspot [options]\n"
@@ -32,14 +44,16 @@ std::string usage_text() {
         "  --frames N             headless: run N frames, then quit\n"
         "  --scene N              start at scene N (0 splash, 1 menu, 2 gameplay; default 0)\n"
         "  --mode MODE --level N [--car C]\n"
-        "                         play level N of MODE (classicmode or classic, impossible or challenge,\n"
-        "                         SteeringParking or steering) with garage car C (1..10), in the gameplay scene\n"
+        "                         play level N of MODE with garage car C (1..10), in the gameplay scene;\n"
+        "                         MODE is " + mode_choices() + "\n"
         "  --data-dir DIR         keep the saved game in DIR instead of the per-user data folder\n"
         "  --content-dir DIR      read scenes and assets from DIR\n"
-        "  --scenario FILE        run the scenario script FILE (in the window unless --headless) and exit 0 when it holds\n"
+        "  --scenario FILE        run the scenario script FILE (in the window unless --headless), starting in the\n"
+        "                         scene --scene or --mode/--level name; exit 0 when it holds, 1 when not\n"
         "  --window WxH           window size in pixels (default 1280x720)\n"
         "  --fullscreen           start in fullscreen (F11 toggles)\n"
         "  --no-vsync             do not wait for the display between frames\n"
+        "  --show-fps             show the frame rate in the window's top right corner\n"
         "  --screenshot-after SECONDS FILE.png\n"
         "                         save the window as FILE.png after SECONDS of play, then quit\n";
     u += device_options_usage();
@@ -112,9 +126,17 @@ std::optional<AppOptions> parse_options(const std::vector<std::string>& args, st
             o.data_dir = v;
         } else if (a == "--content-dir") {
             if (!value(v)) return std::nullopt;
+            if (v.empty()) {
+                error = "--content-dir: expected a folder";
+                return std::nullopt;
+            }
             o.content_dir = v;
         } else if (a == "--scenario") {
             if (!value(v)) return std::nullopt;
+            if (v.empty()) {
+                error = "--scenario: expected a file";
+                return std::nullopt;
+            }
             o.scenario = v;
         } else if (a == "--window") {
             if (!value(v)) return std::nullopt;
@@ -131,6 +153,8 @@ std::optional<AppOptions> parse_options(const std::vector<std::string>& args, st
             o.fullscreen = true;
         } else if (a == "--no-vsync") {
             o.vsync = false;
+        } else if (a == "--show-fps") {
+            o.show_fps = true;
         } else if (a == "--screenshot-after") {
             if (!value(v)) return std::nullopt;
             char* end = nullptr;
@@ -176,79 +200,95 @@ std::optional<AppOptions> parse_options(const std::vector<std::string>& args, st
     return o;
 }
 
-namespace {
-
-const char* level_list_of(const std::string& mode) {
-    if (mode == modes::classicmode) return "freeparkinglevel";
-    if (mode == modes::impossible) return "impossiblelevel";
-    if (mode == modes::SteeringParking) return "SteeringLevels";
-    return nullptr;
+std::filesystem::path content_dir_of(const AppOptions& o) {
+    return o.content_dir.empty() ? std::filesystem::path(TS_CONTENT_DIR) : o.content_dir;
 }
-
-const nlohmann::json* find_game_manager(const nlohmann::json& object) {
-    if (!object.is_object()) return nullptr;
-    if (auto cs = object.find("components"); cs != object.end() && cs->is_array())
-        for (const auto& c : *cs)
-            if (c.is_object() && c.value("type", std::string()) == "GameManager") return &c;
-    if (auto ch = object.find("children"); ch != object.end() && ch->is_array())
-        for (const auto& child : *ch)
-            if (const nlohmann::json* found = find_game_manager(child)) return found;
-    return nullptr;
-}
-
-}  // namespace
 
 std::optional<int> level_count_in_content(const std::filesystem::path& content_dir, const std::string& mode,
                                           std::string& error) {
-    const char* list = level_list_of(mode);
+    const LevelMode* m = find_mode_by_name(mode);
+    if (!m) {
+        error = "unknown mode '" + mode + "'";
+        return std::nullopt;
+    }
     const std::filesystem::path file = content_dir / build_scene_list().at(2);
-    std::ifstream in(file);
-    if (!list || !in) {
-        error = list ? file.string() + ": cannot be read" : "unknown mode '" + mode + "'";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = file.string() + ": cannot be read";
         return std::nullopt;
     }
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    const nlohmann::json* gm = nullptr;
-    if (doc.is_object())
-        if (auto objs = doc.find("objects"); objs != doc.end() && objs->is_array())
-            for (const auto& o : *objs)
-                if ((gm = find_game_manager(o))) break;
-    if (!gm) {
-        error = file.string() + ": no GameManager to read the levels from";
+    // The scene is built as the game builds it, but never goes live: no
+    // moment runs, so reading it touches neither the store nor the device.
+    EngineConfig config;
+    config.content_dir = content_dir;
+    config.build_scenes = build_scene_list();
+    Engine engine(config);
+    register_all_types(engine);
+    const size_t before = engine.objects().size();
+    std::string why;
+    if (!engine.load_scene_file(file, nullptr, &why)) {
+        error = why;
         return std::nullopt;
     }
-    auto levels = gm->find(list);
-    const int size = levels != gm->end() && levels->is_array() ? static_cast<int>(levels->size()) : 0;
-    return size > 0 ? size - 1 : 0;
+    const TypeInfo* type = engine.registry().find(typeid(GameManager));
+    const FieldInfo* list = type ? type->find_field(m->level_list_field) : nullptr;
+    for (size_t i = before; list && list->list_size && i < engine.objects().size(); ++i)
+        if (GameManager* gm = engine.objects()[i]->get_component<GameManager>()) {
+            const size_t size = list->list_size(*gm);
+            // Entry 0 of every level list is not a level.
+            return size > 0 ? static_cast<int>(size) - 1 : 0;
+        }
+    error = file.string() + ": no GameManager to read the levels from";
+    return std::nullopt;
 }
 
 bool check_level_start(AppOptions& o, std::string& error) {
     if (!o.level) return true;
-    std::string saved;
-    for (const ModeName& m : mode_names)
-        if (o.mode == m.saved || o.mode == m.alias) saved = m.saved;
-    if (saved.empty()) {
-        error = "--mode: expected classicmode (classic), impossible (challenge) or SteeringParking (steering), got '" +
-                o.mode + "'";
+    const LevelMode* mode = find_mode_by_name(o.mode);
+    if (!mode) {
+        error = "--mode: expected " + mode_choices() + ", got '" + o.mode + "'";
         return false;
     }
-    o.mode = saved;
-    const std::filesystem::path content = o.content_dir.empty() ? std::filesystem::path(TS_CONTENT_DIR) : o.content_dir;
+    o.mode = std::string(mode->saved);
     std::string why;
-    const std::optional<int> count = level_count_in_content(content, saved, why);
+    const std::optional<int> count = level_count_in_content(content_dir_of(o), o.mode, why);
     if (!count) {
         error = "--level: " + why;
         return false;
     }
     if (*count < 1) {
-        error = "--level: " + saved + " has no levels";
+        error = "--level: " + o.mode + " has no levels";
         return false;
     }
     if (*o.level < 1 || *o.level > *count) {
-        error = "--level: " + saved + " has levels 1 to " + std::to_string(*count) + ", got " + std::to_string(*o.level);
+        error = "--level: " + o.mode + " has levels 1 to " + std::to_string(*count) + ", got " + std::to_string(*o.level);
         return false;
     }
     return true;
+}
+
+bool check_options(AppOptions& o, std::string& error) {
+    namespace fs = std::filesystem;
+    const fs::path content = content_dir_of(o);
+    std::error_code ec;
+    if (!fs::is_directory(content, ec)) {
+        error = "--content-dir: no folder " + content.string();
+        return false;
+    }
+    if (fs::directory_iterator(content, ec) == fs::directory_iterator()) {
+        error = "--content-dir: " + content.string() + " is empty";
+        return false;
+    }
+    const int scenes = static_cast<int>(build_scene_list().size());
+    if (o.scene >= scenes) {
+        error = "--scene: expected 0 to " + std::to_string(scenes - 1) + ", got " + std::to_string(o.scene);
+        return false;
+    }
+    if (!o.scenario.empty() && !fs::is_regular_file(o.scenario, ec)) {
+        error = "--scenario: no file " + o.scenario.string();
+        return false;
+    }
+    return check_level_start(o, error);
 }
 
 void apply_level_start(const AppOptions& o, PrefStore& prefs) {

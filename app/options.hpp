@@ -27,6 +27,7 @@ struct AppOptions {
     int window_height = 720;
     bool fullscreen = false;
     bool vsync = true;
+    bool show_fps = false;
     std::optional<double> screenshot_after;  // seconds of game time, then save and quit
     std::filesystem::path screenshot_file;
     DeviceSettings device;
@@ -44,23 +45,24 @@ std::optional<AppOptions> parse_options(const std::vector<std::string>& args, st
 std::string usage_text();
 const char* version_text();
 
-// The saved mode texts and the names the command line also takes for them.
-struct ModeName {
-    const char* saved;
-    const char* alias;
-};
-inline constexpr ModeName mode_names[] = {
-    {"classicmode", "classic"}, {"impossible", "challenge"}, {"SteeringParking", "steering"}};
+// "classicmode (classic), impossible (challenge) or ...": the modes the
+// command line takes, by saved text and alias.
+std::string mode_choices();
 
-// How many levels a mode has: the length of its level list on the gameplay
-// scene's GameManager, less the unused entry 0. Nothing, with `error` set,
-// when the scene cannot be read or has no GameManager.
+// How many levels a mode (saved text or alias) has: the length of its level
+// list on the gameplay scene's GameManager, less the unused entry 0. Nothing,
+// with `error` set, when the scene does not load or has no GameManager.
 std::optional<int> level_count_in_content(const std::filesystem::path& content_dir, const std::string& mode,
                                           std::string& error);
 
 // Checks --mode and --level against the content and turns an alias into the
 // saved text. False with one line in `error` naming the valid values.
 bool check_level_start(AppOptions& options, std::string& error);
+
+// Everything the content decides: the content folder is there and not empty,
+// --scene names a scene of the build, the --scenario file exists, and the
+// level start as above. False with one line in `error`.
+bool check_options(AppOptions& options, std::string& error);
 
 // Writes the chosen mode, level and car where the gameplay scene reads them.
 void apply_level_start(const AppOptions& options, PrefStore& prefs);

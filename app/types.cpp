@@ -2,6 +2,7 @@
 
 #include "game/garage/appearance/appearance_types.hpp"
 #include "game/garage/upgrades/upgrade_pages.hpp"
+#include "game/menu/menu_types.hpp"
 #include "game/play/game_manager.hpp"
 #include "game/play/level_script.hpp"
 #include "game/play/change_gear_btn.hpp"
@@ -37,6 +38,7 @@ void register_all_types(Engine& engine) {
     register_vehicle_types(engine.registry());
     register_upgrade_types(engine.registry());
     register_appearance_types(engine.registry());
+    register_menu_types(engine.registry());
 }
 
 }  // namespace ts

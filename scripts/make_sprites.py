@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Draws the game's simple UI sprites (white shapes on transparent, tinted in
 the scenes) into content/sprites/. Standard library only; run it again after
-changing a shape. Existing files are overwritten."""
+changing a shape. Existing files are overwritten.
 
+Sprites that are stretched over buttons and panels get a NAME.json with their
+borders, so the game draws them in nine slices and round corners stay round."""
+
+import json
 import math
 import os
 import struct
@@ -138,17 +142,51 @@ SHAPES = {
 }
 
 
+# Button and panel backgrounds, drawn at twice the resolution they show at.
+ROUND_SIZE = 128
+ROUND_RADIUS = 44  # file pixels: 22 reference units
+ROUND_BORDER = 48  # the corner and its soft edge
+
+# Borders (left, bottom, right, top in file pixels) and file pixels per
+# reference unit of the sprites drawn stretched.
+BORDERS = {
+    "ui_round": ([ROUND_BORDER] * 4, 2),
+    "ui_select_on": ([24] * 4, 1),
+    "ui_select_off": ([24] * 4, 1),
+    "ui_pedal": ([36] * 4, 2),
+}
+
+
 def pedal(x, y):
     body = rounded(-0.62, -0.95, 0.62, 0.95, 0.2)(x, y)
     grooves = any(abs(y - g) < 0.05 and abs(x) < 0.42 for g in (-0.5, -0.17, 0.17, 0.5))
     return body * (0.55 if grooves else 1.0)
 
 
+def write_borders(name, border, pixels_per_unit):
+    with open(os.path.join(OUT, name + ".json"), "w") as f:
+        json.dump({"border": border, "pixels_per_unit": pixels_per_unit}, f)
+        f.write("\n")
+
+
+# Pictures shown large (the steering wheel, the stick and its knob, the
+# parking ring), drawn at 256 so they stay sharp on big screens.
+LARGE = {"ui_wheel", "ui_stick"}
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, shape in SHAPES.items():
-        render(name, shape)
-    render("ui_pedal", pedal, 96, 144)
+        size = 256 if name in LARGE else 128
+        render(name, shape, size, size)
+    render("ui_pedal", pedal, 192, 288)
+    r = ROUND_RADIUS / (ROUND_SIZE / 2)
+    render("ui_round", rounded(-1, -1, 1, 1, r), ROUND_SIZE, ROUND_SIZE)
+    render("ui_knob", circle(0, 0, 1), 256, 256)
+    render("ui_ring", ring(0, 0, 0.8, 1), 256, 256)
+    render("ui_white", lambda x, y: 1.0, 4, 4)
+    for name, (border, ppu) in BORDERS.items():
+        write_borders(name, border, ppu)
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -18,47 +18,17 @@
 #include "app/desktop/ui_painter.hpp"
 #include "app/game_app.hpp"
 #include "app/scenario.hpp"
+#include "app/scenario_text.hpp"
 #include "platform/ads/ad_network.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/render/gl_backend.hpp"
 #include "platform/render/render_system.hpp"
+#include "platform/ui/ui.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace ts {
 
 namespace {
-
-constexpr int from_keyboard = 1, from_controller = 2;
-
-bool key_for(SDL_Keycode k, Key& out) {
-    switch (k) {
-    case SDLK_ESCAPE: case SDLK_AC_BACK: out = Key::escape; return true;
-    case SDLK_RETURN: case SDLK_KP_ENTER: out = Key::enter; return true;
-    case SDLK_SPACE: out = Key::space; return true;
-    case SDLK_TAB: out = Key::tab; return true;
-    case SDLK_BACKSPACE: out = Key::backspace; return true;
-    case SDLK_LEFT: out = Key::left; return true;
-    case SDLK_RIGHT: out = Key::right; return true;
-    case SDLK_UP: out = Key::up; return true;
-    case SDLK_DOWN: out = Key::down; return true;
-    case SDLK_w: out = Key::w; return true;
-    case SDLK_a: out = Key::a; return true;
-    case SDLK_s: out = Key::s; return true;
-    case SDLK_d: out = Key::d; return true;
-    case SDLK_q: out = Key::q; return true;
-    case SDLK_e: out = Key::e; return true;
-    case SDLK_r: out = Key::r; return true;
-    case SDLK_c: out = Key::c; return true;
-    case SDLK_v: out = Key::v; return true;
-    case SDLK_f: out = Key::f; return true;
-    case SDLK_g: out = Key::g; return true;
-    case SDLK_h: out = Key::h; return true;
-    case SDLK_p: out = Key::p; return true;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: out = Key::shift; return true;
-    case SDLK_LCTRL: case SDLK_RCTRL: out = Key::ctrl; return true;
-    default: return false;
-    }
-}
 
 bool decode_png(const std::filesystem::path& file, int& w, int& h, std::vector<unsigned char>& rgba) {
     SDL_Surface* img = IMG_Load(file.c_str());
@@ -133,8 +103,11 @@ Desktop::Desktop(GameApp& app, const AppOptions& options) : app_(app), options_(
     backend_ = std::make_unique<GlRenderBackend>(decode_png, to_log);
     render_ = std::make_unique<RenderSystem>(engine, *backend_);
     painter_ = std::make_unique<UiPainter>(*fonts_, to_log);
-    render_->set_ui_painter(
-        [this] { painter_->draw(app_.ui(), &app_.device(), app_.engine().service<AdNetwork>(), real_time_); });
+    // A scenario run only records the addresses its buttons open.
+    if (options.scenario.empty())
+        app_.device().set_url_handler([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
+    render_->set_ui_painter([this] { draw_ui(); });
+    if (options.show_fps) make_fps_readout();
     engine.add_system(render_.get());
 
     // A player can hear: the sound device, or silence when there is none.
@@ -167,7 +140,11 @@ Desktop::Desktop(GameApp& app, const AppOptions& options) : app_(app), options_(
 }
 
 Desktop::~Desktop() {
+    app_.device().set_url_handler(nullptr);
     if (text_input_) SDL_StopTextInput();
+    readout_text_ = nullptr;
+    readout_.reset();
+    readout_ui_.reset();
     if (AdNetwork* ads = app_.engine().service<AdNetwork>()) ads->settings().closes_by_itself = ads_closed_by_themselves_;
     // The sound device goes while SDL is still up.
     if (own_audio_) app_.use_audio_backend(make_null_audio());
@@ -186,16 +163,11 @@ Desktop::~Desktop() {
     SDL_Quit();
 }
 
-void Desktop::open_controller(int index) {
-    if (!SDL_IsGameController(index)) return;
-    if (SDL_GameController* c = SDL_GameControllerOpen(index))
-        controllers_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
-}
-
 void Desktop::resized() {
     SDL_GL_GetDrawableSize(window_, &width_, &height_);
     render_->set_screen_size(width_, height_);
     app_.ui().set_screen_size(width_, height_);
+    if (readout_ui_) readout_ui_->set_screen_size(width_, height_);
     app_.device().settings().screen_width = width_;
     app_.device().settings().screen_height = height_;
 }
@@ -215,233 +187,6 @@ void Desktop::set_paused(bool paused) {
         audio->set_paused(paused || audio_was_paused_);
         // No frames run in the background, so the voices hear of it now.
         audio->update(0);
-    }
-}
-
-bool Desktop::ad_overlay_up() const {
-    const AdNetwork* ads = app_.engine().service<AdNetwork>();
-    return ads && ads->overlay().has_value();
-}
-
-bool Desktop::press_ads(float x, float y) {
-    AdNetwork* ads = app_.engine().service<AdNetwork>();
-    if (!ads) return false;
-    const Vec2 screen = app_.ui().screen_size();
-    const auto banners = ads->banners_on_screen();
-    std::vector<AdFrame> frames;
-    for (const auto& b : banners) frames.push_back(b->frame(static_cast<int>(screen.x), static_cast<int>(screen.y)));
-    const AdHit hit = hit_test_ads(ads->overlay(), frames, Vec2(x, y), screen);
-    switch (hit.target) {
-    case AdTarget::close_button: ads->close_overlay(); return true;
-    case AdTarget::overlay: ads->click_overlay(); return true;
-    case AdTarget::banner:
-        // The network's own banner, handed out read-only for drawing.
-        ads->click_banner(const_cast<BannerView&>(*banners[hit.banner]));
-        return true;
-    case AdTarget::none: break;
-    }
-    return false;
-}
-
-void Desktop::feed_key(Key k, int source, bool down) {
-    unsigned& s = key_sources_[static_cast<int>(k)];
-    const bool before = s != 0;
-    s = down ? (s | static_cast<unsigned>(source)) : (s & ~static_cast<unsigned>(source));
-    if ((s != 0) != before) app_.engine().input().set_key(k, s != 0);
-}
-
-int Desktop::touch_id(long long finger, bool create) {
-    auto it = fingers_.find(finger);
-    if (it != fingers_.end()) return it->second;
-    if (!create) return -1;
-    // Fingers take the smallest free id from 1; the mouse is 0.
-    int id = 1;
-    for (bool taken = true; taken; ++id) {
-        taken = false;
-        for (auto& [f, i] : fingers_) taken |= i == id;
-        if (!taken) break;
-    }
-    fingers_[finger] = id;
-    return id;
-}
-
-void Desktop::handle(const SDL_Event& e) {
-    InputState& in = app_.engine().input();
-    int win_w = 1, win_h = 1;
-    SDL_GetWindowSize(window_, &win_w, &win_h);
-    // Window points to drawable pixels, y up from the bottom.
-    auto to_pixels = [&](float x, float y) {
-        const float sx = static_cast<float>(width_) / static_cast<float>(std::max(win_w, 1));
-        const float sy = static_cast<float>(height_) / static_cast<float>(std::max(win_h, 1));
-        return Vec2(x * sx, static_cast<float>(height_) - y * sy);
-    };
-    // A press the game had when a full-screen advert opened ends off screen,
-    // so it lets go of what it held without clicking what lies under the advert.
-    auto release_point = [this](Vec2 p) { return ad_overlay_up() ? Vec2(-1, -1) : p; };
-    switch (e.type) {
-    case SDL_QUIT:
-    case SDL_APP_TERMINATING:
-        quit_ = true;
-        break;
-    case SDL_APP_WILLENTERBACKGROUND:
-        set_paused(true);
-        break;
-    case SDL_APP_DIDENTERFOREGROUND:
-        set_paused(false);
-        break;
-    case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED: resized(); break;
-        case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; set_paused(true); break;
-        case SDL_WINDOWEVENT_RESTORED: minimised_ = false; set_paused(false); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: set_paused(true); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: if (!minimised_) set_paused(false); break;
-        default: break;
-        }
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-            const Vec2 p = to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-            mouse_on_ad_ = press_ads(p.x, p.y);
-            if (!mouse_on_ad_) in.press_pointer(p, 0);
-        }
-        break;
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-            in.move_pointer(release_point(to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y))), 0);
-            if (!mouse_on_ad_) in.release_pointer(0);
-            mouse_on_ad_ = false;
-        }
-        break;
-    case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID)
-            in.move_pointer(to_pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), 0);
-        break;
-    case SDL_FINGERDOWN: {
-        // A finger on an advert gets no id, so its moves and lift stay away from the game.
-        const Vec2 p = to_pixels(e.tfinger.x * static_cast<float>(win_w), e.tfinger.y * static_cast<float>(win_h));
-        if (!press_ads(p.x, p.y)) in.press_pointer(p, touch_id(e.tfinger.fingerId, true));
-        break;
-    }
-    case SDL_FINGERMOTION:
-        if (int id = touch_id(e.tfinger.fingerId, false); id > 0)
-            in.move_pointer(to_pixels(e.tfinger.x * static_cast<float>(win_w), e.tfinger.y * static_cast<float>(win_h)), id);
-        break;
-    case SDL_FINGERUP:
-        if (int id = touch_id(e.tfinger.fingerId, false); id > 0) {
-            in.move_pointer(
-                release_point(to_pixels(e.tfinger.x * static_cast<float>(win_w), e.tfinger.y * static_cast<float>(win_h))), id);
-            in.release_pointer(id);
-            fingers_.erase(e.tfinger.fingerId);
-        }
-        break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        const bool down = e.type == SDL_KEYDOWN;
-        if (down && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
-            toggle_fullscreen();
-            break;
-        }
-        // A full-screen advert is modal; releases still pass so no key sticks.
-        if (down && ad_overlay_up()) break;
-        UiSystem& ui = app_.ui();
-        if (down && ui.focused_field()) {
-            if (e.key.keysym.sym == SDLK_BACKSPACE) ui.press_backspace();
-            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) ui.submit_text();
-        }
-        Key k;
-        if (!e.key.repeat && key_for(e.key.keysym.sym, k)) feed_key(k, from_keyboard, down);
-        break;
-    }
-    case SDL_TEXTINPUT:
-        if (app_.ui().focused_field() && !ad_overlay_up()) app_.ui().type_text(e.text.text);
-        painter_->set_composition({});
-        break;
-    case SDL_TEXTEDITING:
-        painter_->set_composition(e.edit.text);
-        break;
-    case SDL_CONTROLLERDEVICEADDED:
-        open_controller(e.cdevice.which);
-        break;
-    case SDL_CONTROLLERDEVICEREMOVED:
-        if (auto it = controllers_.find(e.cdevice.which); it != controllers_.end()) {
-            SDL_GameControllerClose(it->second);
-            controllers_.erase(it);
-        }
-        break;
-    case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: {
-        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        if (down && ad_overlay_up()) break;
-        switch (e.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: feed_key(Key::left, from_controller, down); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: feed_key(Key::right, from_controller, down); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: feed_key(Key::up, from_controller, down); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: feed_key(Key::down, from_controller, down); break;
-        case SDL_CONTROLLER_BUTTON_A: feed_key(Key::enter, from_controller, down); break;
-        case SDL_CONTROLLER_BUTTON_B: case SDL_CONTROLLER_BUTTON_BACK: feed_key(Key::escape, from_controller, down); break;
-        case SDL_CONTROLLER_BUTTON_X: feed_key(Key::space, from_controller, down); break;
-        case SDL_CONTROLLER_BUTTON_START: feed_key(Key::p, from_controller, down); break;
-        case SDL_CONTROLLER_BUTTON_Y: feed_key(Key::c, from_controller, down); break;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: feed_key(Key::g, from_controller, down); break;
-        default: break;
-        }
-        break;
-    }
-    case SDL_CONTROLLERAXISMOTION: {
-        // Sticks and triggers act as the arrow keys: gas, brake, steering.
-        const float v = static_cast<float>(e.caxis.value) / 32767.0f;
-        // Under a full-screen advert a stick can only let go.
-        const bool free = !ad_overlay_up();
-        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-            feed_key(Key::left, from_controller << 2, free && v < -0.4f);
-            feed_key(Key::right, from_controller << 2, free && v > 0.4f);
-        } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
-            feed_key(Key::up, from_controller << 3, free && v > 0.3f);
-        } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
-            feed_key(Key::down, from_controller << 3, free && v > 0.3f);
-        }
-        break;
-    }
-    case SDL_SENSORUPDATE:
-        if (accelerometer_ && e.sensor.which == SDL_SensorGetInstanceID(accelerometer_)) {
-            // SDL gives m/s^2 with gravity pointing away from the ground;
-            // the game reads g towards it, (0, 0, -1) lying face up.
-            in.tilt = Vec3(-e.sensor.data[0], -e.sensor.data[1], -e.sensor.data[2]) / SDL_STANDARD_GRAVITY;
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void Desktop::update_tilt() {
-    if (accelerometer_) return;
-    // No sensor: the steering keys tip the "device" up to about 30 degrees.
-    const float h = app_.engine().input().axis("Horizontal");
-    Vec3& t = app_.engine().input().tilt;
-    const float target = h * 0.5f;
-    t.x += (target - t.x) * 0.2f;
-    t.y = 0;
-    t.z = -std::sqrt(std::max(0.0f, 1.0f - t.x * t.x));
-}
-
-void Desktop::update_text_input() {
-    const InputField* f = app_.ui().focused_field();
-    if (f && !text_input_) {
-        const UiRect r = app_.ui().widget_rect(f->game_object());
-        int win_w = 1, win_h = 1;
-        SDL_GetWindowSize(window_, &win_w, &win_h);
-        const float s = static_cast<float>(win_w) / static_cast<float>(std::max(width_, 1));
-        SDL_Rect rect{static_cast<int>(r.min.x * s), static_cast<int>((static_cast<float>(height_) - r.max().y) * s),
-                      static_cast<int>(r.size.x * s), static_cast<int>(r.size.y * s)};
-        SDL_SetTextInputRect(&rect);
-        SDL_StartTextInput();
-        text_input_ = true;
-    } else if (!f && text_input_) {
-        SDL_StopTextInput();
-        painter_->set_composition({});
-        text_input_ = false;
     }
 }
 
@@ -474,8 +219,81 @@ bool Desktop::frame() {
         return false;
     }
     SDL_GL_SwapWindow(window_);
-    if (dt > 0) fps_ = fps_ == 0 ? 1 / dt : fps_ * 0.95 + 0.05 / dt;
+    note_frame(dt);
     return !(quit_ || app_.device().quit_requested());
+}
+
+bool Desktop::scenario_frame(double dt, std::string& error) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) quit_ = true;
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized();
+    }
+    if (quit_) {
+        error = "the window was closed";
+        return false;
+    }
+    const unsigned long long now = SDL_GetPerformanceCounter();
+    const double real = static_cast<double>(now - last_counter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    last_counter_ = now;
+    real_time_ += dt;
+    app_.frame(dt);
+    SDL_GL_SwapWindow(window_);
+    note_frame(real);
+    return true;
+}
+
+void Desktop::note_frame(double seconds) {
+    if (!(seconds > 0)) return;
+    frame_times_.add(seconds);
+    fps_ = fps_ == 0 ? 1 / seconds : fps_ * 0.95 + 0.05 / seconds;
+    if (!readout_text_) return;
+    // A few times a second: a text that changes every frame cannot be read.
+    readout_sum_ += seconds;
+    ++readout_frames_;
+    readout_age_ += seconds;
+    if (readout_age_ < 0.25) return;
+    const double mean = readout_sum_ / readout_frames_;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f fps  %.1f ms", 1 / mean, mean * 1000);
+    readout_text_->text = buf;
+    readout_age_ = readout_sum_ = 0;
+    readout_frames_ = 0;
+}
+
+void Desktop::make_fps_readout() {
+    readout_ = std::make_unique<Engine>();
+    register_ui_types(readout_->registry());
+    readout_ui_ = std::make_unique<UiSystem>(*readout_);
+    readout_->set_service<UiSystem>(readout_ui_.get());
+    readout_ui_->set_screen_size(width_ > 0 ? width_ : options_.window_width, height_ > 0 ? height_ : options_.window_height);
+    GameObject* canvas = readout_->create_object("FpsCanvas");
+    canvas->add_component<Canvas>();
+    canvas->add_component<RectTransform>();
+    GameObject* box = readout_->create_object("Fps", &canvas->transform());
+    auto* rect = box->add_component<RectTransform>();
+    rect->anchor_min = rect->anchor_max = rect->pivot = Vec2(1, 1);
+    // Flush with the corner and low: the game's own buttons start below it.
+    rect->anchored_position = Vec2(0, 0);
+    rect->size_delta = Vec2(150, 24);
+    Image* back = box->add_component<Image>();
+    back->color = Color(0, 0, 0, 0.6f);
+    back->raycast_target = false;
+    GameObject* label = readout_->create_object("Label", &box->transform());
+    label->add_component<RectTransform>()->set_stretch();
+    readout_text_ = label->add_component<Text>();
+    readout_text_->font_size = 16;
+    readout_text_->alignment = TextAnchor::middle_center;
+    readout_text_->text = "-- fps";
+}
+
+void Desktop::draw_ui() {
+    painter_->draw(app_.ui(), &app_.device(), app_.engine().service<AdNetwork>(), real_time_);
+    ui_draw_calls_ = painter_->last_draw_calls();
+    if (readout_ui_) {
+        painter_->draw(*readout_ui_, nullptr, nullptr, real_time_);
+        ui_draw_calls_ += painter_->last_draw_calls();
+    }
 }
 
 int Desktop::run() {
@@ -515,29 +333,30 @@ bool Desktop::save_screenshot(const std::filesystem::path& file, std::string& er
 }
 
 int Desktop::scene_draw_calls() const { return backend_->last_draw_calls(); }
-int Desktop::ui_draw_calls() const { return painter_->last_draw_calls(); }
+int Desktop::ui_draw_calls() const { return ui_draw_calls_; }
 
 void Desktop::add_scenario_commands(ScenarioRunner& runner) {
-    runner.add_command("screenshot", [this](GameApp&, const std::string& args, std::string& error) {
+    runner.set_frame_driver([this](double dt, std::string& error) { return scenario_frame(dt, error); });
+    runner.add_command("screenshot", [this](ScenarioRunner& r, const std::string& args, std::string& error) {
         if (args.empty()) {
             error = "expected a file name";
             return false;
         }
-        return save_screenshot(args, error);
+        return r.ensure_started(error) && save_screenshot(args, error);
     });
     // "tap X Y": a left click at window point (X, Y), top left first like the
     // screenshot, through the same routing as the mouse: press, frame, release, frame.
-    runner.add_command("tap", [this](GameApp& app, const std::string& args, std::string& error) {
-        std::istringstream in(args);
+    runner.add_command("tap", [this](ScenarioRunner& r, const std::string& args, std::string& error) {
+        const auto w = scenario::words(args);
         int x = 0, y = 0;
-        std::string rest;
         int win_w = 0, win_h = 0;
         SDL_GetWindowSize(window_, &win_w, &win_h);
-        if (!(in >> x >> y) || (in >> rest) || x < 0 || y < 0 || x >= win_w || y >= win_h) {
+        if (w.size() != 2 || !scenario::parse_int(w[0], x) || !scenario::parse_int(w[1], y) || x < 0 || y < 0 ||
+            x >= win_w || y >= win_h) {
             error = "expected X Y inside the " + std::to_string(win_w) + "x" + std::to_string(win_h) + " window";
             return false;
         }
-        if (!app.started()) app.start(0);
+        if (!r.ensure_started(error)) return false;
         SDL_Event e{};
         e.button.which = 0;
         e.button.button = SDL_BUTTON_LEFT;
@@ -545,11 +364,10 @@ void Desktop::add_scenario_commands(ScenarioRunner& runner) {
         e.button.y = y;
         e.type = SDL_MOUSEBUTTONDOWN;
         handle(e);
-        app.frame(GameApp::headless_frame_time);
+        if (!r.run_frames(1, error)) return false;
         e.type = SDL_MOUSEBUTTONUP;
         handle(e);
-        app.frame(GameApp::headless_frame_time);
-        return true;
+        return r.run_frames(1, error);
     });
 }
 

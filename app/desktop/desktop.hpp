@@ -1,14 +1,15 @@
 #pragma once
 // The desktop front end: one SDL2 window with an OpenGL 3.3 core context,
-// the game's frames driven from real time, SDL input fed into the engine,
-// the application-pause moments, screenshots, the sound device and the
-// adverts' overlay and banners.
+// the game's frames driven from real time, SDL input fed into the engine
+// (desktop_input.cpp), the application-pause moments, screenshots, the sound
+// device, the adverts' overlay and banners, and the frame-rate readout.
 
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "app/frame_times.hpp"
 #include "app/options.hpp"
 
 struct SDL_Window;
@@ -18,8 +19,11 @@ union SDL_Event;
 
 namespace ts {
 
+class Engine;
 class GameApp;
 class ScenarioRunner;
+class Text;
+class UiSystem;
 class FontChain;
 class GlRenderBackend;
 class RenderSystem;
@@ -46,8 +50,13 @@ public:
     bool frame();
     // Draws the current state and saves it as a PNG.
     bool save_screenshot(const std::filesystem::path& file, std::string& error);
-    // Adds "screenshot FILE" and "tap X Y".
+    // Adds "screenshot FILE" and "tap X Y", and has the runner show every
+    // frame it runs in the window.
     void add_scenario_commands(ScenarioRunner& runner);
+    // One scenario frame of `dt` game seconds, drawn and shown. The person
+    // watching cannot steer the script: only closing the window (which stops
+    // it, false with `error` set) and resizing are taken from SDL.
+    bool scenario_frame(double dt, std::string& error);
 
     void set_paused(bool paused);
     bool paused() const { return paused_; }
@@ -56,6 +65,8 @@ public:
     FontChain& fonts() { return *fonts_; }
     RenderSystem& render() { return *render_; }
     double fps() const { return fps_; }
+    // Real time between shown frames, from the first frame on.
+    const FrameTimes& frame_times() const { return frame_times_; }
     // Draw calls of the last frame: scene (shadow pass included) and UI.
     int scene_draw_calls() const;
     int ui_draw_calls() const;
@@ -63,7 +74,7 @@ public:
 private:
     void handle(const SDL_Event& e);
     void resized();
-    void feed_key(Key k, int source, bool down);
+    void feed_key(Key k, unsigned source, bool down);
     void update_text_input();
     void update_tilt();
     void open_controller(int index);
@@ -71,6 +82,10 @@ private:
     // Hands a press at (x, y) in UI pixels to the advert under it; false when it is the game's.
     bool press_ads(float x, float y);
     bool ad_overlay_up() const;
+    void make_fps_readout();
+    // Counts a shown frame of `seconds` real time and refreshes the readout.
+    void note_frame(double seconds);
+    void draw_ui();
 
     GameApp& app_;
     AppOptions options_;
@@ -80,6 +95,15 @@ private:
     std::unique_ptr<GlRenderBackend> backend_;
     std::unique_ptr<RenderSystem> render_;
     std::unique_ptr<UiPainter> painter_;
+    // The readout is a widget tree of its own, so the game's scenes never see it.
+    std::unique_ptr<Engine> readout_;
+    std::unique_ptr<UiSystem> readout_ui_;
+    Text* readout_text_ = nullptr;
+    double readout_age_ = 0;
+    double readout_sum_ = 0;
+    int readout_frames_ = 0;
+    int ui_draw_calls_ = 0;
+    FrameTimes frame_times_;
     std::map<int, SDL_GameController*> controllers_;
     SDL_Sensor* accelerometer_ = nullptr;
     std::map<long long, int> fingers_;

@@ -17,6 +17,9 @@ namespace ts {
 
 namespace {
 
+constexpr size_t max_quads_per_call = 9;  // a nine-slice image in one call
+constexpr size_t floats_per_vertex = 6;   // position, texture, place in the picture
+
 const char* ui_vs = R"(
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
@@ -139,10 +142,12 @@ UiPainter::UiPainter(FontChain& fonts, std::function<void(const std::string&)> l
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(float) * 6 * 4 * 6, nullptr, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(float) * max_quads_per_call * 6 * floats_per_vertex), nullptr,
+                 GL_DYNAMIC_DRAW);
     for (GLuint i = 0; i < 3; ++i) {
         glEnableVertexAttribArray(i);
-        glVertexAttribPointer(i, 2, GL_FLOAT, GL_FALSE, sizeof(float) * 6, reinterpret_cast<void*>(sizeof(float) * 2 * i));
+        glVertexAttribPointer(i, 2, GL_FLOAT, GL_FALSE, sizeof(float) * floats_per_vertex,
+                              reinterpret_cast<void*>(sizeof(float) * 2 * i));
     }
     glBindVertexArray(0);
     glGenTextures(1, &white_);
@@ -227,21 +232,14 @@ UiPainter::CachedText& UiPainter::text(const std::string& s, int px, int max_wid
 }
 
 void UiPainter::quad(const Quad& q, unsigned texture, bool alpha_only, const Image* radial) {
-    const Vec2 c = q.rect.center(), h = q.rect.size * 0.5f;
-    const float cs = std::cos(q.rotation), sn = std::sin(q.rotation);
-    auto corner = [&](float sx, float sy) {
-        const Vec2 d(sx * h.x, sy * h.y);
-        return c + Vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
-    };
-    // Texture rows run top first; screen y runs up.
-    const Vec2 p0 = corner(-1, -1), p1 = corner(1, -1), p2 = corner(1, 1), p3 = corner(-1, 1);
-    const float v[6][6] = {
-        {p0.x, p0.y, q.uv0.x, q.uv1.y, 0, 0}, {p1.x, p1.y, q.uv1.x, q.uv1.y, 1, 0}, {p2.x, p2.y, q.uv1.x, q.uv0.y, 1, 1},
-        {p0.x, p0.y, q.uv0.x, q.uv1.y, 0, 0}, {p2.x, p2.y, q.uv1.x, q.uv0.y, 1, 1}, {p3.x, p3.y, q.uv0.x, q.uv0.y, 0, 1},
-    };
+    quads(&q, 1, texture, alpha_only, radial);
+}
+
+void UiPainter::quads(const Quad* qs, size_t count, unsigned texture, bool alpha_only, const Image* radial) {
+    if (count == 0) return;
+    const Color& color = qs[0].color;
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof v, v);
-    glUniform4f(u_color_, q.color.r, q.color.g, q.color.b, q.color.a);
+    glUniform4f(u_color_, color.r, color.g, color.b, color.a);
     glUniform1i(u_alpha_only_, alpha_only ? 1 : 0);
     if (radial) {
         glUniform1i(u_radial_, 1);
@@ -251,29 +249,55 @@ void UiPainter::quad(const Quad& q, unsigned texture, bool alpha_only, const Ima
         glUniform1i(u_radial_, 0);
     }
     glBindTexture(GL_TEXTURE_2D, texture ? texture : white_);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
-    ++draw_calls_;
+    float v[max_quads_per_call * 6 * floats_per_vertex];
+    for (size_t first = 0; first < count; first += max_quads_per_call) {
+        const size_t n = std::min(max_quads_per_call, count - first);
+        for (size_t i = 0; i < n; ++i) {
+            const Quad& q = qs[first + i];
+            const Vec2 about = q.turn_about_pivot ? q.pivot : q.rect.center();
+            const float cs = std::cos(q.rotation), sn = std::sin(q.rotation);
+            auto turned = [&](Vec2 p) {
+                const Vec2 d = p - about;
+                return about + Vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
+            };
+            const Vec2 lo = q.rect.min, hi = q.rect.max();
+            const Vec2 p0 = turned(lo), p1 = turned({hi.x, lo.y}), p2 = turned(hi), p3 = turned({lo.x, hi.y});
+            const Vec2 l0 = q.local.min, l1 = q.local.max();
+            // Texture rows run top first; screen y runs up.
+            const float quad_v[6][floats_per_vertex] = {
+                {p0.x, p0.y, q.uv0.x, q.uv1.y, l0.x, l0.y}, {p1.x, p1.y, q.uv1.x, q.uv1.y, l1.x, l0.y},
+                {p2.x, p2.y, q.uv1.x, q.uv0.y, l1.x, l1.y}, {p0.x, p0.y, q.uv0.x, q.uv1.y, l0.x, l0.y},
+                {p2.x, p2.y, q.uv1.x, q.uv0.y, l1.x, l1.y}, {p3.x, p3.y, q.uv0.x, q.uv0.y, l0.x, l1.y},
+            };
+            std::copy(&quad_v[0][0], &quad_v[0][0] + 6 * floats_per_vertex, v + i * 6 * floats_per_vertex);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(float) * n * 6 * floats_per_vertex), v);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(n * 6));
+        ++draw_calls_;
+    }
 }
 
 void UiPainter::draw_image(const Image& img, const UiDrawItem& item, Vec2 shift) {
     if (img.fill_method != FillMethod::none && img.fill_amount <= 0) return;
-    Quad q;
-    q.color = item.color;
     UiRect full = item.rect;
     full.min += shift;
-    // Aspect first, then the fill cut, with the picture cut the same way.
-    Image no_fill;
-    no_fill.sprite = img.sprite;
-    no_fill.preserve_aspect = img.preserve_aspect;
-    const UiRect fitted = no_fill.visible_rect(full);
-    q.rect = img.visible_rect(full);
-    if (fitted.size.x > 0 && fitted.size.y > 0) {
-        q.uv0 = {(q.rect.min.x - fitted.min.x) / fitted.size.x, 1 - (q.rect.max().y - fitted.min.y) / fitted.size.y};
-        q.uv1 = {(q.rect.max().x - fitted.min.x) / fitted.size.x, 1 - (q.rect.min.y - fitted.min.y) / fitted.size.y};
+    pieces_.clear();
+    img.slices(full, item.unit, slices_);
+    for (const UiSlice& s : slices_) {
+        Quad q;
+        q.rect = s.rect;
+        q.uv0 = {s.uv.min.x, 1 - s.uv.max().y};
+        q.uv1 = {s.uv.max().x, 1 - s.uv.min.y};
+        q.local = s.local;
+        q.color = item.color;
+        q.rotation = item.rotation;
+        q.turn_about_pivot = true;
+        q.pivot = full.center();
+        pieces_.push_back(q);
     }
     unsigned tex = 0;
     if (img.sprite) tex = sprite(*img.sprite.get()).id;
-    quad(q, tex, false, img.fill_method == FillMethod::radial360 ? &img : nullptr);
+    quads(pieces_.data(), pieces_.size(), tex, false, img.fill_method == FillMethod::radial360 ? &img : nullptr);
 }
 
 void UiPainter::draw_text(const Text& t, const UiDrawItem& item, Vec2 shift, const InputField* caret_in, double time) {
@@ -292,10 +316,15 @@ void UiPainter::draw_text(const Text& t, const UiDrawItem& item, Vec2 shift, con
     r.min.x = h_align == 0 ? box.min.x : h_align == 1 ? box.center().x - r.size.x / 2 : box.max().x - r.size.x;
     r.min.y = v_align == 0 ? box.max().y - r.size.y : v_align == 1 ? box.center().y - r.size.y / 2 : box.min.y;
     r.min = glm::floor(r.min + shift);
+    // A turned label turns with its box, about the box's centre.
+    const Vec2 pivot = box.center() + shift;
     if (!shown.empty()) {
         Quad q;
         q.rect = r;
         q.color = item.color;
+        q.rotation = item.rotation;
+        q.turn_about_pivot = true;
+        q.pivot = pivot;
         quad(q, c.tex.id, true);
     }
     if (with_caret && std::fmod(time, 1.0) < 0.6) {
@@ -306,6 +335,9 @@ void UiPainter::draw_text(const Text& t, const UiDrawItem& item, Vec2 shift, con
         const float top = r.max().y - static_cast<float>(c.meta.end_y);
         caret.rect = {{x, top - static_cast<float>(c.meta.line_height)}, {w, static_cast<float>(c.meta.line_height)}};
         caret.color = item.color;
+        caret.rotation = item.rotation;
+        caret.turn_about_pivot = true;
+        caret.pivot = pivot;
         quad(caret, 0, false);
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Draws the widget tree's draw list over the 3D views with OpenGL (the same
-// ES 3.0 subset as the scene renderer): sprites with tint, horizontal,
-// vertical and radial fills, text from the font chain, the pressed look of
-// buttons, the input field's caret and IME text, the adverts' banners and
-// full-screen overlay, and the busy spinner.
+// ES 3.0 subset as the scene renderer): sprites with tint, nine slices for
+// sprites with borders, turned widgets, horizontal, vertical and radial
+// fills, text from the font chain, the pressed look of buttons, the input
+// field's caret and IME text, the adverts' banners and full-screen overlay,
+// and the busy spinner.
 
 #include <filesystem>
 #include <list>
@@ -65,13 +66,18 @@ private:
     };
     struct Quad {
         UiRect rect;
-        Vec2 uv0{0, 0}, uv1{1, 1};
+        Vec2 uv0{0, 0}, uv1{1, 1};  // texture rows run top first
         Color color;
-        float rotation = 0;  // radians about the centre
+        float rotation = 0;         // radians, counter-clockwise about `pivot` (or the centre)
+        bool turn_about_pivot = false;
+        Vec2 pivot{0, 0};
+        UiRect local{{0, 0}, {1, 1}};  // where in the whole picture, for the radial fill
     };
     const Texture& sprite(const Sprite& s);
     CachedText& text(const std::string& s, int px, int max_width, int align);
     void quad(const Quad& q, unsigned texture, bool alpha_only, const Image* radial = nullptr);
+    // Pieces of one picture in as few draw calls as fit the buffer; colour from the first.
+    void quads(const Quad* q, size_t n, unsigned texture, bool alpha_only, const Image* radial = nullptr);
     void draw_image(const Image& img, const UiDrawItem& item, Vec2 shift);
     void draw_text(const Text& t, const UiDrawItem& item, Vec2 shift, const InputField* caret_in, double time);
     void draw_spinner(const UiSystem& ui, const Device& device, double time);
@@ -88,6 +94,9 @@ private:
     long long frame_ = 0;
     int draw_calls_ = 0;
     std::string composition_;
+    // Kept between images, so drawing them allocates nothing.
+    std::vector<UiSlice> slices_;
+    std::vector<Quad> pieces_;
 };
 
 }  // namespace ts

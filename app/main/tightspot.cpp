@@ -16,8 +16,14 @@
 
 namespace {
 
+// On standard error whether or not the log is echoed, so a benchmark can read it.
+void report_frame_times(const ts::Desktop& desktop) {
+    std::fprintf(stderr, "tightspot: frame time: %s\n", desktop.frame_times().summary().c_str());
+}
+
 int run_scenario(ts::GameApp& app, const ts::AppOptions& options) {
     ts::ScenarioRunner runner(app);
+    runner.set_start_scene(options.scene);
     ts::add_driving_commands(runner);
     std::unique_ptr<ts::Desktop> desktop;
     if (!options.headless) {
@@ -29,10 +35,17 @@ int run_scenario(ts::GameApp& app, const ts::AppOptions& options) {
         }
     }
     if (!desktop)
-        runner.add_command("screenshot", [](ts::GameApp&, const std::string&, std::string& error) {
+        runner.add_command("screenshot", [](ts::ScenarioRunner&, const std::string&, std::string& error) {
             error = "screenshots need the window (run without --headless)";
             return false;
         });
+    // When the run ends, however it ends.
+    struct Report {
+        const ts::Desktop* desktop;
+        ~Report() {
+            if (desktop) report_frame_times(*desktop);
+        }
+    } report{desktop.get()};
     const bool ok = runner.run_file(options.scenario, std::cerr);
     const bool saved = app.shutdown();
     return ok && saved ? 0 : 1;
@@ -45,7 +58,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = ts::parse_options(args, error);
     if (!options) {
-        std::fprintf(stderr, "tightspot: %s\n%s", error.c_str(), ts::usage_text().c_str());
+        std::fprintf(stderr, "tightspot: %s (see --help)\n", error.c_str());
         return 2;
     }
     if (options->help) {
@@ -56,7 +69,7 @@ int main(int argc, char** argv) {
         std::puts(ts::version_text());
         return 0;
     }
-    if (!ts::check_level_start(*options, error)) {
+    if (!ts::check_options(*options, error)) {
         std::fprintf(stderr, "tightspot: %s\n", error.c_str());
         return 2;
     }
@@ -75,7 +88,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "tightspot: %s (--headless runs without a window)\n", e.what());
                 return 1;
             }
-            return desktop->run();
+            const int status = desktop->run();
+            report_frame_times(*desktop);
+            return status;
         }
         const int frames = options->frames.value_or(600);
         std::printf("tightspot: headless, scene %d, %d frames of 1/60 s\n", options->scene, frames);

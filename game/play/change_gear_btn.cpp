@@ -1,15 +1,14 @@
 #include "game/play/change_gear_btn.hpp"
 
 #include "game/play/game_manager.hpp"
+#include "game/play/play_common.hpp"
 #include "platform/vehicle/vehicle_camera.hpp"
 
 namespace ts {
 
-namespace {
+using play::show;
 
-void show(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->set_active(on);
-}
+namespace {
 
 bool driver_view(Engine& e) {
     const VehicleCamera* cam = VehicleCamera::active(e);

@@ -3,9 +3,12 @@
 #include <string>
 
 #include "game/play/level_script.hpp"
+#include "game/play/play_common.hpp"
 #include "game/play/player_colission.hpp"
 #include "game/play/sensor_script.hpp"
 #include "game/progress/keys.hpp"
+#include "game/progress/modes.hpp"
+#include "game/progress/saturating.hpp"
 #include "game/services/ads_caller_manager.hpp"
 #include "game/services/custom_analytics.hpp"
 #include "game/services/rectangle_banner_ad.hpp"
@@ -15,17 +18,12 @@
 
 namespace ts {
 
+using play::show;
+
 namespace {
 
 constexpr Color yellow{1, 0.92f, 0.016f, 1};
 constexpr Color green{0, 1, 0, 1};
-
-void show(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->set_active(on);
-}
-void show(Component* c, bool on) {
-    if (c) c->game_object().set_active(on);
-}
 
 void set_volume(Engine& e, float v) {
     if (Audio* a = e.service<Audio>()) a->set_listener_volume(v);
@@ -38,9 +36,13 @@ int get_key(const Engine& e, std::string_view key) {
 void set_key(Engine& e, std::string_view key, int v) {
     if (PrefStore* p = e.service<PrefStore>()) p->set_int(key, v);
 }
-std::string get_mode(const Engine& e) {
+const LevelMode* get_mode(const Engine& e) {
     const PrefStore* p = e.service<PrefStore>();
-    return p ? p->get_string(keys::levelmode) : std::string();
+    return p ? find_mode(p->get_string(keys::levelmode)) : nullptr;
+}
+bool steering_mode(const Engine& e) {
+    const LevelMode* m = get_mode(e);
+    return m && m->saved == modes::SteeringParking;
 }
 
 int count_of(const std::vector<std::string>& levels) {
@@ -68,6 +70,14 @@ void place_gear(GearLever* gear, RectTransform* reference, float edge) {
     }
 }
 
+// Takes a control off the screen while code still works it: not drawn, not
+// touchable, but active, so the car keeps reading its input.
+void conceal(Component* control, bool hidden) {
+    if (!control) return;
+    for (Graphic* g : control->game_object().get_components<Graphic>()) g->set_enabled(!hidden);
+    for (Transform* child : control->transform().children()) child->game_object().set_active(!hidden);
+}
+
 }  // namespace
 
 VehicleSettings& GameManager::settings() {
@@ -75,12 +85,19 @@ VehicleSettings& GameManager::settings() {
     return *settings_;
 }
 
+const LevelMode* GameManager::mode() const { return get_mode(engine()); }
+
+const std::vector<std::string>* GameManager::level_list(const LevelMode* m) const {
+    if (!m) return nullptr;
+    if (m->level_list_field == "freeparkinglevel") return &freeparkinglevel;
+    if (m->level_list_field == "impossiblelevel") return &impossiblelevel;
+    if (m->level_list_field == "SteeringLevels") return &SteeringLevels;
+    return nullptr;
+}
+
 int GameManager::level_count() const {
-    const std::string mode = get_mode(engine());
-    if (mode == modes::classicmode) return count_of(freeparkinglevel);
-    if (mode == modes::impossible) return count_of(impossiblelevel);
-    if (mode == modes::SteeringParking) return count_of(SteeringLevels);
-    return 0;
+    const std::vector<std::string>* levels = level_list(mode());
+    return levels ? count_of(*levels) : 0;
 }
 
 void GameManager::show_banners() {
@@ -93,14 +110,14 @@ void GameManager::hide_banners() {
     if (RectangleBannerAd_aa* r = RectangleBannerAd_aaScript.get()) r->HideBanner();
 }
 
-void GameManager::send_event(const char* classic, const char* challenge, const char* steering) {
-    const std::string mode = get_mode(engine());
-    const char* prefix = nullptr;
-    if (mode == modes::classicmode) prefix = classic;
-    else if (mode == modes::impossible) prefix = challenge;
-    else if (mode == modes::SteeringParking) prefix = steering;
-    if (!prefix) return;
-    CustomAnalytics::eventMessage(engine(), prefix + std::to_string(currentlevel));
+void GameManager::send_event(std::string_view moment) {
+    const LevelMode* m = mode();
+    if (!m) return;
+    std::string name(m->event_prefix);
+    name += '_';
+    name += moment;
+    name += '_';
+    CustomAnalytics::eventMessage(engine(), name + std::to_string(currentlevel));
 }
 
 void GameManager::awake() {
@@ -125,32 +142,21 @@ void GameManager::start() {
     }
     tempLvl = currentlevel;
 
-    const std::string mode = get_mode(e);
-    auto counter = [this](const std::vector<std::string>& levels) {
-        if (Text* t = LevelCounterText.get()) t->text = std::to_string(tempLvl) + "/" + std::to_string(count_of(levels));
-    };
-    auto mode_text = [this](const char* s) {
-        if (Text* t = ModeText.get()) t->text = s;
-    };
-    if (mode == modes::classicmode) {
-        counter(freeparkinglevel);
-        mode_text("Classic Mode");
-    } else if (mode == modes::impossible) {
-        counter(impossiblelevel);
-        mode_text("Challenge Mode");
-        if (currentlevel == 5) show(handIcon.get(), true);
-    } else if (mode == modes::SteeringParking) {
-        if (currentlevel == 1) {
+    // An unknown mode keeps both scene texts; the tutorial keeps the scene's mode text.
+    if (const LevelMode* m = mode()) {
+        if (m->saved == modes::SteeringParking && currentlevel == 1) {
             if (Text* t = LevelCounterText.get()) t->text = "Tutorial";
         } else {
-            counter(SteeringLevels);
-            mode_text("Touch Steering Mode");
+            if (Text* t = LevelCounterText.get())
+                t->text = std::to_string(tempLvl) + "/" + std::to_string(level_count());
+            if (Text* t = ModeText.get()) t->text = std::string(m->hud_label);
         }
+        if (m->saved == modes::impossible && currentlevel == 5) show(handIcon, true);
     }
 
     hide_banners();
-    invoke("DelaLoadLevelCall", 1);
-    send_event("classicmode_start_", "impossiblemode_start_", "Steeringemode_start_");
+    invoke(&GameManager::DelaLoadLevelCall, 1);
+    send_event("start");
     ControlsCounter = get_key(e, keys::ControlSelect);
     QualityCheckSettings();
     SetController();
@@ -158,19 +164,13 @@ void GameManager::start() {
 
 void GameManager::DelaLoadLevelCall() {
     Engine& e = engine();
-    const std::string mode = get_mode(e);
-    const std::vector<std::string>* levels = nullptr;
-    if (mode == modes::classicmode) {
-        levels = &freeparkinglevel;
-    } else if (mode == modes::impossible) {
-        levels = &impossiblelevel;
-    } else if (mode == modes::SteeringParking) {
-        show(HandiconSteering.get(), true);
+    const std::vector<std::string>* levels = level_list(mode());
+    if (steering_mode(e)) {
+        show(HandiconSteering, true);
         if (currentlevel == 1) {
             e.load_scene_additive(tutorialLevel);
             show(tutorialpnl, true);
-        } else {
-            levels = &SteeringLevels;
+            levels = nullptr;
         }
     }
     // A level number the mode does not have loads nothing; the cover stays up.
@@ -201,9 +201,14 @@ void GameManager::QualityCheckSettings() {
 
 void GameManager::SetController() {
     VehicleInputPanel* panel = MobileBtn.get();
-    if (get_mode(engine()) == modes::SteeringParking) {
+    const bool steering = steering_mode(engine());
+    // Touch Steering drives with its own pedal and brakes when it is let go
+    // (breakOn/breakOff work the brake pedal), so the plain pedals leave the screen.
+    show(GasBtn, !steering);
+    conceal(brake.get(), steering);
+    if (steering) {
         settings().mobile_control_style = MobileControlStyle::steering_wheel;
-        show(SteeringspeedBrake.get(), true);
+        show(SteeringspeedBrake, true);
         if (panel) {
             panel->gas = SteeringWheel;
             panel->steering_wheel = SteeringspeedBrake;
@@ -213,13 +218,16 @@ void GameManager::SetController() {
     }
     if (panel) panel->gas = GasBtn;
     place_gear(Gear.get(), gearRightPos.get(), 1);
-    switch (get_key(engine(), keys::ControlSelect)) {
+    const int style = get_key(engine(), keys::ControlSelect);
+    if (style >= 0 && style < static_cast<int>(ControlStyleIcons.size()))
+        set_sprite(ControlBtnIcon, ControlStyleIcons[static_cast<size_t>(style)]);
+    switch (style) {
         case 0:
             settings().mobile_control_style = MobileControlStyle::touch_buttons;
             break;
         case 1:
             settings().mobile_control_style = MobileControlStyle::steering_wheel;
-            show(RegularSteering.get(), true);
+            show(RegularSteering, true);
             if (panel) panel->steering_wheel = RegularSteering;
             break;
         case 2:
@@ -266,29 +274,29 @@ void GameManager::ControlsSelection() {
     SetController();
 }
 
-void GameManager::unlock(std::string_view progress_key, int levels) {
+void GameManager::unlock(const LevelMode& m) {
     Engine& e = engine();
-    const int level = currentlevel;
-    if (level >= get_key(e, progress_key)) {
-        set_key(e, progress_key, level + 1);
-        set_key(e, keys::finallevel, 0);
-    }
-    if (level >= levels) {
-        show(nextLevelBtn, false);
-        set_key(e, keys::finallevel, 1);
-        set_key(e, progress_key, levels);
-    }
+    const std::vector<std::string>* levels = level_list(&m);
+    const int count = levels ? count_of(*levels) : 0;
+    const LevelCompletion writes = complete_level(currentlevel, get_key(e, m.progress_key), count);
+    if (writes.progress) set_key(e, m.progress_key, *writes.progress);
+    if (writes.finallevel) set_key(e, keys::finallevel, *writes.finallevel);
+    // The mode's last level: there is no next one to offer.
+    if (writes.finallevel == 1) show(nextLevelBtn, false);
 }
 
-void GameManager::FreeParkingUnlock() { unlock(keys::classicmodelevel, count_of(freeparkinglevel)); }
-void GameManager::impossibleLevelUnlock() { unlock(keys::impossiblelevel, count_of(impossiblelevel)); }
-void GameManager::steeringLevelUnlock() { unlock(keys::steerringlevel, count_of(SteeringLevels)); }
+void GameManager::FreeParkingUnlock() {
+    if (const LevelMode* m = find_mode(modes::classicmode)) unlock(*m);
+}
+void GameManager::impossibleLevelUnlock() {
+    if (const LevelMode* m = find_mode(modes::impossible)) unlock(*m);
+}
+void GameManager::steeringLevelUnlock() {
+    if (const LevelMode* m = find_mode(modes::SteeringParking)) unlock(*m);
+}
 
 void GameManager::LevelsUnlock() {
-    const std::string mode = get_mode(engine());
-    if (mode == modes::classicmode) FreeParkingUnlock();
-    else if (mode == modes::impossible) impossibleLevelUnlock();
-    else if (mode == modes::SteeringParking) steeringLevelUnlock();
+    if (const LevelMode* m = mode()) unlock(*m);
 }
 
 void GameManager::update() {
@@ -301,7 +309,7 @@ void GameManager::update() {
     if (LevelCompleteBool) {
         LevelsUnlock();
         RateUS();
-        send_event("classicmode_complete_", "impossiblemode_complete_", "Steeringemode_complete_");
+        send_event("complete");
         show(ControlsBTnPanel, false);
         show(LevelCompletePanel, true);
         show(parkingimg, false);
@@ -313,14 +321,33 @@ void GameManager::update() {
     if (LevelFailBool) {
         set_key(e, keys::LvlFailedAdCallDB, 1);
         show(ControlsBTnPanel, false);
+        if (Text* t = FailMessageText.get()) t->text = fail_message_.empty() ? DefaultFailMessage : fail_message_;
+        fail_message_.clear();
         show(LevelFailedPanel, true);
-        send_event("classicmode_fail_", "impossiblemode_fail_", "Steeringemode_fail_");
+        send_event("fail");
         show_banners();
         set_volume(e, 0);
         IsAlreadyPaused = true;
         e.time().time_scale = 0;
         LevelFailBool = false;
     }
+    // After the requests, so a panel that just opened is not paused over.
+    if (e.input().back_pressed) back_key();
+}
+
+void GameManager::back_key() {
+    // Escape, the back key or a controller's Start: pause while driving, resume from the pause panel.
+    GameObject* pause = PausePanel.get();
+    if (IsAlreadyPaused) {
+        if (pause && pause->active_self()) Resume();
+        return;
+    }
+    if (GameObject* controls = ControlsBTnPanel.get(); controls && controls->active_self()) PauseButtonClick();
+}
+
+void GameManager::fail(std::string_view message) {
+    LevelFailBool = true;
+    fail_message_ = std::string(message);
 }
 
 void GameManager::late_update() {
@@ -336,9 +363,9 @@ void GameManager::PauseButtonClick() {
     Engine& e = engine();
     set_key(e, keys::PauseAdCallDB, 1);
     show(ControlsBTnPanel, false);
-    if (get_mode(e) == modes::SteeringParking) show(PauseControlBtn, false);
+    if (steering_mode(e)) show(PauseControlBtn, false);
     show(PausePanel, true);
-    send_event("classicmode_pause_", "impossiblemode_pause_", "Steeringemode_pause_");
+    send_event("pause");
     show_banners();
     ControlsSelection();
     set_volume(e, 0);
@@ -351,7 +378,7 @@ void GameManager::Resume() {
     IsAlreadyPaused = false;
     e.time().time_scale = 1;
     show(ControlsBTnPanel, true);
-    send_event("classicmode_resume_", "impossiblemode_resume_", "Steeringemode_resume_");
+    send_event("resume");
     set_volume(e, 1);
     hide_banners();
     show(PausePanel, false);
@@ -363,10 +390,10 @@ void GameManager::Restart() {
     set_key(e, keys::PauseAdCallDB, 1);
     IsAlreadyPaused = false;
     e.time().time_scale = 1;
-    if (get_mode(e) == modes::SteeringParking && currentlevel == 1)
+    if (steering_mode(e) && currentlevel == 1)
         CustomAnalytics::eventMessage(e, "steering-tutorial-restart_" + std::to_string(currentlevel));
     else
-        send_event("classicmode_restart_", "impossiblemode_restart_", "Steeringemode_restart_");
+        send_event("restart");
     show(LoadingPanel, true);
     start_routine(Load());
     e.reload_active_scene();
@@ -380,8 +407,8 @@ void GameManager::Next() {
     e.time().time_scale = 1;
     show(LoadingPanel, true);
     hide_banners();
-    send_event("classicmode_next_", "impossiblemode_next_", "Steeringemode_next_");
-    set_key(e, keys::currentlevel, currentlevel + 1);
+    send_event("next");
+    set_key(e, keys::currentlevel, saturating_add(currentlevel, 1));
     e.reload_active_scene();
 }
 
@@ -392,7 +419,7 @@ void GameManager::MenuButtonClick() {
     e.time().time_scale = 1;
     hide_banners();
     show(LoadingPanel, true);
-    send_event("classicmode_MenuBtnClick_", "impossiblemode_MenuBtnClick_", "Steeringemode_MenuBtnClick_");
+    send_event("MenuBtnClick");
     start_routine(Load());
     e.load_scene(1);
 }
@@ -432,7 +459,7 @@ void GameManager::breakOn() {
 }
 
 void GameManager::breakOff() {
-    show(HandiconSteering.get(), false);
+    show(HandiconSteering, false);
     if (Pedal* p = brake.get()) {
         p->is_pressed = false;
         p->input = 0;
@@ -459,11 +486,33 @@ Routine GameManager::Countdown() {
     }
 }
 
-void GameManager::Detected() { invoke("TurnONSensorCam", 0.4f); }
-void GameManager::NoDetection() { invoke("TurnOffSensorCam", 0.4f); }
+void GameManager::Detected() { invoke(&GameManager::TurnONSensorCam, 0.4f); }
+void GameManager::NoDetection() { invoke(&GameManager::TurnOffSensorCam, 0.4f); }
 
-void GameManager::TurnONSensorCam() { show(sensorCam.get(), true); }
-void GameManager::TurnOffSensorCam() { show(sensorCam.get(), false); }
+void GameManager::TurnONSensorCam() { show(sensorCam, true); }
+void GameManager::TurnOffSensorCam() { show(sensorCam, false); }
+
+void GameManager::FlashHit() {
+    Image* flash = HitFlash.get();
+    if (!flash) return;
+    flash->game_object().set_active(true);
+    start_routine(fade_hit_flash());
+}
+
+Routine GameManager::fade_hit_flash() {
+    // Real time, so the flash also fades when a fifth hit has stopped the level.
+    Ref<GameManager> self(this);
+    const int id = ++flash_id_;
+    constexpr float length = 0.35f;
+    constexpr float strongest = 0.45f;
+    for (float t = 0; t < length; t += engine().time().unscaled_delta_time) {
+        if (Image* img = self->HitFlash.get()) img->color.a = strongest * (1 - t / length);
+        co_await next_frame();
+        // A newer hit has taken the flash over.
+        if (!self || self->flash_id_ != id) co_return;
+    }
+    show(self->HitFlash, false);
+}
 
 void GameManager::mount_sensor_cam(bool forward) {
     Camera* cam = sensorCam.get();
@@ -579,6 +628,12 @@ void GameManager::describe(Describe<GameManager>& d) {
         .field("sensorCam", &GameManager::sensorCam)
         .field("RateUsAndroidUrl", &GameManager::RateUsAndroidUrl)
         .field("RateUsIosUrl", &GameManager::RateUsIosUrl)
+        .field("FailMessageText", &GameManager::FailMessageText)
+        .field("HitsFailMessage", &GameManager::HitsFailMessage)
+        .field("DefaultFailMessage", &GameManager::DefaultFailMessage)
+        .field("HitFlash", &GameManager::HitFlash)
+        .field("ControlBtnIcon", &GameManager::ControlBtnIcon)
+        .field("ControlStyleIcons", &GameManager::ControlStyleIcons)
         .field("duration", &GameManager::duration)
         .field("normalizedTime", &GameManager::normalizedTime)
         .method("PauseButtonClick", &GameManager::PauseButtonClick)
@@ -604,6 +659,7 @@ void GameManager::describe(Describe<GameManager>& d) {
         .method("ForwardSensorCamPos", &GameManager::ForwardSensorCamPos)
         .method("ReverseSensorCamPos", &GameManager::ReverseSensorCamPos)
         .method("ChangeENV_1_GroundMat", &GameManager::ChangeENV_1_GroundMat)
+        .method("FlashHit", &GameManager::FlashHit)
         .method("DelaLoadLevelCall", &GameManager::DelaLoadLevelCall)
         .method("QualityCheckSettings", &GameManager::QualityCheckSettings)
         .method("SetController", &GameManager::SetController)

@@ -4,6 +4,7 @@
 // the parked countdown and the sensor camera.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/engine.hpp"
@@ -16,6 +17,7 @@
 
 namespace ts {
 
+struct LevelMode;
 class AdsCallerManager;
 class RectangleBannerAd_aa;
 class LevelScript;
@@ -95,8 +97,17 @@ public:
     Ref<SensorScript> sensor;
     Ref<Camera> sensorCam;
     // Store pages the rate prompt opens; the iOS one is empty until the game has one.
-    std::string RateUsAndroidUrl = "market://details?id=com.tightspot.game";
+    std::string RateUsAndroidUrl = "https://store.kerbside-games.example/android/apps/com.kerbside.tightspot?review=1";
     std::string RateUsIosUrl;
+    // The failed panel's message; each way of failing says its own.
+    Ref<Text> FailMessageText;
+    std::string HitsFailMessage = "Too many hits. Try again!";
+    std::string DefaultFailMessage = "Level failed. Try again!";
+    // A short red flash over the view when the car is hit.
+    Ref<Image> HitFlash;
+    // The in-level control-style button shows the style in use, by "ControlSelect".
+    Ref<Image> ControlBtnIcon;
+    std::vector<Asset<Sprite>> ControlStyleIcons;
 
     // The parked countdown's clock.
     float duration = 3;
@@ -138,6 +149,10 @@ public:
     void ForwardSensorCamPos();
     void ReverseSensorCamPos();
     void ChangeENV_1_GroundMat(int env);
+    // Raises the failure request with the message the failed panel shows.
+    void fail(std::string_view message);
+    // Flashes the view: the car was hit.
+    void FlashHit();
 
     // Internal steps, public so the level flow can be driven step by step.
     void DelaLoadLevelCall();
@@ -153,16 +168,24 @@ public:
 
     // The number of levels of the current mode (array length - 1), 0 for an unknown mode.
     int level_count() const;
+    // The mode saved under "levelmode", or null for any other text.
+    const LevelMode* mode() const;
+    // The level scene names of a mode.
+    const std::vector<std::string>* level_list(const LevelMode* mode) const;
 
 private:
     VehicleSettings& settings();
     void show_banners();
     void hide_banners();
-    void send_event(const char* classic, const char* challenge, const char* steering);
-    void unlock(std::string_view progress_key, int levels);
+    void send_event(std::string_view moment);
+    void unlock(const LevelMode& mode);
     void mount_sensor_cam(bool forward);
+    void back_key();
+    Routine fade_hit_flash();
 
     VehicleSettings* settings_ = nullptr;
+    std::string fail_message_;
+    int flash_id_ = 0;
 };
 
 void register_game_manager_types(Registry& registry);

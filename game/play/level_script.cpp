@@ -4,6 +4,7 @@
 
 #include "game/play/change_gear_btn.hpp"
 #include "game/play/game_manager.hpp"
+#include "game/play/play_common.hpp"
 #include "game/play/player_colission.hpp"
 #include "game/progress/keys.hpp"
 #include "platform/device/device.hpp"
@@ -12,20 +13,7 @@
 
 namespace ts {
 
-namespace {
-
-Vec3 move_towards(const Vec3& from, const Vec3& to, float max_step) {
-    const Vec3 delta = to - from;
-    const float dist = glm::length(delta);
-    if (dist <= max_step || dist == 0) return to;
-    return from + delta / dist * max_step;
-}
-
-void show(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->set_active(on);
-}
-
-}  // namespace
+using play::show;
 
 const Asset<Prefab>* LevelScript::template_for(int car) const {
     const Asset<Prefab>* all[] = {&Car_Template_1, &Car_Template_2, &Car_Template_3, &Car_Template_4,
@@ -76,8 +64,8 @@ void LevelScript::start() {
         }
     }
 
-    if (ReverseParkingBool) invoke("changeReverse", 0.3f);
-    invoke("GameStartAnim", 1);
+    if (ReverseParkingBool) invoke(&LevelScript::changeReverse, 0.3f);
+    invoke(&LevelScript::GameStartAnim, 1);
     if (gm) show(gm->LoadingPanel, false);
 }
 
@@ -93,9 +81,9 @@ void LevelScript::late_update() {
 
     Transform& cam = start_cam->transform();
     const float d = camspeed * engine().time().delta_time;
-    cam.set_position(move_towards(cam.position(), rig->transform().position(), d));
+    cam.set_position(play::move_towards(cam.position(), rig->transform().position(), d));
     // Angles move as plain numbers, so 350 to 10 goes the long way round.
-    cam.set_euler_angles(move_towards(cam.euler_angles(), vehicle_cam->transform().euler_angles(), d));
+    cam.set_euler_angles(play::move_towards(cam.euler_angles(), vehicle_cam->transform().euler_angles(), d));
 
     const Vec3 rig_euler = rig->transform().euler_angles();
     if (glm::length(cam.position() - rig->transform().position()) > 0.01f ||

@@ -2,20 +2,19 @@
 
 #include "game/play/game_manager.hpp"
 #include "game/play/level_script.hpp"
+#include "game/play/play_common.hpp"
 #include "game/play/player_colission.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/material.hpp"
 
 namespace ts {
 
+using play::show;
+
 namespace {
 
 constexpr Color yellow{1, 0.92f, 0.016f, 1};
 constexpr Color red{1, 0, 0, 1};
-
-void show(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->set_active(on);
-}
 
 void spot_colour(GameManager& gm, const Color& c) {
     if (Material* m = gm.parkingarea.get()) m->set_color("_Color", c);

@@ -5,8 +5,10 @@
 
 #include "game/play/game_manager.hpp"
 #include "game/play/parking_check.hpp"
+#include "game/play/play_common.hpp"
 #include "game/play/scene_behaviours.hpp"
 #include "game/progress/keys.hpp"
+#include "game/progress/saturating.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/engine/animator.hpp"
 #include "platform/prefs/pref_store.hpp"
@@ -15,6 +17,8 @@
 #include "platform/vehicle/vehicle_settings.hpp"
 
 namespace ts {
+
+using play::show;
 
 namespace {
 
@@ -39,9 +43,6 @@ const Payout* payout(const Payout (&table)[5], int hits) {
     return hits >= 0 && hits < 5 ? &table[hits] : nullptr;
 }
 
-void show(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->set_active(on);
-}
 
 void set_text(const Ref<Text>& t, const char* value) {
     if (Text* text = t.get()) text->text = value;
@@ -55,7 +56,7 @@ void pay(Engine& e, GameManager* gm, const Payout* p) {
         set_text(gm->TotalTxt, p->total);
     }
     if (PrefStore* prefs = e.service<PrefStore>())
-        prefs->set_int(keys::HighScoreDB, prefs->get_int(keys::HighScoreDB) + p->coins);
+        prefs->set_int(keys::HighScoreDB, saturating_add(prefs->get_int(keys::HighScoreDB), p->coins));
 }
 
 // Turns the up direction into `normal`.
@@ -141,7 +142,7 @@ void PlayerColission::on_collision_enter(const Collision& collision) {
 
     Engine& e = engine();
     if (GameManager* gm = GameManagerClass.get()) {
-        if (counter >= 4) gm->LevelFailBool = true;
+        if (counter >= 4) gm->fail(gm->HitsFailMessage);
         if (gm->currentlevel >= 11) {
             if (counter < 5) {
                 const Ref<GameObject>* icons[] = {&gm->Hit_1, &gm->Hit_2, &gm->Hit_3, &gm->Hit_4, &gm->Hit_5};
@@ -160,8 +161,9 @@ void PlayerColission::on_collision_enter(const Collision& collision) {
     }
     if (CrashSound)
         if (AudioSource* source = game_object().get_component<AudioSource>()) source->play_one_shot(CrashSound, 0.8f);
+    if (GameManager* gm = GameManagerClass.get()) gm->FlashHit();
 
-    invoke("DelayBoolSet", 3);
+    invoke(&PlayerColission::DelayBoolSet, 3);
     PlayerCrashBool = false;
 
     if (hit_obj) e.destroy(collision.game_object);
@@ -175,7 +177,9 @@ void PlayerColission::on_trigger_enter(Collider& other) {
         SetScoreCaller();
         if (gm) gm->LevelCompleteBool = true;
     } else if (tag == "failed") {
-        if (gm) gm->LevelFailBool = true;
+        // The zone says what went wrong (mud, spikes); a plain one gets the general message.
+        const FailZoneMessage* why = zone.get_component<FailZoneMessage>();
+        if (gm) gm->fail(why ? why->message : gm->DefaultFailMessage);
     } else if (tag == "TranON" || tag == "TranOFF") {
         if (Transform* first = zone.transform().child(0)) first->game_object().set_active(true);
     } else if (tag == "GateTracker") {

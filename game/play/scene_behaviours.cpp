@@ -60,7 +60,7 @@ void ActiveOnFalse::on_disable() {
     if (GameObject* o = ActiveObjeccttt.get()) o->set_active(true);
 }
 
-void DialogueDisableScript::on_enable() { invoke("MsgDisableCaller", DisableTime); }
+void DialogueDisableScript::on_enable() { invoke(&DialogueDisableScript::MsgDisableCaller, DisableTime); }
 
 void DialogueDisableScript::MsgDisableCaller() { game_object().set_active(false); }
 
@@ -100,6 +100,7 @@ void register_scene_behaviour_types(Registry& r) {
     r.add<GamePlayBGMusicScriptt>("GamePlayBGMusicScriptt");
     r.add<DoubleCoinAnim>("DoubleCoinAnim");
     r.add<TireKillerSliderCheck>("TireKillerSliderCheck");
+    r.add<FailZoneMessage>("FailZoneMessage");
     r.add<ContainerCheckScript>("ContainerCheckScript");
     r.add<CameraFarScript>("CameraFarScript");
     r.add<SkyboxChangeScript>("SkyboxChangeScript");

@@ -1,6 +1,8 @@
 #pragma once
 // Small behaviours that gameplay and menu scenes attach to single objects.
 
+#include <string>
+
 #include "platform/engine/engine.hpp"
 #include "platform/render/material.hpp"
 #include "platform/ui/ui.hpp"
@@ -40,6 +42,14 @@ public:
     static void describe(Describe<TireKillerSliderCheck>& d) {
         d.field("Slider_UP", &TireKillerSliderCheck::Slider_UP).field("Slider_Down", &TireKillerSliderCheck::Slider_Down);
     }
+};
+
+// On a failure zone: what the failed panel says when the car ends up in it.
+class FailZoneMessage : public Behaviour {
+public:
+    std::string message;
+
+    static void describe(Describe<FailZoneMessage>& d) { d.field("message", &FailZoneMessage::message); }
 };
 
 // Hides another object when this one appears.

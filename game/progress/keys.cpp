@@ -1,6 +1,7 @@
 #include "game/progress/keys.hpp"
 
 #include "game/progress/modes.hpp"
+#include "game/progress/saturating.hpp"
 
 #include <algorithm>
 #include <array>
@@ -272,7 +273,7 @@ bool level_open(int level, int stored_progress) { return level == 1 || (level >=
 LevelCompletion complete_level(int level, int stored_progress, int level_count) {
     LevelCompletion out;
     if (level >= stored_progress) {
-        out.progress = level + 1;
+        out.progress = saturating_add(level, 1);
         out.finallevel = 0;
     }
     // The last level caps the progress at the level count rather than one past it.
@@ -286,7 +287,8 @@ LevelCompletion complete_level(int level, int stored_progress, int level_count) 
 bool harder_modes_open(int classic_progress) { return classic_progress >= 5; }
 
 bool all_levels_open(int classic_progress, int impossible_progress, int steering_progress, int total_levels) {
-    return classic_progress + impossible_progress + steering_progress == total_levels;
+    // A tampered save may hold huge values; the sum must not wrap round to the total.
+    return saturating_add(saturating_add(classic_progress, impossible_progress), steering_progress) == total_levels;
 }
 
 }  // namespace ts

@@ -1,6 +1,7 @@
 #include "game/services/ads_caller_manager.hpp"
 
 #include "game/progress/keys.hpp"
+#include "game/progress/saturating.hpp"
 #include "game/services/reward_video_check.hpp"
 #include "game/services/services_common.hpp"
 
@@ -57,7 +58,7 @@ void AdsCallerManager::start() {
     if (game_object().destroy_pending()) return;
     BannerAdCounter = 0;
     prefs_of(engine()).set_int(keys::ADSafeDB, device_of(engine()).memory_mb() <= RammmSize ? 1 : 0);
-    invoke("DelaySetAdsInit", 0.1f);
+    invoke(&AdsCallerManager::DelaySetAdsInit, 0.1f);
 }
 
 void AdsCallerManager::update() {
@@ -191,7 +192,7 @@ void AdsCallerManager::userEarnedRewardCallback(const AdReward&) {
     engine().log().write(std::string(38, '=') + ".");
     PrefStore& prefs = prefs_of(engine());
     if (engine().active_build_index() == menu_build_index) {
-        const int coins = prefs.get_int(keys::HighScoreDB) + menu_reward_coins;
+        const int coins = saturating_add(prefs.get_int(keys::HighScoreDB), menu_reward_coins);
         prefs.set_int(keys::HighScoreDB, coins);
         if (RewardVideoCheck* check = engine().find_object_of_type<RewardVideoCheck>()) {
             CashText = check->CashText;

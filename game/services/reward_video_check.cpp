@@ -14,11 +14,22 @@ void RewardVideoCheck::RewardedAdShow() {
     }
 }
 
+void RewardVideoCheck::SocialBtn_Click() {
+    if (GameObject* p = SocialPanel.get()) p->set_active(true);
+}
+
+void RewardVideoCheck::SocialBtn_Back_Click() {
+    if (GameObject* p = SocialPanel.get()) p->set_active(false);
+}
+
 void RewardVideoCheck::describe(Describe<RewardVideoCheck>& d) {
     d.field("CashText", &RewardVideoCheck::CashText)
         .field("VideoNotAvailbleMSG", &RewardVideoCheck::VideoNotAvailbleMSG)
         .field("InternetMsg", &RewardVideoCheck::InternetMsg)
-        .method("RewardedAdShow", &RewardVideoCheck::RewardedAdShow);
+        .field("SocialPanel", &RewardVideoCheck::SocialPanel)
+        .method("RewardedAdShow", &RewardVideoCheck::RewardedAdShow)
+        .method("SocialBtn_Click", &RewardVideoCheck::SocialBtn_Click)
+        .method("SocialBtn_Back_Click", &RewardVideoCheck::SocialBtn_Back_Click);
 }
 
 }  // namespace ts

@@ -15,11 +15,14 @@ public:
     Ref<GameObject> VideoNotAvailbleMSG;
     Ref<GameObject> InternetMsg;
     Ref<AdsCallerManager> AdsCallerManagerScriptt;  // found when the component starts
+    Ref<GameObject> SocialPanel;                     // the menu's panel of social buttons
 
     void start() override;
 
     // The watch-video button: without internet only the message shows.
     void RewardedAdShow();
+    void SocialBtn_Click();
+    void SocialBtn_Back_Click();
 
     static void describe(Describe<RewardVideoCheck>& d);
 };

@@ -121,6 +121,10 @@ std::chrono::system_clock::time_point Device::now() const {
 }
 
 bool Device::open_url(std::string url) {
+    if (!url.empty() && url.rfind("https://", 0) != 0) {
+        if (log_) log_("open_url: refused '" + url + "': only https addresses are opened");
+        return false;
+    }
     opened_urls_.push_back(url);
     if (url.empty()) return false;
     if (!url_handler_) return true;

@@ -100,11 +100,14 @@ public:
     bool internet_reachable() const { return settings_.internet; }
     void set_internet_reachable(bool on) { settings_.internet = on; }
 
-    // Every call is recorded, the empty address included. The empty address
-    // opens nothing; any other goes to the handler when one is set, and
-    // counts as opened when none is (headless runs).
+    // Only https addresses leave the game: any other is refused with a log
+    // line and not recorded. The empty address opens nothing but is recorded,
+    // like every https address; an https address goes to the handler when one
+    // is set, and counts as opened when none is (headless runs and tests).
     bool open_url(std::string url);
     void set_url_handler(UrlHandler handler) { url_handler_ = std::move(handler); }
+    // Where refusals are reported (the engine's log).
+    void set_log(std::function<void(const std::string&)> log) { log_ = std::move(log); }
     const std::vector<std::string>& opened_urls() const { return opened_urls_; }
     void clear_opened_urls() { opened_urls_.clear(); }
 
@@ -125,6 +128,7 @@ public:
 private:
     DeviceSettings settings_;
     UrlHandler url_handler_;
+    std::function<void(const std::string&)> log_;
     std::vector<std::string> opened_urls_;
     bool quit_requested_ = false;
     BusyStyle busy_style_ = BusyStyle::large;

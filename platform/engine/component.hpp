@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/engine/object.hpp"
 #include "platform/engine/routine.hpp"
@@ -68,13 +69,40 @@ public:
     virtual void on_application_pause(bool /*paused*/) {}
     virtual void on_destroy() {}
 
-    // Timed calls of one of this class's published methods, by name, after
-    // seconds of scaled time. They stop when this behaviour is destroyed.
+    // A method of this behaviour without arguments, as the engine keeps it.
+    using Member = void (Behaviour::*)();
+
+    // Timed calls after seconds of scaled time, of one of this class's
+    // published methods by name (as scene files and buttons give them), or
+    // of a member, `invoke(&Lamp::Blink, 0.5f)`, where a misspelling does not
+    // compile. They stop when this behaviour is destroyed. A published member
+    // answers to its name as well, whichever way it was scheduled.
     void invoke(std::string_view method, float seconds);
     void invoke_repeating(std::string_view method, float seconds, float rate);
+    template <class T>
+    void invoke(void (T::*method)(), float seconds) {
+        invoke_repeating(method, seconds, 0);
+    }
+    template <class T>
+    void invoke_repeating(void (T::*method)(), float seconds, float rate) {
+        static_assert(std::is_base_of_v<Behaviour, T>, "a timed call runs a method of a behaviour");
+        // A member of another class would run on the wrong object.
+        if (!dynamic_cast<T*>(this)) return refuse_member_call();
+        invoke_member(static_cast<Member>(method), seconds, rate);
+    }
     void cancel_invoke();
     void cancel_invoke(std::string_view method);
+    template <class T>
+    void cancel_invoke(void (T::*method)()) {
+        static_assert(std::is_base_of_v<Behaviour, T>);
+        cancel_member(static_cast<Member>(method));
+    }
     bool is_invoking(std::string_view method) const;
+    template <class T>
+    bool is_invoking(void (T::*method)()) const {
+        static_assert(std::is_base_of_v<Behaviour, T>);
+        return invoking_member(static_cast<Member>(method));
+    }
 
     // Routines stop when this behaviour is destroyed or its object deactivated.
     RoutineId start_routine(Routine routine);
@@ -88,13 +116,21 @@ private:
     friend class Engine;
     friend class GameObject;
     friend class SceneBuilder;
+    void invoke_member(Member m, float seconds, float rate);
+    void cancel_member(Member m);
+    bool invoking_member(Member m) const;
+    void refuse_member_call();
+
+    // Where this behaviour sits on each of the engine's per-step lists.
+    static constexpr std::int32_t not_listed = -1;
+    static constexpr std::int32_t joining_next_frame = -2;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool start_queued_ = false;
     bool destroyed_ = false;
     std::uint32_t moments_ = 0;
-    std::int32_t list_index_[3] = {-1, -1, -1};
+    std::int32_t list_index_[3] = {not_listed, not_listed, not_listed};
 };
 
 // Which per-step moments T defines itself (or through a base other than

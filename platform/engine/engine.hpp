@@ -63,6 +63,18 @@ struct Prefab {
     std::shared_ptr<const Json> root;
 };
 
+// Why a scene or prefab file did not load: the file, the path of the object
+// the fault is on (empty for the file as a whole), the field, type, method,
+// prefab or path that was wrong (may be empty), and what was wrong.
+struct SceneLoadError {
+    std::string file;
+    std::string object;
+    std::string field;
+    std::string message;
+    // "file: object: field: message", with "(file)" for no object.
+    std::string text() const;
+};
+
 // Engine-wide work that is not a behaviour: physics, UI dispatch, rendering,
 // the store's per-frame commit.
 class System {
@@ -143,7 +155,9 @@ public:
     GameObject* find_path(std::string_view path) const;
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
-    // Scenes. Loads asked for during a frame happen at its end.
+    // Scenes. Loads asked for during a frame happen at its end. Every object
+    // of a loaded scene can be found by type, tag and path before the first
+    // awake of that scene runs; the awakes then run in file order.
     int scene_count_in_build() const { return static_cast<int>(config_.build_scenes.size()); }
     std::string scene_name(int build_index) const;
     int build_index_of(std::string_view name) const;
@@ -161,15 +175,25 @@ public:
     std::vector<Scene*> loaded_scenes() const;
     bool is_scene_loaded(std::string_view name) const;
 
-    // Scene files. Returns the created roots, or nothing and a logged error.
-    // Used by loads; public for tools that check files.
+    // Objects may nest this deep in a scene file, prefabs included.
+    static constexpr int max_object_depth = 128;
+
+    // Builds a scene file's objects into `scene` without running a moment;
+    // on failure nothing of the file stays. Used by loads; public for tools
+    // that check files. The text form is the line a failed load logs.
+    bool load_scene_file(const std::filesystem::path& file, Scene* scene, SceneLoadError* error);
     bool load_scene_file(const std::filesystem::path& file, Scene* scene, std::string* error = nullptr);
+    // `error` gets what is wrong with the file itself, without its name.
     std::shared_ptr<Prefab> load_prefab(std::string_view name, std::string* error = nullptr);
 
-    // Engine internals used by behaviours.
-    void schedule_call(Behaviour& b, const MethodInfo& m, double delay, double repeat);
+    // Engine internals used by behaviours. A timed call names its method by
+    // the published table (`m`), by member (`member`), or both.
+    void schedule_call(Behaviour& b, const MethodInfo* m, Behaviour::Member member, double delay, double repeat);
+    // An empty name or a null member matches every call of `b`.
     void cancel_calls(const Behaviour& b, std::string_view method);
+    void cancel_calls(const Behaviour& b, Behaviour::Member member);
     bool has_call(const Behaviour& b, std::string_view method) const;
+    bool has_call(const Behaviour& b, Behaviour::Member member) const;
     RoutineId start_routine(Behaviour& owner, Routine r);
     void stop_routine(RoutineId id);
     void stop_routines_of(const Behaviour& b);
@@ -178,16 +202,29 @@ public:
     void on_active_changed(GameObject& root_of_change);
     void on_enabled_changed(Behaviour& b);
     void on_component_added(GameObject& o, Component& c);
-    // Reports an exception escaping a moment; the frame goes on.
+    // Runs one moment (or handler) of `c`; an exception escaping it is
+    // logged with the component and the moment, and the frame goes on.
+    template <class F>
+    void call_moment(const Component& c, const char* moment, F&& f);
     void report_exception(const Component& c, const char* moment, const std::exception& e);
+    void report_exception(const Component& c, const char* moment, std::string_view what);
 
 private:
+    // Frame-time comparisons allow for sums of 1/60ths.
+    static constexpr double time_epsilon = 1e-6;
+
+    // The per-step lists a behaviour joins for the moments it defines.
+    enum FrameList : int { physics_step_list, frame_list, after_frame_list, frame_list_count };
+
     struct TimedCall {
         Ref<Behaviour> target;
-        const MethodInfo* method;
+        const MethodInfo* method;  // null for an unpublished member
+        Behaviour::Member member;  // null when scheduled by name
         double due;
         double repeat;  // 0 = once
         bool dead = false;
+        bool matches(std::string_view name) const;
+        bool matches(Behaviour::Member m) const;
     };
     struct RunningRoutine {
         unsigned long long id;
@@ -215,7 +252,10 @@ private:
     friend class SceneBuilder;
 
     GameObject* new_object(std::string name, Scene* scene);
-    void make_live(GameObject& root);
+    // Hands freshly built trees to the moments: first every object becomes
+    // findable, then the behaviours are created in file order.
+    void make_live(const std::vector<GameObject*>& roots);
+    void create_in_order(const std::vector<Ref<GameObject>>& order);
     void activate_tree(GameObject& o, bool parent_active);
     void deactivate_tree(GameObject& o);
     void awake_and_enable(Behaviour& b);
@@ -223,12 +263,14 @@ private:
     void list_remove(Behaviour& b);
     void merge_pending();
     void run_posted();
-    void run_list(int which);
+    void run_list(FrameList which);
     void run_starts();
     void run_calls_and_routines();
     void resume_at(size_t index);
     void run_destroys();
-    void destroy_now(GameObject& o);
+    // Takes a tree out of the game; `sweep_destroyed` frees what was taken out.
+    void destroy_tree(GameObject& o);
+    void sweep_destroyed();
     void destroy_components_of(GameObject& o);
     void run_loads();
     bool do_load(const LoadRequest& r);
@@ -251,10 +293,9 @@ private:
     Scene* active_scene_ = nullptr;
     Scene* persistent_scene_ = nullptr;
 
-    // Per-step lists: fixed, update, late. Frozen while walked; additions
-    // wait in `pending_` until the next frame.
-    std::vector<Behaviour*> lists_[3];
-    std::vector<Behaviour*> pending_[3];
+    // Frozen while walked; additions wait in `pending_` until the next frame.
+    std::vector<Behaviour*> lists_[frame_list_count];
+    std::vector<Behaviour*> pending_[frame_list_count];
     bool lists_dirty_ = false;
     std::vector<Ref<Behaviour>> start_queue_;
     std::vector<TimedCall> calls_;
@@ -296,6 +337,17 @@ std::vector<T*> Engine::find_objects_of_type(bool include_inactive) const {
         }
     }
     return out;
+}
+
+template <class F>
+void Engine::call_moment(const Component& c, const char* moment, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        report_exception(c, moment, e.what());
+    } catch (...) {
+        report_exception(c, moment, "an exception of unknown type");
+    }
 }
 
 // The engine's own component types (the animator).

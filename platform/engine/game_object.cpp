@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/engine.hpp"
+#include "platform/engine/object_path.hpp"
 
 namespace ts {
 
@@ -14,22 +15,7 @@ Transform* Transform::child(int i) const {
 }
 
 Transform* Transform::find(std::string_view path) const {
-    const Transform* at = this;
-    while (!path.empty()) {
-        const size_t slash = path.find('/');
-        const std::string_view part = path.substr(0, slash);
-        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-        if (part.empty()) continue;
-        const Transform* next = nullptr;
-        for (Transform* c : at->children_)
-            if (c->game_object().name == part) {
-                next = c;
-                break;
-            }
-        if (!next) return nullptr;
-        at = next;
-    }
-    return const_cast<Transform*>(at);
+    return walk_path(const_cast<Transform*>(this), path);
 }
 
 Transform* Transform::root() {
@@ -167,8 +153,16 @@ Scene* GameObject::scene() const {
 }
 
 std::string GameObject::path() const {
+    // Gathered leaf to root, then joined once: linear in the depth.
+    std::vector<const std::string*> names;
+    size_t length = 0;
+    for (const Transform* t = &transform_; t; t = t->parent()) {
+        names.push_back(&t->game_object().name);
+        length += 1 + names.back()->size();
+    }
     std::string p;
-    for (const Transform* t = &transform_; t; t = t->parent()) p = "/" + t->game_object().name + p;
+    p.reserve(length);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) p.append("/").append(**it);
     return p;
 }
 
@@ -228,12 +222,34 @@ void Behaviour::invoke_repeating(std::string_view method, float seconds, float r
         engine().log().write("Timed call of unknown method " + std::string(type_name()) + "." + std::string(method));
         return;
     }
-    engine().schedule_call(*this, *m, seconds, rate);
+    engine().schedule_call(*this, m, m->member, seconds, rate);
 }
 
-void Behaviour::cancel_invoke() { engine().cancel_calls(*this, {}); }
+void Behaviour::invoke_member(Member member, float seconds, float rate) {
+    if (!member) return;
+    // Published members keep their name, for cancelling and for reports.
+    const MethodInfo* published = nullptr;
+    if (const TypeInfo* t = type_info())
+        for (const MethodInfo& m : t->methods)
+            if (m.member == member) {
+                published = &m;
+                break;
+            }
+    engine().schedule_call(*this, published, member, seconds, rate);
+}
+
+void Behaviour::refuse_member_call() {
+    engine().log().write("Timed call of a member of another class on " + std::string(type_name()) + " at " +
+                         game_object().path());
+}
+
+void Behaviour::cancel_invoke() { engine().cancel_calls(*this, std::string_view{}); }
 void Behaviour::cancel_invoke(std::string_view method) { engine().cancel_calls(*this, method); }
+void Behaviour::cancel_member(Member m) {
+    if (m) engine().cancel_calls(*this, m);
+}
 bool Behaviour::is_invoking(std::string_view method) const { return engine().has_call(*this, method); }
+bool Behaviour::invoking_member(Member m) const { return m && engine().has_call(*this, m); }
 
 RoutineId Behaviour::start_routine(Routine routine) { return engine().start_routine(*this, std::move(routine)); }
 void Behaviour::stop_routine(RoutineId id) { engine().stop_routine(id); }

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -43,11 +45,7 @@ void MethodCall::operator()(Component* sender) const {
     }
     MethodArg a = arg;
     if (a.kind == MethodArg::Kind::widget) a.widget = sender;
-    try {
-        method->call(*t, a);
-    } catch (const std::exception& e) {
-        t->engine().report_exception(*t, method->name.c_str(), e);
-    }
+    t->engine().call_moment(*t, method->name.c_str(), [&] { method->call(*t, a); });
 }
 
 std::shared_ptr<void> Assets::get_any(std::type_index type, std::string_view name) {
@@ -68,25 +66,63 @@ std::string reference_path(const Json& j) {
     return j.get<std::string>();
 }
 
-void FieldCodec<int>::load(int& v, const Json& j, LoadContext&) {
-    if (j.is_number_integer()) {
-        v = j.get<int>();
-    } else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>()) {
-        v = static_cast<int>(j.get<double>());
-    } else {
-        fail_field("expected a whole number");
+namespace {
+
+std::string number_text(const Json& j) {
+    if (j.is_number_unsigned()) return std::to_string(j.get<std::uint64_t>());
+    if (j.is_number_integer()) return std::to_string(j.get<std::int64_t>());
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.9g", j.get<double>());
+    return buf;
+}
+
+[[noreturn]] void out_of_range(const Json& j, const char* kind) {
+    fail_field(number_text(j) + " is out of range for " + kind);
+}
+
+}  // namespace
+
+int json_int(const Json& j) {
+    constexpr auto lo = std::numeric_limits<int>::min();
+    constexpr auto hi = std::numeric_limits<int>::max();
+    if (j.is_number_unsigned()) {
+        const std::uint64_t u = j.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(hi)) out_of_range(j, "a whole number");
+        return static_cast<int>(u);
     }
+    if (j.is_number_integer()) {
+        const std::int64_t i = j.get<std::int64_t>();
+        if (i < lo || i > hi) out_of_range(j, "a whole number");
+        return static_cast<int>(i);
+    }
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (!std::isfinite(d) || std::floor(d) != d) fail_field("expected a whole number");
+        // Checked before the cast: converting a double beyond int is undefined.
+        if (d < static_cast<double>(lo) || d > static_cast<double>(hi)) out_of_range(j, "a whole number");
+        return static_cast<int>(d);
+    }
+    fail_field("expected a whole number");
 }
 
-void FieldCodec<float>::load(float& v, const Json& j, LoadContext&) {
+double json_double(const Json& j) {
     if (!j.is_number()) fail_field("expected a number");
-    v = j.get<float>();
+    const double d = j.get<double>();
+    if (!std::isfinite(d)) out_of_range(j, "a number");
+    return d;
 }
 
-void FieldCodec<double>::load(double& v, const Json& j, LoadContext&) {
-    if (!j.is_number()) fail_field("expected a number");
-    v = j.get<double>();
+float json_float(const Json& j) {
+    const double d = json_double(j);
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) out_of_range(j, "a float");
+    return static_cast<float>(d);
 }
+
+void FieldCodec<int>::load(int& v, const Json& j, LoadContext&) { v = json_int(j); }
+
+void FieldCodec<float>::load(float& v, const Json& j, LoadContext&) { v = json_float(j); }
+
+void FieldCodec<double>::load(double& v, const Json& j, LoadContext&) { v = json_double(j); }
 
 void FieldCodec<bool>::load(bool& v, const Json& j, LoadContext&) {
     if (!j.is_boolean()) fail_field("expected true or false");
@@ -104,7 +140,7 @@ void load_floats(V& v, const Json& j) {
     if (!j.is_array() || j.size() != N) fail_field("expected a list of " + std::to_string(N) + " numbers");
     for (int i = 0; i < N; ++i) {
         if (!j[static_cast<size_t>(i)].is_number()) fail_field("expected a list of " + std::to_string(N) + " numbers");
-        v[i] = j[static_cast<size_t>(i)].template get<float>();
+        v[i] = json_float(j[static_cast<size_t>(i)]);
     }
 }
 }  // namespace
@@ -124,7 +160,7 @@ void FieldCodec<Color>::load(Color& v, const Json& j, LoadContext&) {
     float ch[4] = {0, 0, 0, 1};
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) fail_field("expected colour channels as numbers 0..1");
-        ch[i] = j[i].get<float>();
+        ch[i] = json_float(j[i]);
     }
     v = Color(ch[0], ch[1], ch[2], ch[3]);
 }
@@ -153,11 +189,11 @@ void FieldCodec<MethodCall>::load(MethodCall& v, const Json& j, LoadContext& c) 
             break;
         case MethodArg::Kind::integer:
             if (arg == j.end() || !arg->is_number_integer()) throw LoadError(m->name, "this method takes an integer \"arg\"");
-            v.arg.i = arg->get<int>();
+            v.arg.i = json_int(*arg);
             break;
         case MethodArg::Kind::real:
             if (arg == j.end() || !arg->is_number()) throw LoadError(m->name, "this method takes a number \"arg\"");
-            v.arg.f = arg->get<float>();
+            v.arg.f = json_float(*arg);
             break;
         case MethodArg::Kind::text:
             if (arg == j.end() || !arg->is_string()) throw LoadError(m->name, "this method takes a text \"arg\"");
@@ -200,13 +236,16 @@ bool plain_from_text(double& v, std::string_view t) {
     std::string s(t);
     char* end = nullptr;
     double d = std::strtod(s.c_str(), &end);
-    if (s.empty() || end != s.c_str() + s.size()) return false;
+    // Like a file's numbers: infinities, NaN and overflow do not fit.
+    if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(d)) return false;
     v = d;
     return true;
 }
 bool plain_from_text(float& v, std::string_view t) {
     double d = 0;
     if (!plain_from_text(d, t)) return false;
+    // Checked before the cast: converting a double beyond float is undefined.
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
     v = static_cast<float>(d);
     return true;
 }

@@ -50,6 +50,9 @@ struct MethodInfo {
     std::string name;
     MethodArg::Kind arg = MethodArg::Kind::none;
     std::function<void(Component&, const MethodArg&)> call;
+    // A behaviour's method without arguments: the member itself, so a timed
+    // call by member finds its published name.
+    Behaviour::Member member = nullptr;
 };
 
 // Plain fields can be set and read as text by the scenario runner.
@@ -63,6 +66,13 @@ struct FieldInfo {
     std::function<bool(Component&, std::string_view)> from_text;  // plain fields only
     // Reference fields: the object referred to, or null.
     std::function<GameObject*(Component&)> referenced_object;
+    // List fields: the length, and element i (below the length) as text for
+    // lists of plain values or as the object referred to for lists of references.
+    std::function<size_t(Component&)> list_size;
+    PlainKind element_plain = PlainKind::none;
+    std::function<std::string(Component&, size_t)> element_to_text;
+    std::function<bool(Component&, size_t, std::string_view)> element_from_text;
+    std::function<GameObject*(Component&, size_t)> referenced_object_at;
 };
 
 struct TypeInfo {
@@ -148,6 +158,13 @@ public:
 };
 
 [[noreturn]] void fail_field(const std::string& what);
+
+// Numbers from a file, refused (through fail_field) when they do not fit:
+// a whole number beyond int, or a number beyond float (or double) range,
+// would otherwise wrap or turn into infinity without a word.
+int json_int(const Json& j);
+float json_float(const Json& j);
+double json_double(const Json& j);
 
 template <class M, class = void>
 struct FieldCodec;  // a field type without a codec does not compile
@@ -311,6 +328,10 @@ template <class M>
 struct is_ref : std::false_type {};
 template <class U>
 struct is_ref<Ref<U>> : std::true_type {};
+template <class M>
+struct is_list : std::false_type {};
+template <class U>
+struct is_list<std::vector<U>> : std::true_type {};
 inline GameObject* object_of(GameObject* o) { return o; }
 inline GameObject* object_of(Transform* t) { return t ? &t->game_object() : nullptr; }
 inline GameObject* object_of(Component* c) { return c ? &c->game_object() : nullptr; }
@@ -353,6 +374,7 @@ public:
                 return detail::object_of((static_cast<T&>(comp).*member).get());
             };
         }
+        if constexpr (detail::is_list<M>::value) add_list_access<M>(f, member);
         replace_or_add(info_.fields, std::move(f));
         return *this;
     }
@@ -360,8 +382,10 @@ public:
     template <class C>
     Describe& method(std::string name, void (C::*fn)()) {
         static_assert(std::is_base_of_v<C, T>);
-        return add_method(std::move(name), MethodArg::Kind::none,
-                          [fn](Component& c, const MethodArg&) { (static_cast<T&>(c).*fn)(); });
+        add_method(std::move(name), MethodArg::Kind::none,
+                   [fn](Component& c, const MethodArg&) { (static_cast<T&>(c).*fn)(); });
+        if constexpr (std::is_base_of_v<Behaviour, C>) last_method_->member = static_cast<Behaviour::Member>(fn);
+        return *this;
     }
     template <class C>
     Describe& method(std::string name, void (C::*fn)(int)) {
@@ -402,24 +426,49 @@ public:
     }
 
 private:
+    template <class M, class C>
+    static void add_list_access(FieldInfo& f, M C::*member) {
+        using E = typename M::value_type;
+        f.list_size = [member](Component& comp) { return (static_cast<T&>(comp).*member).size(); };
+        if constexpr (FieldCodec<E>::plain != PlainKind::none && !std::is_enum_v<E>) {
+            f.element_plain = FieldCodec<E>::plain;
+            f.element_to_text = [member](Component& comp, size_t i) {
+                return detail::plain_to_text(static_cast<E>((static_cast<T&>(comp).*member)[i]));
+            };
+            f.element_from_text = [member](Component& comp, size_t i, std::string_view t) {
+                E v{};  // through a copy, so that vector<bool> works too
+                if (!detail::plain_from_text(v, t)) return false;
+                (static_cast<T&>(comp).*member)[i] = v;
+                return true;
+            };
+        }
+        if constexpr (detail::is_ref<E>::value) {
+            f.referenced_object_at = [member](Component& comp, size_t i) -> GameObject* {
+                return detail::object_of((static_cast<T&>(comp).*member)[i].get());
+            };
+        }
+    }
+
     Describe& add_method(std::string name, MethodArg::Kind kind, std::function<void(Component&, const MethodArg&)> fn) {
         MethodInfo m;
         m.name = std::move(name);
         m.arg = kind;
         m.call = std::move(fn);
-        replace_or_add(info_.methods, std::move(m));
+        last_method_ = &replace_or_add(info_.methods, std::move(m));
         return *this;
     }
     template <class V>
-    static void replace_or_add(std::vector<V>& list, V item) {
+    static V& replace_or_add(std::vector<V>& list, V item) {
         for (auto& x : list)
             if (x.name == item.name) {
                 x = std::move(item);
-                return;
+                return x;
             }
         list.push_back(std::move(item));
+        return list.back();
     }
     TypeInfo& info_;
+    MethodInfo* last_method_ = nullptr;
 };
 
 template <class T, class = void>

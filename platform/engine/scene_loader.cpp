@@ -1,21 +1,27 @@
 // Builds objects from scene and prefab files. The whole file is created
 // first, then references are resolved; any error throws away everything the
-// file made, before a single moment has run.
+// file made, before a single moment has run. Building is linear in the
+// file's size: object paths are only spelled out for an error message.
 
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.hpp"
+#include "platform/engine/object_path.hpp"
 
 namespace ts {
 
 namespace {
 
 struct Scope {
-    // Roots of one file, with the names they have in that file.
-    std::vector<std::pair<std::string, GameObject*>> roots;
+    // Roots of one file by the names they have in that file; the first of a
+    // name wins.
+    std::unordered_map<std::string, GameObject*> roots;
+    void add_root(const std::string& name, GameObject* o) { roots.emplace(name, o); }
 };
 
 struct Deferred {
@@ -25,10 +31,41 @@ struct Deferred {
     std::string field;
 };
 
+// Children by name for objects with many of them, built on first use.
+// Valid while the tree stands still: references resolve after building.
+class NameIndex : public ChildIndex {
+public:
+    Transform* child(Transform& parent, std::string_view name) override {
+        // A handful of children scan faster than they hash.
+        if (parent.children().size() <= 8) return first_child_named(parent, name);
+        auto [it, fresh] = by_parent_.try_emplace(&parent);
+        if (fresh)
+            for (Transform* c : parent.children()) it->second.emplace(c->game_object().name, c);  // first wins
+        auto found = it->second.find(name);
+        return found == it->second.end() ? nullptr : found->second;
+    }
+    void clear() { by_parent_.clear(); }
+
+private:
+    std::unordered_map<const Transform*, std::unordered_map<std::string_view, Transform*>> by_parent_;
+};
+
+// A failed load on its way out of the builder.
+struct LoadFailure : std::runtime_error {
+    explicit LoadFailure(SceneLoadError e) : std::runtime_error(e.text()), error(std::move(e)) {}
+    SceneLoadError error;
+};
+
 const std::vector<std::string> object_keys = {"name",  "tag",      "layer",      "active",   "position", "rotation",
                                               "scale", "components", "children", "prefab",   "overrides"};
 
 }  // namespace
+
+std::string SceneLoadError::text() const {
+    std::string t = file + ": " + (object.empty() ? "(file)" : object) + ": ";
+    if (!field.empty()) t += field + ": ";
+    return t + message;
+}
 
 class SceneBuilder : public LoadContext {
 public:
@@ -46,64 +83,40 @@ public:
     }
 
     GameObject& resolve(std::string_view path) override {
-        GameObject* at = nullptr;
-        std::string_view rest = path;
-        if (!rest.empty() && rest.front() == '/') {
-            rest.remove_prefix(1);
-            const size_t slash = rest.find('/');
-            const std::string_view root = rest.substr(0, slash);
-            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-            for (auto& [name, obj] : current_scope_->roots)
-                if (name == root) {
-                    at = obj;
-                    break;
-                }
-        } else {
-            at = current_;
+        const PathStart start = split_path(path);
+        Transform* from = nullptr;
+        if (start.absolute) {
+            auto it = current_scope_->roots.find(std::string(start.root));
+            if (it != current_scope_->roots.end()) from = &it->second->transform();
+        } else if (current_) {
+            from = &current_->transform();
         }
-        while (at && !rest.empty()) {
-            const size_t slash = rest.find('/');
-            const std::string_view part = rest.substr(0, slash);
-            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-            if (part.empty() || part == ".") continue;
-            if (part == "..") {
-                Transform* p = at->transform().parent();
-                at = p ? &p->game_object() : nullptr;
-                continue;
-            }
-            Transform* next = nullptr;
-            for (Transform* c : at->transform().children())
-                if (c->game_object().name == part) {
-                    next = c;
-                    break;
-                }
-            at = next ? &next->game_object() : nullptr;
-        }
+        Transform* at = from ? walk_path(from, start.rest, &names_) : nullptr;
         if (!at) throw LoadError(std::string(path), "no object at this path");
-        return *at;
+        return at->game_object();
     }
 
-    // Builds a file's objects; on success the roots are returned, not live.
-    std::vector<GameObject*> build_file(const Json& doc) {
-        Scope scope;
-        if (!doc.is_object()) fail("", "file", "expected an object with \"objects\"");
+    // Builds a file's objects; on success they are all there, none live.
+    void build_file(const Json& doc) {
+        Scope& scope = new_scope();
+        if (!doc.is_object()) fail(nullptr, "", "expected an object with \"objects\"");
         for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "objects") fail("", it.key(), "unknown key");
-        std::vector<GameObject*> roots;
+            if (it.key() != "objects") fail(nullptr, it.key(), "unknown key");
         auto objs = doc.find("objects");
         if (objs != doc.end()) {
-            if (!objs->is_array()) fail("", "objects", "expected a list");
-            for (const auto& j : *objs) roots.push_back(build_object(j, nullptr, scope, true));
+            if (!objs->is_array()) fail(nullptr, "objects", "expected a list");
+            for (const auto& j : *objs) build_object(j, nullptr, scope, true, 1);
         }
         resolve_all();
-        return roots;
     }
 
     GameObject* build_prefab_instance(const Prefab& prefab, Transform* parent) {
-        Scope scope;
+        Scope& scope = new_scope();
         const std::string saved_file = file_;
         file_ = prefab.name;
-        GameObject* root = build_object(*prefab.root, parent, scope, true);
+        int depth = 1;
+        for (Transform* p = parent; p; p = p->parent()) ++depth;
+        GameObject* root = build_object(*prefab.root, parent, scope, true, depth);
         file_ = saved_file;
         resolve_all();
         return root;
@@ -125,18 +138,21 @@ public:
         created_.clear();
     }
 
-    [[noreturn]] void fail(const std::string& object_path, const std::string& name, const std::string& what) {
-        throw std::runtime_error(file_ + ": " + (object_path.empty() ? "(file)" : object_path) + ": " + name + ": " + what);
+    [[noreturn]] void fail(const GameObject* at, const std::string& name, const std::string& what) {
+        throw LoadFailure({file_, at ? at->path() : std::string(), name, what});
     }
 
 private:
-    std::string path_of(GameObject* o) const {
-        std::string p;
-        for (Transform* t = &o->transform(); t; t = t->parent()) p = "/" + t->game_object().name + p;
-        return p;
+    static const GameObject* object_of(const Transform* t) { return t ? &t->game_object() : nullptr; }
+
+    Scope& new_scope() {
+        // Held by pointer: deferred references keep theirs until the end.
+        scopes_.push_back(std::make_unique<Scope>());
+        return *scopes_.back();
     }
 
     void resolve_all() {
+        names_.clear();
         // Later prefab instances may add more entries while we run.
         for (size_t i = 0; i < deferred_.size(); ++i) {
             Deferred d = deferred_[i];
@@ -145,150 +161,156 @@ private:
             try {
                 d.fn();
             } catch (const LoadError& e) {
-                fail(path_of(d.origin), d.field.empty() ? e.name : d.field + " \"" + e.name + "\"", e.what());
+                fail(d.origin, d.field.empty() ? e.name : d.field + " \"" + e.name + "\"", e.what());
+            } catch (const LoadFailure&) {
+                throw;
+            } catch (const std::exception& e) {
+                fail(d.origin, d.field, e.what());
             }
         }
         deferred_.clear();
     }
 
-    static void read_vec3(const Json& j, Vec3& out, bool& ok) {
-        ok = j.is_array() && j.size() == 3;
-        if (!ok) return;
+    void read_vec3(const GameObject& o, const char* key, const Json& j, Vec3& out, const char* expected) {
+        if (!j.is_array() || j.size() != 3) fail(&o, key, expected);
         for (size_t i = 0; i < 3; ++i) {
-            if (!j[i].is_number()) {
-                ok = false;
-                return;
+            if (!j[i].is_number()) fail(&o, key, expected);
+            try {
+                out[static_cast<int>(i)] = json_float(j[i]);
+            } catch (const LoadError& e) {
+                fail(&o, key, e.what());
             }
-            out[static_cast<int>(i)] = j[i].get<float>();
         }
     }
 
     void apply_header(GameObject& o, const Json& j) {
         if (auto it = j.find("name"); it != j.end()) {
-            if (!it->is_string()) fail(path_of(&o), "name", "expected text");
+            if (!it->is_string()) fail(&o, "name", "expected text");
             o.name = it->get<std::string>();
         }
-        const std::string where = path_of(&o);
         if (auto it = j.find("tag"); it != j.end()) {
-            if (!it->is_string()) fail(where, "tag", "expected text");
+            if (!it->is_string()) fail(&o, "tag", "expected text");
             o.tag = it->get<std::string>();
         }
         if (auto it = j.find("layer"); it != j.end()) {
-            if (!it->is_number_integer()) fail(where, "layer", "expected a whole number");
-            o.layer = it->get<int>();
+            if (!it->is_number_integer()) fail(&o, "layer", "expected a whole number");
+            try {
+                o.layer = json_int(*it);
+            } catch (const LoadError& e) {
+                fail(&o, "layer", e.what());
+            }
         }
         if (auto it = j.find("active"); it != j.end()) {
-            if (!it->is_boolean()) fail(where, "active", "expected true or false");
+            if (!it->is_boolean()) fail(&o, "active", "expected true or false");
             o.set_active(it->get<bool>());
         }
         Vec3 v;
-        bool ok = true;
         if (auto it = j.find("position"); it != j.end()) {
-            read_vec3(*it, v, ok);
-            if (!ok) fail(where, "position", "expected [x, y, z]");
+            read_vec3(o, "position", *it, v, "expected [x, y, z]");
             o.transform().set_local_position(v);
         }
         if (auto it = j.find("rotation"); it != j.end()) {
-            read_vec3(*it, v, ok);
-            if (!ok) fail(where, "rotation", "expected Euler angles [x, y, z] in degrees");
+            read_vec3(o, "rotation", *it, v, "expected Euler angles [x, y, z] in degrees");
             o.transform().set_local_euler_angles(v);
         }
         if (auto it = j.find("scale"); it != j.end()) {
-            read_vec3(*it, v, ok);
-            if (!ok) fail(where, "scale", "expected [x, y, z]");
+            read_vec3(o, "scale", *it, v, "expected [x, y, z]");
             o.transform().set_local_scale(v);
         }
     }
 
-    void load_values(Component& c, const TypeInfo& type, const Json& values, const std::string& where,
-                     bool allow_type_key) {
+    void load_values(Component& c, const TypeInfo& type, const Json& values, const GameObject& at, bool allow_type_key) {
         for (auto it = values.begin(); it != values.end(); ++it) {
             const std::string& key = it.key();
             if (allow_type_key && key == "type") continue;
             if (key == "enabled") {
                 auto* b = dynamic_cast<Behaviour*>(&c);
-                if (!b || !it->is_boolean()) fail(where, type.name + ".enabled", "expected true or false on a behaviour");
+                if (!b || !it->is_boolean()) fail(&at, type.name + ".enabled", "expected true or false on a behaviour");
                 b->enabled_ = it->get<bool>();
                 continue;
             }
             const FieldInfo* f = type.find_field(key);
-            if (!f) fail(where, type.name + "." + key, "unknown field");
+            if (!f) fail(&at, type.name + "." + key, "unknown field");
             current_field_ = type.name + "." + key;
             try {
                 f->load(c, *it, *this);
             } catch (const LoadError& e) {
-                fail(where, e.name.empty() ? current_field_ : current_field_ + " \"" + e.name + "\"", e.what());
+                fail(&at, e.name.empty() ? current_field_ : current_field_ + " \"" + e.name + "\"", e.what());
+            } catch (const LoadFailure&) {
+                throw;
+            } catch (const std::exception& e) {
+                // A decoder that throws something else still names its field.
+                fail(&at, current_field_, e.what());
             }
             current_field_.clear();
         }
     }
 
-    void add_components(GameObject& o, const Json& list, const std::string& where) {
-        if (!list.is_array()) fail(where, "components", "expected a list");
+    void add_components(GameObject& o, const Json& list) {
+        if (!list.is_array()) fail(&o, "components", "expected a list");
         for (const auto& cj : list) {
-            if (!cj.is_object()) fail(where, "components", "expected an object with \"type\"");
+            if (!cj.is_object()) fail(&o, "components", "expected an object with \"type\"");
             auto t = cj.find("type");
-            if (t == cj.end() || !t->is_string()) fail(where, "type", "component without a type name");
+            if (t == cj.end() || !t->is_string()) fail(&o, "type", "component without a type name");
             const TypeInfo* type = engine_.registry().find(t->get<std::string>());
-            if (!type) fail(where, t->get<std::string>(), "unknown type");
-            if (!type->create) fail(where, type->name, "type cannot be created");
+            if (!type) fail(&o, t->get<std::string>(), "unknown type");
+            if (!type->create) fail(&o, type->name, "type cannot be created");
             Component* c = o.add_component(*type);
             current_ = &o;
-            load_values(*c, *type, cj, where, true);
+            load_values(*c, *type, cj, o, true);
         }
     }
 
-    GameObject* build_object(const Json& j, Transform* parent, Scope& scope, bool scope_root) {
-        if (!j.is_object()) fail(parent ? path_of(&parent->game_object()) : "", "object", "expected an object");
+    // `depth` counts from 1 for a root of the scene.
+    GameObject* build_object(const Json& j, Transform* parent, Scope& scope, bool scope_root, int depth) {
+        const GameObject* holder = object_of(parent);
+        if (depth > Engine::max_object_depth)
+            fail(holder, "children", "objects nest more than " + std::to_string(Engine::max_object_depth) + " deep");
+        if (!j.is_object()) fail(holder, "object", "expected an object");
         for (auto it = j.begin(); it != j.end(); ++it)
             if (std::find(object_keys.begin(), object_keys.end(), it.key()) == object_keys.end())
-                fail(parent ? path_of(&parent->game_object()) : "", it.key(), "unknown key");
+                fail(holder, it.key(), "unknown key");
 
         GameObject* o = nullptr;
         auto prefab_it = j.find("prefab");
         if (prefab_it != j.end()) {
-            if (!prefab_it->is_string()) fail("", "prefab", "expected a prefab name");
+            if (!prefab_it->is_string()) fail(holder, "prefab", "expected a prefab name");
             const std::string name = prefab_it->get<std::string>();
             std::shared_ptr<Prefab> prefab;
             try {
                 prefab = engine_.assets().get<Prefab>(name);
             } catch (const LoadError& e) {
-                fail(parent ? path_of(&parent->game_object()) : "", name, e.what());
+                fail(holder, name, e.what());
             }
-            if (!prefab) fail(parent ? path_of(&parent->game_object()) : "", name, "unknown prefab");
-            if (++prefab_depth_ > 16) fail("", name, "prefabs include each other in a loop");
-            Scope inner;
+            if (!prefab) fail(holder, name, "unknown prefab");
+            if (++prefab_depth_ > 16) fail(holder, name, "prefabs include each other in a loop");
+            Scope& inner = new_scope();
             const std::string saved_file = file_;
             Scope* saved_scope = current_scope_;
             file_ = name;
-            o = build_object(*prefab->root, parent, inner, true);
+            o = build_object(*prefab->root, parent, inner, true, depth);
             file_ = saved_file;
             current_scope_ = saved_scope;
             --prefab_depth_;
-            // The instance lives on after this call; its scope must too.
-            scopes_.push_back(std::make_unique<Scope>(std::move(inner)));
-            for (auto& d : deferred_)
-                if (d.scope == &inner) d.scope = scopes_.back().get();
             apply_header(*o, j);
             if (auto ov = j.find("overrides"); ov != j.end()) apply_overrides(*o, *ov);
         } else {
             o = engine_.new_object("GameObject", scene_);
             created_.push_back(o);
             if (parent) o->transform().set_parent(parent, false);
-            if (auto ov = j.find("overrides"); ov != j.end()) fail(path_of(o), "overrides", "only prefab instances have overrides");
+            if (auto ov = j.find("overrides"); ov != j.end()) fail(o, "overrides", "only prefab instances have overrides");
             apply_header(*o, j);
         }
-        if (scope_root) scope.roots.emplace_back(o->name, o);
+        if (scope_root) scope.add_root(o->name, o);
         current_scope_ = &scope;
-        const std::string where = path_of(o);
         if (auto cs = j.find("components"); cs != j.end()) {
             current_ = o;
-            add_components(*o, *cs, where);
+            add_components(*o, *cs);
         }
         if (auto ch = j.find("children"); ch != j.end()) {
-            if (!ch->is_array()) fail(where, "children", "expected a list");
+            if (!ch->is_array()) fail(o, "children", "expected a list");
             for (const auto& cj : *ch) {
-                build_object(cj, &o->transform(), scope, false);
+                build_object(cj, &o->transform(), scope, false, depth + 1);
                 current_scope_ = &scope;
             }
         }
@@ -296,23 +318,24 @@ private:
     }
 
     void apply_overrides(GameObject& root, const Json& list) {
-        const std::string where = path_of(&root);
-        if (!list.is_array()) fail(where, "overrides", "expected a list");
+        if (!list.is_array()) fail(&root, "overrides", "expected a list");
         for (const auto& ov : list) {
-            if (!ov.is_object()) fail(where, "overrides", "expected {\"path\", \"type\", \"values\"}");
-            std::string rel = ov.value("path", std::string());
-            Transform* t = rel.empty() ? &root.transform() : root.transform().find(rel);
-            if (!t) fail(where, rel, "no object at this path in the prefab");
+            if (!ov.is_object()) fail(&root, "overrides", "expected {\"path\", \"type\", \"values\"}");
+            auto pj = ov.find("path");
+            if (pj != ov.end() && !pj->is_string()) fail(&root, "overrides", "the path must be text");
+            const std::string rel = pj == ov.end() ? std::string() : pj->get<std::string>();
+            Transform* t = walk_path(&root.transform(), rel);
+            if (!t) fail(&root, rel, "no object at this path in the prefab");
             auto tn = ov.find("type");
-            if (tn == ov.end() || !tn->is_string()) fail(where, "overrides", "override without a type");
+            if (tn == ov.end() || !tn->is_string()) fail(&root, "overrides", "override without a type");
             const TypeInfo* type = engine_.registry().find(tn->get<std::string>());
-            if (!type) fail(where, tn->get<std::string>(), "unknown type");
+            if (!type) fail(&root, tn->get<std::string>(), "unknown type");
             Component* c = t->game_object().get_component(*type);
-            if (!c) fail(path_of(&t->game_object()), type->name, "no such component to override");
+            if (!c) fail(&t->game_object(), type->name, "no such component to override");
             auto values = ov.find("values");
-            if (values == ov.end() || !values->is_object()) fail(where, "values", "expected an object of field values");
+            if (values == ov.end() || !values->is_object()) fail(&root, "values", "expected an object of field values");
             current_ = &t->game_object();
-            load_values(*c, *type, *values, path_of(&t->game_object()), false);
+            load_values(*c, *type, *values, t->game_object(), false);
         }
     }
 
@@ -325,23 +348,27 @@ private:
     std::vector<Deferred> deferred_;
     std::vector<GameObject*> created_;
     std::vector<std::unique_ptr<Scope>> scopes_;
+    NameIndex names_;
     int prefab_depth_ = 0;
 };
 
 namespace {
 
-bool read_json_file(const std::filesystem::path& file, Json& out, std::string& error) {
+// On failure `error` says what is wrong with the file, without its name.
+bool read_json_file(const std::filesystem::path& file, Json& out, SceneLoadError& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        error = file.string() + ": cannot be read";
+        error.message = "cannot be read";
         return false;
     }
     std::stringstream ss;
     ss << in.rdbuf();
     try {
         out = Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        error = file.string() + ": (file): JSON: " + e.what();
+    } catch (const Json::exception& e) {
+        // Syntax errors and numbers beyond any range alike.
+        error.field = "JSON";
+        error.message = e.what();
         return false;
     }
     return true;
@@ -349,22 +376,34 @@ bool read_json_file(const std::filesystem::path& file, Json& out, std::string& e
 
 }  // namespace
 
-bool Engine::load_scene_file(const std::filesystem::path& file, Scene* scene, std::string* error) {
+bool Engine::load_scene_file(const std::filesystem::path& file, Scene* scene, SceneLoadError* error) {
     Json doc;
-    std::string err;
+    SceneLoadError err;
+    err.file = file.string();
     if (!read_json_file(file, doc, err)) {
-        if (error) *error = "Scene load failed: " + err;
+        if (error) *error = std::move(err);
         return false;
     }
     SceneBuilder b(*this, file.string(), scene);
     try {
         b.build_file(doc);
+    } catch (const LoadFailure& e) {
+        b.discard();
+        if (error) *error = e.error;
+        return false;
     } catch (const std::exception& e) {
         b.discard();
-        if (error) *error = std::string("Scene load failed: ") + e.what();
+        if (error) *error = {file.string(), "", "", e.what()};
         return false;
     }
     return true;
+}
+
+bool Engine::load_scene_file(const std::filesystem::path& file, Scene* scene, std::string* error) {
+    SceneLoadError e;
+    const bool ok = load_scene_file(file, scene, &e);
+    if (!ok && error) *error = "Scene load failed: " + e.text();
+    return ok;
 }
 
 std::shared_ptr<Prefab> Engine::load_prefab(std::string_view name, std::string* error) {
@@ -372,13 +411,13 @@ std::shared_ptr<Prefab> Engine::load_prefab(std::string_view name, std::string* 
     const auto path = config_.content_dir / std::string(name);
     if (!std::filesystem::is_regular_file(path)) return nullptr;
     auto doc = std::make_shared<Json>();
-    std::string err;
+    SceneLoadError err;
     if (!read_json_file(path, *doc, err)) {
-        if (error) *error = err;
+        if (error) *error = err.field.empty() ? err.message : err.field + ": " + err.message;
         return nullptr;
     }
     if (!doc->is_object()) {
-        if (error) *error = std::string(name) + ": a prefab file holds one object";
+        if (error) *error = "a prefab file holds one object";
         return nullptr;
     }
     auto p = std::make_shared<Prefab>();
@@ -401,7 +440,7 @@ GameObject* Engine::instantiate(const Prefab& prefab, const Vec3& position, cons
     }
     root->transform().set_position(position);
     root->transform().set_rotation(rotation);
-    make_live(*root);
+    make_live({root});
     return root;
 }
 

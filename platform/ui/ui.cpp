@@ -4,6 +4,8 @@
 #include <cmath>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/engine.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/ui_system.hpp"
@@ -38,18 +40,36 @@ Frame child_frame(const Frame& parent, const GameObject& object) {
         f.layout = {p.min + moved, p.size};
         pivot_at = f.layout.center();
     }
-    // Scaling about the pivot: screen = m(pivot + k * (x - pivot)).
-    f.offset = parent.offset + parent.factor * pivot_at * (Vec2(1, 1) - k);
-    f.factor = parent.factor * k;
+    // Scaling, then turning, about the pivot: screen = M(pivot + R K (x - pivot)).
+    // A turn out of the screen's plane shows foreshortened, as seen from the front.
+    const glm::mat3 r = glm::mat3_cast(t.local_rotation());
+    const glm::mat2 turn{Vec2(r[0]), Vec2(r[1])};
+    const glm::mat2 local = turn * glm::mat2(k.x, 0, 0, k.y);
+    f.offset = parent.offset + parent.m * (pivot_at - local * pivot_at);
+    f.m = parent.m * local;
     return f;
 }
 
-UiRect to_screen(const Frame& f) {
-    const Vec2 a = f.offset + f.factor * f.layout.min;
-    const Vec2 b = f.offset + f.factor * f.layout.max();
-    const Vec2 lo = glm::min(a, b);
-    return {lo, glm::max(a, b) - lo};
+UiBox to_box(const Frame& f) {
+    const Vec2 x_axis = f.m[0], y_axis = f.m[1];
+    const float det = x_axis.x * y_axis.y - x_axis.y * y_axis.x;
+    // A mirrored axis keeps the picture upright rather than turning it over.
+    const Vec2 heading = det < 0 && x_axis.x < 0 ? -x_axis : x_axis;
+    UiBox b;
+    const bool turned = std::fabs(heading.y) > 1e-6f * std::fabs(heading.x) || heading.x < 0;
+    b.rotation = turned && glm::length(heading) > 0 ? std::atan2(heading.y, heading.x) : 0.0f;
+    const Vec2 size = f.layout.size * Vec2(glm::length(x_axis), glm::length(y_axis));
+    const Vec2 centre = f.offset + f.m * f.layout.center();
+    b.rect = {centre - size * 0.5f, size};
+    if (!turned) {
+        // Exactly the corners, so touching widgets still touch.
+        const Vec2 a = f.offset + f.m * f.layout.min, c = f.offset + f.m * f.layout.max();
+        b.rect = {glm::min(a, c), glm::abs(c - a)};
+    }
+    return b;
 }
+
+Vec2 unit_size(const Frame& f) { return f.scale * Vec2(glm::length(f.m[0]), glm::length(f.m[1])); }
 
 }  // namespace ui_layout
 
@@ -84,12 +104,39 @@ float layout_scale(const GameObject& object, Vec2 screen) {
     return canvas ? canvas->scale_for(screen) : 1.0f;
 }
 
-UiRect layout_rect(const GameObject& object, Vec2 screen) {
+UiBox layout_box(const GameObject& object, Vec2 screen) {
     const Canvas* canvas = nullptr;
     const auto chain = layout_chain(object, &canvas);
     ui_layout::Frame f = ui_layout::root_frame(screen, canvas ? canvas->scale_for(screen) : 1.0f);
     for (size_t i = 1; i < chain.size(); ++i) f = ui_layout::child_frame(f, *chain[i]);
-    return ui_layout::to_screen(f);
+    return ui_layout::to_box(f);
+}
+
+UiRect layout_rect(const GameObject& object, Vec2 screen) { return layout_box(object, screen).rect; }
+
+Vec2 UiBox::to_unturned(Vec2 p) const {
+    if (rotation == 0) return p;
+    const Vec2 c = rect.center(), d = p - c;
+    const float cs = std::cos(rotation), sn = std::sin(rotation);
+    return c + Vec2(d.x * cs + d.y * sn, -d.x * sn + d.y * cs);
+}
+
+Vec2 UiBox::to_screen(Vec2 p) const {
+    if (rotation == 0) return p;
+    const Vec2 c = rect.center(), d = p - c;
+    const float cs = std::cos(rotation), sn = std::sin(rotation);
+    return c + Vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
+}
+
+UiRect UiBox::bounds() const {
+    if (rotation == 0) return rect;
+    Vec2 lo(0, 0), hi(0, 0);
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 corner = to_screen(rect.min + rect.size * Vec2(static_cast<float>(i & 1), static_cast<float>(i >> 1)));
+        lo = i == 0 ? corner : glm::min(lo, corner);
+        hi = i == 0 ? corner : glm::max(hi, corner);
+    }
+    return {lo, hi - lo};
 }
 
 void RectTransform::set_fixed(Vec2 anchor, Vec2 size) {
@@ -104,10 +151,12 @@ void RectTransform::set_stretch() {
     anchored_position = {0, 0};
 }
 
-UiRect RectTransform::screen_rect() const {
+UiBox RectTransform::screen_box() const {
     const UiSystem* ui = engine().service<UiSystem>();
-    return layout_rect(game_object(), ui ? ui->screen_size() : Vec2(1280, 720));
+    return layout_box(game_object(), ui ? ui->screen_size() : Vec2(1280, 720));
 }
+
+UiRect RectTransform::screen_rect() const { return screen_box().rect; }
 
 // ---- graphics
 
@@ -118,15 +167,24 @@ const std::string& Text::font_name() const {
 
 void Image::set_fill_amount(float amount) { fill_amount = std::clamp(amount, 0.0f, 1.0f); }
 
+namespace {
+
+// The whole picture's rectangle in `rect`: shrunk to the sprite's aspect when asked.
+UiRect fitted_rect(const Image& img, const UiRect& rect) {
+    const Sprite* s = img.sprite.get();
+    if (!img.preserve_aspect || !s || s->width <= 0 || s->height <= 0 || rect.size.x <= 0 || rect.size.y <= 0)
+        return rect;
+    const float aspect = static_cast<float>(s->width) / static_cast<float>(s->height);
+    Vec2 fit = rect.size;
+    if (fit.x / fit.y > aspect) fit.x = fit.y * aspect;
+    else fit.y = fit.x / aspect;
+    return {rect.center() - fit * 0.5f, fit};
+}
+
+}  // namespace
+
 UiRect Image::visible_rect(const UiRect& rect) const {
-    UiRect r = rect;
-    if (preserve_aspect && sprite && sprite->width > 0 && sprite->height > 0 && r.size.x > 0 && r.size.y > 0) {
-        const float aspect = static_cast<float>(sprite->width) / static_cast<float>(sprite->height);
-        Vec2 fit = r.size;
-        if (fit.x / fit.y > aspect) fit.x = fit.y * aspect;
-        else fit.y = fit.x / aspect;
-        r = {r.center() - fit * 0.5f, fit};
-    }
+    UiRect r = fitted_rect(*this, rect);
     const float t = std::clamp(fill_amount, 0.0f, 1.0f);
     const int axis = fill_method == FillMethod::horizontal ? 0 : fill_method == FillMethod::vertical ? 1 : -1;
     if (axis >= 0) {
@@ -135,6 +193,82 @@ UiRect Image::visible_rect(const UiRect& rect) const {
         if (fill_origin == 1) r.min[axis] += full - r.size[axis];
     }
     return r;
+}
+
+bool Image::draws_sliced() const {
+    const Sprite* s = sprite.get();
+    return sliced && !preserve_aspect && s && s->has_border() && s->width > 0 && s->height > 0;
+}
+
+namespace {
+
+// Cuts a piece to `keep`, taking the same share off its picture and place.
+bool clip_slice(UiSlice& piece, const UiRect& keep) {
+    const Vec2 lo = glm::max(piece.rect.min, keep.min), hi = glm::min(piece.rect.max(), keep.max());
+    if (hi.x <= lo.x || hi.y <= lo.y) return false;
+    const Vec2 a = (lo - piece.rect.min) / piece.rect.size, b = (hi - piece.rect.min) / piece.rect.size;
+    auto part = [&](const UiRect& r) { return UiRect{r.min + r.size * a, r.size * (b - a)}; };
+    piece.uv = part(piece.uv);
+    piece.local = part(piece.local);
+    piece.rect = {lo, hi - lo};
+    return true;
+}
+
+// Band edges along one axis: the screen positions and the picture fractions
+// of the near border, the middle and the far border.
+void bands(float at, float length, float near_px, float far_px, float file_px, float px_per_file_px, float out_pos[4],
+           float out_uv[4]) {
+    float near_len = near_px * px_per_file_px, far_len = far_px * px_per_file_px;
+    if (near_len + far_len > length && near_len + far_len > 0) {
+        const float k = length / (near_len + far_len);
+        near_len *= k;
+        far_len *= k;
+    }
+    out_pos[0] = at;
+    out_pos[1] = at + near_len;
+    out_pos[2] = at + length - far_len;
+    out_pos[3] = at + length;
+    out_uv[0] = 0;
+    out_uv[1] = near_px / file_px;
+    out_uv[2] = 1 - far_px / file_px;
+    out_uv[3] = 1;
+}
+
+}  // namespace
+
+std::vector<UiSlice> Image::slices(const UiRect& rect, Vec2 unit) const {
+    std::vector<UiSlice> out;
+    slices(rect, unit, out);
+    return out;
+}
+
+void Image::slices(const UiRect& rect, Vec2 unit, std::vector<UiSlice>& out) const {
+    out.clear();
+    const UiRect fitted = fitted_rect(*this, rect);
+    if (fitted.size.x <= 0 || fitted.size.y <= 0) return;
+    const bool cut = fill_method == FillMethod::horizontal || fill_method == FillMethod::vertical;
+    const UiRect keep = visible_rect(rect);
+    if (cut && (keep.size.x <= 0 || keep.size.y <= 0)) return;
+    if (!draws_sliced()) {
+        UiSlice piece;
+        piece.rect = fitted;
+        if (!cut || clip_slice(piece, keep)) out.push_back(piece);
+        return;
+    }
+    const Sprite& s = *sprite.get();
+    const float ppu = s.pixels_per_unit > 0 ? s.pixels_per_unit : 1.0f;
+    float x[4], u[4], y[4], v[4];
+    bands(fitted.min.x, fitted.size.x, s.border.x, s.border.z, static_cast<float>(s.width), unit.x / ppu, x, u);
+    bands(fitted.min.y, fitted.size.y, s.border.y, s.border.w, static_cast<float>(s.height), unit.y / ppu, y, v);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            UiSlice piece;
+            piece.rect = {{x[col], y[row]}, {x[col + 1] - x[col], y[row + 1] - y[row]}};
+            if (piece.rect.size.x <= 0 || piece.rect.size.y <= 0) continue;
+            piece.uv = {{u[col], v[row]}, {u[col + 1] - u[col], v[row + 1] - v[row]}};
+            piece.local = {(piece.rect.min - fitted.min) / fitted.size, piece.rect.size / fitted.size};
+            if (!cut || clip_slice(piece, keep)) out.push_back(piece);
+        }
 }
 
 // ---- selectables
@@ -222,9 +356,11 @@ void Slider::set_from_pointer(UiSystem& ui, Vec2 at) {
             track = &piece->transform().parent()->game_object();
             break;
         }
-    const UiRect r = ui.widget_rect(*track);
+    // Along the track's own axis, so a turned slider still follows the finger.
+    const UiBox box = ui.widget_box(*track);
+    const UiRect& r = box.rect;
     if (r.size.x <= 0) return;
-    set_normalized_value((at.x - r.min.x) / r.size.x);
+    set_normalized_value((box.to_unturned(at).x - r.min.x) / r.size.x);
 }
 
 void Slider::pointer_down(UiSystem& ui, Vec2 at) {
@@ -374,7 +510,8 @@ void Image::describe(Describe<Image>& d) {
      .field("fill_origin", &Image::fill_origin)
      .field("fill_amount", &Image::fill_amount)
      .field("fill_clockwise", &Image::fill_clockwise)
-     .field("preserve_aspect", &Image::preserve_aspect);
+     .field("preserve_aspect", &Image::preserve_aspect)
+     .field("sliced", &Image::sliced);
 }
 
 void Selectable::describe(Describe<Selectable>& d) {
@@ -441,7 +578,54 @@ void read_png_size(const std::filesystem::path& file, int& width, int& height) {
     height = be32(20);
 }
 
+bool border_number(const nlohmann::json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || d < 0 || d > 1e6) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 }  // namespace
+
+bool read_sprite_border(const std::filesystem::path& file, Sprite& sprite, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return true;
+    auto fail = [&](const std::string& what) {
+        error = file.string() + ": " + what;
+        return false;
+    };
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return fail("cannot be read");
+    nlohmann::json j;
+    try {
+        in >> j;
+    } catch (const nlohmann::json::exception& e) {
+        return fail(std::string("JSON: ") + e.what());
+    }
+    if (!j.is_object()) return fail("expected an object with \"border\"");
+    Vec4 border{0, 0, 0, 0};
+    float ppu = 1;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() == "border") {
+            const auto& b = *it;
+            if (!b.is_array() || b.size() != 4 || !border_number(b[0], border.x) || !border_number(b[1], border.y) ||
+                !border_number(b[2], border.z) || !border_number(b[3], border.w))
+                return fail("\"border\" is [left, bottom, right, top], four pixel counts of 0 or more");
+        } else if (it.key() == "pixels_per_unit") {
+            if (!border_number(*it, ppu) || ppu <= 0) return fail("\"pixels_per_unit\" is a number above 0");
+        } else {
+            return fail("unknown key \"" + it.key() + "\"");
+        }
+    }
+    if (sprite.width > 0 && sprite.height > 0 &&
+        (border.x + border.z > static_cast<float>(sprite.width) || border.y + border.w > static_cast<float>(sprite.height)))
+        return fail("the borders are wider than the " + std::to_string(sprite.width) + " x " +
+                    std::to_string(sprite.height) + " picture");
+    sprite.border = border;
+    sprite.pixels_per_unit = ppu;
+    return true;
+}
 
 void install_ui_assets(Engine& engine) {
     const std::filesystem::path sprites = engine.content_dir() / "sprites";
@@ -459,6 +643,10 @@ void install_ui_assets(Engine& engine) {
         s->name = std::string(name);
         s->file = path;
         read_png_size(path, s->width, s->height);
+        std::string error;
+        // A wrong border file is a content error, reported with the scene that names the sprite.
+        if (!read_sprite_border(std::filesystem::path(path).replace_extension(".json"), *s, error))
+            throw LoadError(std::string(name), error);
         return s;
     });
     engine.assets().set_loader<Font>([](std::string_view name) -> std::shared_ptr<Font> {

@@ -31,14 +31,44 @@ struct UiRect {
     }
 };
 
+// A widget's rectangle as it shows: `rect` is where it would be unturned
+// (its true centre and size, in screen pixels), and the widget turns by
+// `rotation` radians, counter-clockwise, about that centre. Drawing and
+// hit-testing both go through it, so a press lands on what is drawn.
+struct UiBox {
+    UiRect rect;
+    float rotation = 0;
+
+    // A screen point in the unturned rectangle's frame, and back.
+    Vec2 to_unturned(Vec2 screen_point) const;
+    Vec2 to_screen(Vec2 unturned_point) const;
+    bool contains(Vec2 screen_point) const { return rect.contains(to_unturned(screen_point)); }
+    // The axis-aligned rectangle around the turned corners.
+    UiRect bounds() const;
+};
+
 // A picture under content/sprites/. The pixel size comes from the PNG header
-// (0 x 0 when the file is not a PNG we can read).
+// (0 x 0 when the file is not a PNG we can read). A sprite may carry borders
+// in NAME.json beside the PNG:
+//   { "border": [left, bottom, right, top], "pixels_per_unit": 2 }
+// The borders (file pixels) keep their size when the picture is stretched,
+// so round ends stay round; pixels_per_unit (default 1) is how many file
+// pixels make one canvas reference unit, for sprites drawn at high resolution.
 struct Sprite {
     std::string name;
     std::filesystem::path file;
     int width = 0;
     int height = 0;
+    Vec4 border{0, 0, 0, 0};  // left, bottom, right, top
+    float pixels_per_unit = 1;
+
+    bool has_border() const { return border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0; }
 };
+
+// Reads a sprite's border file into `sprite`; an absent file leaves it
+// without borders. False with a message naming the file when the file is
+// there but wrong.
+bool read_sprite_border(const std::filesystem::path& file, Sprite& sprite, std::string& error);
 
 // A font by name; the front end maps the family to a real font file.
 struct Font {
@@ -69,8 +99,9 @@ public:
 // anchored position (pivot relative to the anchor point) and the size delta
 // (size beyond the anchors' span) are in canvas reference units.
 // The object's Transform adds its local x/y position (reference units) and
-// scales about the pivot, so animating a transform moves and scales its
-// widgets and their children too. Rotation is left to the renderer.
+// scales and turns (its rotation about z, counter-clockwise positive) about
+// the pivot, so animating a transform moves, scales and turns its widgets and
+// their children too.
 class RectTransform : public Component {
 public:
     Vec2 anchor_min{0.5f, 0.5f};
@@ -85,16 +116,20 @@ public:
     void set_stretch();
 
     // This widget's rectangle on screen now, with the UI system's screen size
-    // (the reference resolution when there is no UI system).
+    // (the reference resolution when there is no UI system); unturned, as
+    // UiBox::rect.
     UiRect screen_rect() const;
+    UiBox screen_box() const;
 
     static void describe(Describe<RectTransform>& d);
 };
 
 // The rectangle of any object in a widget tree for a given screen size. An
 // object without a RectTransform covers its parent; objects above the root
-// canvas do not count. Works on inactive objects too.
+// canvas do not count. Works on inactive objects too. The rect is unturned
+// (UiBox::rect); layout_box adds the turn.
 UiRect layout_rect(const GameObject& object, Vec2 screen);
+UiBox layout_box(const GameObject& object, Vec2 screen);
 // The scale of the root canvas above `object` (1 without one).
 float layout_scale(const GameObject& object, Vec2 screen);
 
@@ -131,6 +166,15 @@ public:
 
 enum class FillMethod { none, horizontal, vertical, radial360 };
 
+// One piece of an image as drawn: where on screen (before the widget's turn)
+// and which part of the picture, both with y up; `local` is where the piece
+// sits in the whole picture's rectangle (0..1), for the radial fill.
+struct UiSlice {
+    UiRect rect;
+    UiRect uv{{0, 0}, {1, 1}};
+    UiRect local{{0, 0}, {1, 1}};
+};
+
 class Image : public Graphic {
 public:
     Asset<Sprite> sprite;  // empty = a plain rectangle of `color`
@@ -141,11 +185,23 @@ public:
     float fill_amount = 1;
     bool fill_clockwise = true;
     bool preserve_aspect = false;
+    // A sprite with borders draws as nine slices (corners kept, edges and
+    // middle stretched); false stretches the whole picture instead.
+    bool sliced = true;
 
     void set_fill_amount(float amount);
     // What of `rect` the picture covers: shrunk to the sprite's aspect
     // when asked, and cut by a horizontal or vertical fill.
     UiRect visible_rect(const UiRect& rect) const;
+    // Whether this image draws its sprite as nine slices.
+    bool draws_sliced() const;
+    // The pieces that draw the image over `rect`: one, or up to nine for a
+    // sliced sprite, cut by a horizontal or vertical fill. `unit` is screen
+    // pixels per canvas reference unit (UiDrawItem::unit); borders shrink
+    // evenly when the rectangle is too small for them.
+    std::vector<UiSlice> slices(const UiRect& rect, Vec2 unit) const;
+    // The same into `out` (cleared first), for drawing every frame without allocating.
+    void slices(const UiRect& rect, Vec2 unit, std::vector<UiSlice>& out) const;
 
     static void describe(Describe<Image>& d);
 };

@@ -10,7 +10,7 @@ namespace {
 
 struct HitItem {
     Component* target;
-    UiRect rect;
+    UiBox box;
 };
 
 struct Walk {
@@ -24,14 +24,16 @@ struct Walk {
         // A switched-off inner canvas hides everything under it.
         if (!root)
             if (const Canvas* c = o.get_component<Canvas>(); c && !c->enabled()) return;
-        const UiRect rect = ui_layout::to_screen(frame);
+        const UiBox box = ui_layout::to_box(frame);
         bool any_graphic = false;
         Component* hit = nullptr;
         for (const auto& comp : o.components()) {
             if (auto* g = dynamic_cast<Graphic*>(comp.get())) {
                 any_graphic = true;
                 if (!g->enabled()) continue;
-                if (draws) draws->push_back({g, rect, g->color, frame.scale, sort_order});
+                if (draws)
+                    draws->push_back(
+                        {g, box.rect, box.rotation, g->color, frame.scale, ui_layout::unit_size(frame), sort_order});
                 if (g->raycast_target && !hit) hit = g;
             } else if (auto* s = dynamic_cast<Selectable*>(comp.get()); s && s->enabled()) {
                 selectables.push_back(s);
@@ -44,7 +46,7 @@ struct Walk {
                     hit = s;
                     break;
                 }
-        if (hit && hits) hits->push_back({hit, rect});
+        if (hit && hits) hits->push_back({hit, box});
         for (Transform* child : o.transform().children()) {
             GameObject& c = child->game_object();
             if (!c.active_in_hierarchy()) continue;
@@ -106,7 +108,7 @@ Component* UiSystem::hit_test(Vec2 p) const {
     w.hits = &hits;
     walk_all(engine_, screen_, w);
     for (auto it = hits.rbegin(); it != hits.rend(); ++it)
-        if (it->rect.contains(p)) return it->target;
+        if (it->box.contains(p)) return it->target;
     return nullptr;
 }
 

@@ -22,10 +22,14 @@ namespace ts {
 
 struct UiDrawItem {
     Graphic* graphic = nullptr;
-    UiRect rect;
+    UiRect rect;        // unturned, as UiBox::rect
+    float rotation = 0; // radians, counter-clockwise about the rect's centre
     Color color;        // the graphic's colour times its selectable's tint
     float scale = 1;    // canvas scale, for font sizes
+    Vec2 unit{1, 1};    // screen pixels per reference unit along the widget's axes
     int sort_order = 0; // of the root canvas
+
+    UiBox box() const { return {rect, rotation}; }
 };
 
 class UiSystem : public System {
@@ -44,10 +48,12 @@ public:
     std::vector<UiDrawItem> draw_list() const;
     // The topmost raycast target under a screen point: a graphic with
     // raycast_target, or a selectable on an object without any graphic.
+    // Turned widgets take the points they cover as drawn.
     Component* hit_test(Vec2 screen_point) const;
     // The selectable that a press at this point would go to.
     Selectable* selectable_at(Vec2 screen_point) const;
     UiRect widget_rect(const GameObject& object) const { return layout_rect(object, screen_); }
+    UiBox widget_box(const GameObject& object) const { return layout_box(object, screen_); }
     float canvas_scale(const GameObject& object) const { return layout_scale(object, screen_); }
 
     // Scripted pointers, routed like real ones from the next input phase.

@@ -85,7 +85,8 @@ void Pedal::on_disable() {
 void SteeringWheel::describe(Describe<SteeringWheel>& d) {
     d.inherit<Selectable>()
         .field("maximum_angle", &SteeringWheel::maximum_angle)
-        .field("return_speed", &SteeringWheel::return_speed);
+        .field("return_speed", &SteeringWheel::return_speed)
+        .field("picture", &SteeringWheel::picture);
 }
 
 bool SteeringWheel::turn_to(UiSystem& ui, Vec2 at) {
@@ -125,11 +126,23 @@ void SteeringWheel::update() {
         angle = move_towards(angle, 0, return_speed * engine().time().unscaled_delta_time);
         input = angle / std::max(maximum_angle, 1.0f);
     }
+    // Let go, the wheel follows whatever steers (which is this wheel when
+    // it was the last thing touched), so the keys turn it too.
+    const float limit = std::max(maximum_angle, 1.0f);
+    show_angle(is_pressed ? angle : DrivingInput::of(engine()).command(engine()).steer * limit);
+}
+
+void SteeringWheel::show_angle(float degrees) {
+    shown_angle = degrees;
+    Transform& t = picture ? picture->transform() : transform();
+    // Screen turns run counter-clockwise; the wheel's angle runs clockwise.
+    t.set_local_rotation(glm::angleAxis(-degrees * deg_to_rad, Vec3(0, 0, 1)));
 }
 
 void SteeringWheel::on_disable() {
     is_pressed = false;
     angle = input = 0;
+    show_angle(0);
 }
 
 // ---- Joystick
@@ -139,10 +152,12 @@ void Joystick::describe(Describe<Joystick>& d) {
 }
 
 void Joystick::follow(UiSystem& ui, Vec2 at) {
-    const UiRect r = ui.widget_rect(game_object());
+    // In the stick's own frame, where the knob's position lives, so the knob stays under a finger on a turned stick.
+    const UiBox box = ui.widget_box(game_object());
+    const UiRect& r = box.rect;
     const float radius = 0.5f * std::min(r.size.x, r.size.y);
     if (radius <= 0) return;
-    Vec2 offset = (at - r.center()) / radius;
+    Vec2 offset = (box.to_unturned(at) - r.center()) / radius;
     const float len = glm::length(offset);
     if (len > 1) offset /= len;
     const float l = std::min(len, 1.0f);

@@ -40,14 +40,19 @@ private:
 };
 
 // Turned by dragging around its centre, clockwise to the right; springs back
-// to the middle when let go.
+// to the middle when let go. The picture shows the steering the car gets:
+// the wheel's own angle while held, else what the keys or a script steer.
 class SteeringWheel : public Selectable {
 public:
     float maximum_angle = 360;  // wheel degrees either way for full lock
     float return_speed = 540;   // degrees per second back to the middle
-    float angle = 0;            // runtime, clockwise positive; the picture turns by it
+    // What turns on screen, about its pivot; empty = this object. A wheel
+    // with children that must stay upright gives its picture an object of its own.
+    Ref<RectTransform> picture;
+    float angle = 0;            // runtime, clockwise positive
     float input = 0;            // runtime, -1..1, right positive
     bool is_pressed = false;    // runtime
+    float shown_angle = 0;      // runtime, clockwise positive: how far the picture is turned
 
     static void describe(Describe<SteeringWheel>& d);
     void update() override;
@@ -60,6 +65,7 @@ protected:
 
 private:
     bool turn_to(UiSystem& ui, Vec2 at);
+    void show_angle(float degrees);
     float grab_ = 0;  // pointer angle (counter-clockwise degrees) at the last move
     bool has_grab_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -16,8 +17,8 @@ struct Outcome {
     std::string output;  // stdout and stderr together
 };
 
-Outcome run(const std::string& args) {
-    const std::string cmd = std::string(TS_BIN_DIR) + "/tightspot " + args + " 2>&1";
+Outcome run(const std::string& args, const std::string& prefix = "") {
+    const std::string cmd = prefix + std::string(TS_BIN_DIR) + "/tightspot " + args + " 2>&1";
     Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -50,7 +51,8 @@ struct CliTest : ::testing::Test {
             { "name": "Cover", "position": [0, -200, 0], "components": [
                 { "type": "RectTransform", "size_delta": [300, 100] }, { "type": "Image" } ] } ] },
           { "name": "Gate", "components": [ { "type": "Animator", "parameters": ["Up"], "speed": 1.5 } ] } ] })");
-        content.write("scenes/gameplay.json", R"({ "objects": [] })");
+        content.write("scenes/gameplay.json", R"({ "objects": [
+          { "name": "GM", "components": [ { "type": "GameManager", "freeparkinglevel": ["", "L1", "L2"] } ] } ] })");
     }
     std::string base() const {
         return "--headless --data-dir " + data.path().string() + " --content-dir " + content.path().string();
@@ -68,24 +70,70 @@ TEST_F(CliTest, HelpVersionAndBadOptions) {
     EXPECT_NE(h.output.find("--memory-mb"), std::string::npos);
     EXPECT_EQ(run("--version").status, 0);
 
+    // A usage error is one line that names the option and points at --help.
     const struct {
         const char* args;
         const char* names;
     } bad[] = {
-        {"--bogus", "'--bogus'"},
-        {"--frames", "--frames"},
+        {"--bogus", "unknown option '--bogus'"},
+        {"--frames", "--frames: needs a value"},
         {"--frames ten", "--frames"},
         {"--scene -1", "--scene"},
         {"--memory-mb 0", "--memory-mb"},
         {"--platform beos", "--platform"},
+        {"--content-dir ''", "--content-dir: expected a folder"},
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.args);
         Outcome r = run(b.args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.output.find(b.names), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find("usage: tightspot"), std::string::npos);
+        EXPECT_EQ(r.output.find("tightspot: " + std::string(b.names)), 0u) << r.output;
+        EXPECT_NE(r.output.find("(see --help)\n"), std::string::npos) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
     }
+}
+
+TEST_F(CliTest, WhatTheContentCannotServeStopsBeforeTheGame) {
+    ts::test::TempDir empty;
+    const std::string rest = " --headless --frames 1 --data-dir " + data.path().string();
+    const std::string in_content = rest + " --content-dir " + content.path().string();
+    const struct {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {in_content + " --scene 3", "--scene: expected 0 to 2, got 3"},
+        {rest + " --content-dir " + (content.path() / "nothing").string(), "--content-dir: no folder "},
+        {rest + " --content-dir " + empty.path().string(), " is empty"},
+        {in_content + " --scenario " + (data.path() / "missing.scn").string(), "--scenario: no file "},
+        {in_content + " --mode classic --level 3", "--level: classicmode has levels 1 to 2, got 3"},
+        {in_content + " --mode challenge --level 1", "--level: impossible has no levels"},
+        {in_content + " --mode drift --level 1",
+         "--mode: expected classicmode (classic), impossible (challenge) or SteeringParking (steering), got 'drift'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "prefs.sqlite")) << "no store was opened";
+}
+
+TEST_F(CliTest, ScenarioStartsWhereTheCommandLineSays) {
+    const auto file = data.write("where.scn", "frames 1\nexpect-scene 1\n");
+    Outcome menu = run(base() + " --scene 1 --scenario " + file.string());
+    EXPECT_EQ(menu.status, 0) << menu.output;
+
+    const auto level = data.write("level.scn",
+                                  "frames 1\nexpect-scene 2\nexpect-string levelmode classicmode\n"
+                                  "expect-int currentlevel 2\nexpect-int SelCarDB 4\n");
+    Outcome play = run(base() + " --mode classic --level 2 --car 5 --scenario " + level.string());
+    EXPECT_EQ(play.status, 0) << play.output;
+
+    Outcome splash = run(base() + " --scenario " + file.string());
+    EXPECT_EQ(splash.status, 1);
+    EXPECT_NE(splash.output.find("where.scn:2: expect-scene 1: found 0"), std::string::npos) << splash.output;
 }
 
 TEST_F(CliTest, HeadlessRunSaysSoAndKeepsTheStore) {
@@ -146,6 +194,19 @@ TEST_F(CliTest, ScenarioSeedsPersistInTheStore) {
     ASSERT_EQ(scenario("set-int ControlSelect 3\nstart 0\nframes 2\n").status, 0);
     Outcome again = scenario("start 0\nexpect-int ControlSelect 3\n");
     EXPECT_EQ(again.status, 0) << again.output;
+}
+
+// In the window every scenario frame is drawn and shown, and the run ends
+// with the frame-time summary on standard error.
+TEST_F(CliTest, WindowedScenarioShowsEveryFrameAndReportsFrameTimes) {
+    const auto file = data.write("show.scn", "frames 30\nscreenshot " + (data.path() / "shot.png").string() + "\nframes 12\n");
+    Outcome r = run("--data-dir " + data.path().string() + " --content-dir " + content.path().string() +
+                        " --window 320x180 --no-vsync --show-fps --scenario " + file.string(),
+                    "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 640x360x24' ");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("tightspot: frame time: median "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(", 42 frames"), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(data.path() / "shot.png"));
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ TEST(LevelHitsTest, LevelElevenPaysLessForAHitAndFailsOnTheFifth) {
         EXPECT_TRUE(g.run(std::string(knock_into_block) +
                           "expect-active GameManager.LevelFailedPanel true\nexpect-active GameManager.Hit_1 false\n"
                           "expect-active GameManager.ControlsBTnPanel false\nexpect-timescale 0\n"
-                          "expect-int HighScoreDB 0\n"))
+                          "expect-int HighScoreDB 0\n"
+                          "expect-text GameManager.FailMessageText Too many hits. Try again!\n"))
             << g.out;
     }
     {
@@ -144,6 +145,22 @@ TEST(LevelPauseTest, PauseStopsTimeAndResumeStartsIt) {
     EXPECT_TRUE(g.run("click /Canvas/PausePanel/Card/ResumeBtn\nexpect-timescale 1\n"
                       "expect-active GameManager.PausePanel false\nexpect-active GameManager.ControlsBTnPanel true\n"))
         << g.out;
+}
+
+// The in-level style button opens the pause panel, which shows the style in use.
+TEST(LevelPauseTest, StyleButtonOpensThePausePanelWithTheChoiceShown) {
+    Game g;
+    ASSERT_TRUE(g.start("classicmode", 2, "set-int ControlSelect 2\n")) << g.out;
+    ASSERT_TRUE(g.run("click /Canvas/ControlsBTnPanel/ControlBtn\nexpect-timescale 0\n"
+                      "expect-active GameManager.PausePanel true\nexpect-active GameManager.PauseControlBtn true\n"))
+        << g.out;
+    EXPECT_EQ(g.manager().TiltImg->sprite.name, "ui_select_on");
+    EXPECT_EQ(g.manager().ArrowImg->sprite.name, "ui_select_off");
+    EXPECT_TRUE(g.run("click /Canvas/PausePanel/Card/PauseControlBtn/Row/Joystick/JoystickImg\n"
+                      "click /Canvas/PausePanel/Card/ResumeBtn\nexpect-int ControlSelect 3\n"
+                      "expect-active Joystick true\n"))
+        << g.out;
+    EXPECT_EQ(g.manager().ControlBtnIcon->sprite.name, "ui_stick");
 }
 
 TEST(LevelRestartTest, RestartReloadsTheSameLevelWithAFreshCar) {
@@ -213,7 +230,8 @@ TEST(LevelZonesTest, TheShippedZonesDoWhatTheirLevelsNeed) {
     {
         Game g;
         ASSERT_TRUE(g.start("impossible", 3)) << g.out;
-        EXPECT_TRUE(g.run(drive_to(-8, 0, 270, 0, 1.2f) + "expect-active GameManager.LevelFailedPanel true\n"))
+        EXPECT_TRUE(g.run(drive_to(-8, 0, 270, 0, 1.2f) + "expect-active GameManager.LevelFailedPanel true\n"
+                          "expect-text GameManager.FailMessageText Stuck in the mud. Try again!\n"))
             << g.out;
     }
     {
@@ -228,7 +246,8 @@ TEST(LevelZonesTest, TheShippedZonesDoWhatTheirLevelsNeed) {
                           "expect-active TireKillerSliderCheck.Slider_UP true\n"
                           "expect-active TireKillerSliderCheck.Slider_Down false\n"
                           "expect-active GameManager.LevelFailedPanel false\n" +
-                          drive_to(-9.25f, -6, 0, 0, 1.4f) + "expect-active GameManager.LevelFailedPanel true\n"))
+                          drive_to(-9.25f, -6, 0, 0, 1.4f) + "expect-active GameManager.LevelFailedPanel true\n"
+                          "expect-text GameManager.FailMessageText The spikes got your tyres. Try again!\n"))
             << g.out;
     }
     {
@@ -245,6 +264,7 @@ TEST(LevelTutorialTest, TheSteeringTutorialShowsItselfAndReportsItsRestart) {
     Game g;
     ASSERT_TRUE(g.start("SteeringParking", 1)) << g.out;
     EXPECT_TRUE(g.run("expect-text GameManager.LevelCounterText Tutorial\nexpect-active GameManager.tutorialpnl true\n"
+                      "expect-text GameManager.ModeText Touch Steering\n"
                       "expect-active GameManager.ControlBtn false\n"))
         << g.out;
     ASSERT_TRUE(g.car());

@@ -116,6 +116,7 @@ std::string fault_line(const std::string& output, const std::string& file, const
 
 TEST_F(LevelsTool, EachFaultNamesTheFileAndTheObject) {
     content.write("prefabs/broken.json", R"({ "name": "Broken", "components": [ { "type": "NoSuchType" } ] })");
+    content.write("prefabs/neon.json", R"({ "name": "Neon", "components": [ { "type": "Neon" } ] })");
     struct Case {
         const char* name;
         std::function<void(Json&)> change;
@@ -193,6 +194,29 @@ TEST_F(LevelsTool, EachFaultNamesTheFileAndTheObject) {
         {"gate_without_animator", [](Json& l) { add_gate(l, nullptr); }, "/Gate", "has no Animator"},
         {"gate_animator_without_down", [](Json& l) { add_gate(l, {"Up", "Down"}); }, "/Gate",
          "the gate's Animator has no \"down\" parameter"},
+        // Numbers that do not fit are load errors, not wrapped values or infinities that play.
+        {"whole_number_beyond_int", [](Json& l) { script_of(l)["_groundMatid"] = 4294967296LL; }, "/Level",
+         "does not load: LevelScript._groundMatid: 4294967296 is out of range for a whole number"},
+        {"float_beyond_float", [](Json& l) { script_of(l)["camspeed"] = 1e300; }, "/Level",
+         "does not load: LevelScript.camspeed: 1e+300 is out of range for a float"},
+        {"position_beyond_float", [](Json& l) { object(l, "Cone")["position"] = {3, 1e39, 0}; }, "/Cone",
+         "does not load: position: 1e+39 is out of range for a float"},
+        {"nesting_too_deep",
+         [](Json& l) {
+             Json deep = {{"name", "Deep"}};
+             for (int i = 0; i < 300; ++i) deep = {{"name", "Deep"}, {"children", {deep}}};
+             add(l, deep);
+         },
+         // The loader's limit is 128 levels: the fault is on the deepest object it accepted.
+         [] {
+             std::string p;
+             for (int i = 0; i < 128; ++i) p += "/Deep";
+             return p;
+         }(),
+         "does not load: children: objects nest more than 128 deep"},
+        {"fault_inside_a_prefab",
+         [](Json& l) { add(l, {{"name", "Sign"}, {"prefab", "prefabs/neon.json"}}); }, "/Neon",
+         "does not load: in prefabs/neon.json: Neon: unknown type"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

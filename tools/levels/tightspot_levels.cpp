@@ -287,18 +287,13 @@ std::vector<Fault> check_file(const fs::path& file, const fs::path& content_dir,
     Engine& e = app.engine();
     const size_t before = e.objects().size();
 
-    std::string error;
+    SceneLoadError error;
     if (!e.load_scene_file(file, nullptr, &error)) {
-        const std::string prefix = "Scene load failed: ";
-        if (error.rfind(prefix, 0) == 0) error.erase(0, prefix.size());
-        // Most loader messages already start with the file and the object.
-        const std::string head = file.string() + ": ";
-        if (error.rfind(head, 0) == 0) {
-            error.erase(0, head.size());
-            const size_t colon = error.find(": ");
-            if (colon != std::string::npos) return {{error.substr(0, colon), "does not load: " + error.substr(colon + 2)}};
-        }
-        return {{"(file)", "does not load: " + error}};
+        std::string what = "does not load: ";
+        // A fault inside an included prefab names that file too.
+        if (error.file != file.string()) what += "in " + error.file + ": ";
+        if (!error.field.empty()) what += error.field + ": ";
+        return {{error.object.empty() ? "(file)" : error.object, what + error.message}};
     }
     std::vector<GameObject*> level;
     for (size_t i = before; i < e.objects().size(); ++i) level.push_back(e.objects()[i].get());

@@ -3,41 +3,18 @@
 #include <memory>
 #include <string>
 
-#include "game/play/change_gear_btn.hpp"
-#include "game/play/game_manager.hpp"
-#include "game/play/level_script.hpp"
-#include "game/play/parking_check.hpp"
-#include "game/play/player_colission.hpp"
-#include "game/play/sensor_script.hpp"
-#include "game/progress/keys.hpp"
-#include "platform/physics/physics_world.hpp"
-#include "platform/prefs/pref_store.hpp"
-#include "platform/render/render.hpp"
-#include "platform/ui/ui.hpp"
-#include "platform/vehicle/controls.hpp"
-#include "platform/vehicle/vehicle_camera.hpp"
-#include "tests/support/engine_fixture.hpp"
+#include "tests/game/play/play_fixture.hpp"
 
 namespace ts {
 namespace {
 
-Asset<Sprite> sprite(const char* name) {
-    auto s = std::make_shared<Sprite>();
-    s->name = name;
-    return {name, s};
-}
+using test::sprite;
 
-// The gameplay scene's controller, sensor camera and gear button, a level and
-// its car with the sensor on its front bumper, built in code. The physics
-// world is in, so the sensor's trigger is a real one.
-struct Aids {
-    test::EngineFixture f;
-    PrefStore prefs;
-    std::unique_ptr<PhysicsWorld> world = install_physics(*f.engine);
-    GameManager* gm = nullptr;
-    LevelScript* level = nullptr;
+// The controller, the gear button with its lever and mirror, a level and its
+// car with the sensor on its front bumper. The physics world is in, so the
+// sensor's trigger is a real one.
+struct Aids : test::PlayFixture {
     Camera* sensor_cam = nullptr;
-    GameObject* car = nullptr;
     GameObject* front_mount = nullptr;
     GameObject* back_mount = nullptr;
     Transform* front_target = nullptr;
@@ -50,75 +27,48 @@ struct Aids {
     Asset<Sprite> forward_sprite = sprite("forward");
     Asset<Sprite> reverse_sprite = sprite("reverse");
 
-    explicit Aids(bool forwardparking = true) {
+    explicit Aids(bool forwardparking = true) : PlayFixture("impossible", 2, true) {
         Engine& e = *f.engine;
-        e.set_service<PrefStore>(&prefs);
-        register_game_manager_types(e.registry());
-        register_level_script_types(e.registry());
-        register_player_colission_types(e.registry());
-        register_parking_check_types(e.registry());
-        register_change_gear_btn_types(e.registry());
-        register_sensor_script_types(e.registry());
-        prefs.set_string(keys::levelmode, "impossible");
-        prefs.set_int(keys::currentlevel, 2);
-
-        GameObject* host = e.create_object("GameManager");
-        host->set_active(false);
-        gm = host->add_component<GameManager>();
-        GameObject* hand = e.create_object("handIcon", &host->transform());
-        gm->handIcon = hand->add_component<Image>();
-        GameObject* cam = e.create_object("SensorCam", &host->transform());
-        sensor_cam = cam->add_component<Camera>();
-        gm->sensorCam = sensor_cam;
-        cam->set_active(false);
-
-        GameObject* ui = e.create_object("GearButton", &host->transform());
+        sensor_cam = gm->sensorCam.get();
+        GameObject* ui = object("GearButton");
         button = ui->add_component<ChangeGearBtn>();
         button->GearButtonImage = ui->add_component<Image>();
         button->ForwardSprite = forward_sprite;
         button->ReverseSprite = reverse_sprite;
-        mirror = e.create_object("CarMirror", &host->transform());
-        mirror->set_active(false);
+        mirror = object("CarMirror", false);
         button->CarMirror = mirror;
-        GameObject* lever_object = e.create_object("Gear", &host->transform());
+        GameObject* lever_object = object("GearLeverObject");
         lever_object->tag = GearLever::tag;
         lever = lever_object->add_component<GearLever>();
         button->GearLever = lever;
-        host->set_active(true);
+        start_controller();
 
-        GameObject* level_root = e.create_object("Level");
-        level_root->set_active(false);
-        level = level_root->add_component<LevelScript>();
-        level->forwardparking = forwardparking;
-        level_root->set_active(true);
-        f.frames(1);
+        make_level(forwardparking);
+        open_level();
+        frames(1);
 
-        car = e.create_object("Car");
-        car->tag = "Player";
-        car->set_active(false);
-        car->add_component<Rigidbody>()->use_gravity = false;
-        car->add_component<BoxCollider>()->size = Vec3(2, 1, 4);
-        auto* contacts = car->add_component<PlayerColission>();
-        check = car->add_component<ParkingCheckSc>();
-        front_mount = e.create_object("FrontMount", &car->transform());
-        back_mount = e.create_object("BackMount", &car->transform());
-        contacts->forwardSensorCamPos = front_mount;
-        contacts->BackSensorCamPos = back_mount;
-        front_target = &e.create_object("FrontBumper", &car->transform())->transform();
-        front_target->set_local_position(Vec3(0, 0, 4));
-        back_target = &e.create_object("RearBumper", &car->transform())->transform();
-        back_target->set_local_position(Vec3(0, 0, -4));
-        back_target->set_local_euler_angles(Vec3(0, 180, 0));
-        GameObject* sensor_object = e.create_object("Sensor", &car->transform());
-        auto* volume = sensor_object->add_component<BoxCollider>();
-        volume->is_trigger = true;
-        volume->size = Vec3(2, 1, 2);
-        sensor = sensor_object->add_component<SensorScript>();
-        sensor->ForwardTarget = front_target;
-        sensor->BackwardTarget = back_target;
-        car->set_active(true);
+        make_car([&](GameObject& c) {
+            auto* contacts = c.add_component<PlayerColission>();
+            check = c.add_component<ParkingCheckSc>();
+            front_mount = e.create_object("FrontMount", &c.transform());
+            back_mount = e.create_object("BackMount", &c.transform());
+            contacts->forwardSensorCamPos = front_mount;
+            contacts->BackSensorCamPos = back_mount;
+            front_target = &e.create_object("FrontBumper", &c.transform())->transform();
+            front_target->set_local_position(Vec3(0, 0, 4));
+            back_target = &e.create_object("RearBumper", &c.transform())->transform();
+            back_target->set_local_position(Vec3(0, 0, -4));
+            back_target->set_local_euler_angles(Vec3(0, 180, 0));
+            GameObject* sensor_object = e.create_object("Sensor", &c.transform());
+            auto* volume = sensor_object->add_component<BoxCollider>();
+            volume->is_trigger = true;
+            volume->size = Vec3(2, 1, 2);
+            sensor = sensor_object->add_component<SensorScript>();
+            sensor->ForwardTarget = front_target;
+            sensor->BackwardTarget = back_target;
+        });
         level->wreckClone = car;
-        f.frames(1);
+        frames(1);
     }
 
     // A kinematic obstacle put where the game wants it, outside the car's own box.
@@ -130,13 +80,7 @@ struct Aids {
         o->add_component<BoxCollider>()->size = Vec3(1, 1, 1);
         return o;
     }
-    VehicleCamera* vehicle_camera(int view) {
-        GameObject* rig = f.engine->create_object("Rig");
-        f.engine->create_object("Cam", &rig->transform());
-        auto* cam = rig->add_component<VehicleCamera>();
-        cam->set_view(view);
-        return cam;
-    }
+    VehicleCamera* vehicle_camera(int view) { return camera_rig(view); }
     bool camera_on() const { return sensor_cam->game_object().active_self(); }
     const Sprite* picture() const { return button->GearButtonImage->sprite.get(); }
 };

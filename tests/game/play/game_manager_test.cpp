@@ -1,170 +1,33 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "game/play/game_manager.hpp"
-#include "game/play/level_script.hpp"
-#include "game/progress/keys.hpp"
 #include "game/services/ads_caller_manager.hpp"
-#include "platform/analytics/analytics.hpp"
-#include "platform/audio/audio.hpp"
-#include "platform/audio/audio_backend.hpp"
-#include "platform/device/device.hpp"
-#include "platform/prefs/pref_store.hpp"
-#include "platform/render/render.hpp"
-#include "platform/vehicle/controls.hpp"
-#include "platform/vehicle/vehicle_settings.hpp"
-#include "tests/support/engine_fixture.hpp"
+#include "tests/game/play/play_fixture.hpp"
 
 namespace ts {
 namespace {
 
-constexpr int menu_scene = 1;
-constexpr int gameplay_scene = 2;
+constexpr int menu_scene = test::PlayFixture::menu_scene;
+constexpr int gameplay_scene = test::PlayFixture::gameplay_scene;
+
+using test::material;
+using test::sprite;
 
 struct Holder : Behaviour {};
 
-Asset<Sprite> sprite(const char* name) {
-    auto s = std::make_shared<Sprite>();
-    s->name = name;
-    return {name, s};
-}
-
-Asset<Material> material(const char* name) {
-    auto m = std::make_shared<Material>();
-    m->name = name;
-    return {name, m};
-}
-
-std::vector<std::string> level_names(const char* prefix, int n) {
-    std::vector<std::string> out{"unused"};
-    for (int i = 1; i <= n; ++i) out.push_back(prefix + std::to_string(i));
-    return out;
-}
-
-// The gameplay scene's controller with every panel it drives, built in code
-// on an otherwise empty gameplay scene.
-struct Play {
-    test::EngineFixture f{{"scenes/splash.json", "scenes/menu.json", "scenes/gameplay.json"}};
-    PrefStore prefs;
-    Device device;
-    Analytics analytics{*f.engine};
-    std::unique_ptr<AudioBackend> backend = make_null_audio();
-    Audio audio{*f.engine, *backend};
-    RenderSettings render;
-    GameManager* gm = nullptr;
-    GameObject* host = nullptr;
-
-    explicit Play(std::string mode = "classicmode", int level = 1) {
-        Engine& e = *f.engine;
-        e.set_service<PrefStore>(&prefs);
-        e.set_service<Device>(&device);
-        e.set_service<Analytics>(&analytics);
-        e.set_service<Audio>(&audio);
-        e.set_service<RenderSettings>(&render);
-        register_game_manager_types(e.registry());
-        register_level_script_types(e.registry());
-        for (const char* s : {"scenes/splash.json", "scenes/menu.json", "scenes/gameplay.json"})
-            f.content.write(s, R"({ "objects": [] })");
-        for (const char* s : {"c2", "c3", "i2", "s2", "tutorial"})
-            f.content.write(std::string("levels/") + s + ".json", R"({ "objects": [] })");
-        e.load_scene_now(gameplay_scene);
-        prefs.set_string(keys::levelmode, mode);
-        prefs.set_int(keys::currentlevel, level);
-        build();
-    }
-
-    GameObject* object(const char* name, bool active = true) {
-        GameObject* o = f.engine->create_object(name, &host->transform());
-        o->set_active(active);
-        return o;
-    }
-    template <class T>
-    T* widget(const char* name, bool active = true) {
-        GameObject* o = object(name, true);
-        T* t = o->add_component<T>();
-        o->set_active(active);
-        return t;
-    }
-
-    void build() {
-        host = f.engine->create_object("GameManager");
-        host->set_active(false);
-        gm = host->add_component<GameManager>();
-        gm->PausePanel = object("PausePanel", false);
-        gm->LevelCompletePanel = object("LevelCompletePanel", false);
-        gm->LevelFailedPanel = object("LevelFailedPanel", false);
-        gm->nextLevelBtn = object("nextLevelBtn");
-        gm->LoadingPanel = object("LoadingPanel");
-        gm->RateUSPanel = object("RateUSPanel", false);
-        gm->VideoNotAvailablePanel = object("VideoNotAvailablePanel", false);
-        gm->ControlsBTnPanel = object("ControlsBTnPanel", false);
-        gm->ControlBtn = object("ControlBtn", false);
-        gm->PauseControlBtn = object("PauseControlBtn");
-        gm->Gearlock = object("Gearlock");
-        gm->parkingimg = object("parkingimg", false);
-        gm->tutorialpnl = object("tutorialpnl", false);
-        gm->hitPanel = object("hitPanel");
-        gm->countdownImage = widget<Image>("countdownImage");
-        gm->ModeText = widget<Text>("ModeText");
-        gm->ModeText->text = "scene mode";
-        gm->LevelCounterText = widget<Text>("LevelCounterText");
-        gm->LevelCounterText->text = "scene counter";
-        gm->handIcon = widget<Image>("handIcon", false);
-        gm->HandiconSteering = widget<Image>("HandiconSteering", false);
-        gm->ArrowImg = widget<Image>("ArrowImg");
-        gm->SteerImg = widget<Image>("SteerImg");
-        gm->TiltImg = widget<Image>("TiltImg");
-        gm->JoystickImg = widget<Image>("JoystickImg");
-        gm->controlsOn = {sprite("unused"), sprite("on1"), sprite("on2"), sprite("on3")};
-        gm->controlsOff = {sprite("unused"), sprite("off1"), sprite("off2"), sprite("off3")};
-        gm->ControlSelected = sprite("selected");
-        gm->ControlUnSelected = sprite("unselected");
-        gm->JoystickImg->sprite = sprite("joystick-scene");
-        gm->MobileBtn = widget<VehicleInputPanel>("MobileBtn");
-        gm->GasBtn = widget<Pedal>("GasBtn");
-        gm->brake = widget<Pedal>("brake");
-        gm->SteeringWheel = widget<Pedal>("SteeringWheelGas");
-        gm->SteeringspeedBrake = widget<ts::SteeringWheel>("SteeringspeedBrake", false);
-        gm->RegularSteering = widget<ts::SteeringWheel>("RegularSteering", false);
-        GameObject* gear = object("Gear");
-        gear->add_component<RectTransform>();
-        gm->Gear = gear->add_component<GearLever>();
-        gm->gearLeftPos = widget<RectTransform>("gearLeftPos");
-        gm->gearLeftPos->anchored_position = Vec2(90, 10);
-        gm->gearLeftPos->transform().set_local_position(Vec3(1, 2, 0));
-        gm->gearRightPos = widget<RectTransform>("gearRightPos");
-        gm->gearRightPos->anchored_position = Vec2(-90, 20);
-        gm->gearRightPos->transform().set_local_position(Vec3(3, 4, 0));
+// The controller on an otherwise empty gameplay scene, started at once.
+struct Play : test::PlayFixture {
+    explicit Play(const std::string& mode = "classicmode", int current_level = 1)
+        : PlayFixture(mode, current_level) {
         GameObject* cam = object("VehicleCam");
         cam->transform().set_euler_angles(Vec3(35, 80, 0));
         gm->VehicleCam = cam;
-        gm->sensorCam = widget<Camera>("sensorCam", false);
-        gm->parkingarea = material("spot");
-        gm->freeparkinglevel = level_names("c", 12);
-        gm->impossiblelevel = level_names("i", 6);
-        gm->SteeringLevels = level_names("s", 4);
-        gm->tutorialLevel = "tutorial";
-        host->set_active(true);
+        start_controller();
     }
-
-    void frames(int n) { f.frames(n); }
-    void run(double s) { f.run_for(s); }
-    int key(std::string_view k) const { return prefs.get_int(k); }
-    std::vector<std::string> events() const {
-        std::vector<std::string> out;
-        for (const auto& ev : analytics.recent_events()) out.push_back(ev.name);
-        return out;
-    }
-    bool shown(const Ref<GameObject>& o) const { return o && o->active_self(); }
-    template <class T>
-    bool shown(const Ref<T>& c) const {
-        return c && c->game_object().active_self();
-    }
-    VehicleSettings& settings() { return VehicleSettings::of(*f.engine); }
-    float time_scale() { return f.engine->time().time_scale; }
     // Completes the current level as the parked countdown would.
     void complete() {
         gm->LevelCompleteBool = true;
@@ -279,12 +142,13 @@ TEST(GameManager, ControlStyleFollowsTheSavedChoiceOutsideTouchSteering) {
         int saved;
         MobileControlStyle style;
         bool regular_wheel;
+        const char* icon;
     } cases[] = {
-        {0, MobileControlStyle::touch_buttons, false},
-        {1, MobileControlStyle::steering_wheel, true},
-        {2, MobileControlStyle::tilt, false},
-        {3, MobileControlStyle::joystick, false},
-        {7, MobileControlStyle::joystick, false},  // unknown: left as it was
+        {0, MobileControlStyle::touch_buttons, false, "arrows"},
+        {1, MobileControlStyle::steering_wheel, true, "wheel"},
+        {2, MobileControlStyle::tilt, false, "tilt"},
+        {3, MobileControlStyle::joystick, false, "stick"},
+        {7, MobileControlStyle::joystick, false, ""},  // unknown: left as it was
     };
     for (const auto& c : cases) {
         Play p("impossible", 2);
@@ -294,6 +158,10 @@ TEST(GameManager, ControlStyleFollowsTheSavedChoiceOutsideTouchSteering) {
         EXPECT_EQ(p.settings().mobile_control_style, c.style) << c.saved;
         EXPECT_EQ(p.gm->ControlsCounter, c.saved);
         EXPECT_EQ(p.gm->MobileBtn->gas, p.gm->GasBtn);
+        EXPECT_TRUE(p.shown(p.gm->GasBtn));
+        EXPECT_TRUE(p.gm->brake->game_object().get_component<Image>()->enabled());
+        // The in-level style button shows the style in use.
+        EXPECT_EQ(p.gm->ControlBtnIcon->sprite.name, c.icon) << c.saved;
         EXPECT_EQ(p.shown(p.gm->RegularSteering), c.regular_wheel) << c.saved;
         if (c.regular_wheel) {
             EXPECT_EQ(p.gm->MobileBtn->steering_wheel, p.gm->RegularSteering);
@@ -320,6 +188,19 @@ TEST(GameManager, TouchSteeringAlwaysDrivesWithItsOwnWheelAndLeftGear) {
     EXPECT_EQ(rt->pivot, Vec2(0, 0.5f));
     EXPECT_EQ(rt->anchored_position, Vec2(90, 10));
     EXPECT_EQ(p.gm->Gear->transform().local_position(), Vec3(1, 2, 0));
+
+    // Its own pedal drives and letting go brakes: the plain pedals leave the screen,
+    // but the brake still takes what the drive pedal's release presses.
+    EXPECT_FALSE(p.shown(p.gm->GasBtn));
+    ASSERT_TRUE(p.shown(p.gm->brake));
+    EXPECT_FALSE(p.gm->brake->game_object().get_component<Image>()->enabled()) << "not drawn, not touchable";
+    EXPECT_FALSE(p.gm->brake->transform().child(0)->game_object().active_self()) << "nor its label";
+    p.gm->breakOn();
+    p.frames(1);
+    EXPECT_EQ(p.gm->MobileBtn->brake_input(), 1);
+    p.gm->breakOff();
+    p.frames(1);
+    EXPECT_EQ(p.gm->MobileBtn->brake_input(), 0);
 
     p.gm->PauseButtonClick();
     EXPECT_FALSE(p.shown(p.gm->PauseControlBtn)) << "no style choice in Touch Steering";
@@ -466,6 +347,74 @@ TEST(GameManager, FailureShowsItsPanelAndAsksForTheFailureAdvert) {
     EXPECT_EQ(p.audio.listener_volume(), 0);
 }
 
+TEST(GameManager, FailedPanelSaysWhyTheLevelFailed) {
+    const struct {
+        const char* why;  // nullptr: the flag alone, as older callers raise it
+        const char* shown;
+    } cases[] = {
+        {"Stuck in the mud. Try again!", "Stuck in the mud. Try again!"},
+        {nullptr, "Level failed. Try again!"},
+    };
+    for (const auto& c : cases) {
+        Play p;
+        p.frames(1);
+        if (c.why) p.gm->fail(c.why);
+        else p.gm->LevelFailBool = true;
+        p.frames(1);
+        EXPECT_TRUE(p.shown(p.gm->LevelFailedPanel));
+        EXPECT_EQ(p.gm->FailMessageText->text, c.shown);
+    }
+}
+
+TEST(GameManager, BackKeyPausesWhileDrivingAndResumesFromThePausePanel) {
+    Play p("classicmode", 2);
+    p.frames(1);
+    auto back = [&] {
+        p.f.engine->input().back_pressed = true;
+        p.frames(1);
+    };
+    back();
+    EXPECT_FALSE(p.shown(p.gm->PausePanel)) << "no pause while the controls are not up yet";
+    EXPECT_EQ(p.time_scale(), 1);
+
+    p.gm->ControlsBTnPanel->set_active(true);  // the fly-in has ended
+    back();
+    EXPECT_TRUE(p.shown(p.gm->PausePanel));
+    EXPECT_TRUE(p.gm->IsAlreadyPaused);
+    EXPECT_EQ(p.time_scale(), 0);
+    EXPECT_EQ(p.events().back(), "classicmode_pause_2");
+    back();
+    EXPECT_FALSE(p.shown(p.gm->PausePanel));
+    EXPECT_TRUE(p.shown(p.gm->ControlsBTnPanel));
+    EXPECT_EQ(p.time_scale(), 1);
+    EXPECT_EQ(p.events().back(), "classicmode_resume_2");
+
+    // An end panel is not a pause: the back key leaves it alone.
+    p.complete();
+    back();
+    EXPECT_TRUE(p.shown(p.gm->LevelCompletePanel));
+    EXPECT_FALSE(p.shown(p.gm->PausePanel));
+    EXPECT_EQ(p.time_scale(), 0);
+}
+
+TEST(GameManager, HitFlashFadesOutInRealTime) {
+    Play p;
+    p.frames(1);
+    p.f.engine->time().time_scale = 0;  // a fifth hit stops the level at once
+    p.gm->FlashHit();
+    ASSERT_TRUE(p.shown(p.gm->HitFlash));
+    p.frames(1);
+    const float first = p.gm->HitFlash->color.a;
+    EXPECT_GT(first, 0.2f);
+    p.run(0.15);
+    EXPECT_LT(p.gm->HitFlash->color.a, first) << "fading";
+    p.gm->FlashHit();  // a second hit starts it again
+    p.frames(1);
+    EXPECT_GT(p.gm->HitFlash->color.a, 0.35f);
+    p.run(0.5);
+    EXPECT_FALSE(p.shown(p.gm->HitFlash)) << "gone after a third of a second";
+}
+
 TEST(GameManager, RateUsPromptComesAtEveryThirdLevelUntilRated) {
     Play p("classicmode", 3);
     p.device.settings().platform = PlatformKind::android;
@@ -502,7 +451,7 @@ TEST(GameManager, RateUsOpensTheStorePageOfThePlatform) {
         PlatformKind platform;
         std::vector<std::string> opened;
     } cases[] = {
-        {PlatformKind::android, {"market://details?id=com.tightspot.game"}},
+        {PlatformKind::android, {"https://store.kerbside-games.example/android/apps/com.kerbside.tightspot?review=1"}},
         {PlatformKind::ios, {""}},  // the iOS page is an empty setting
         {PlatformKind::desktop, {}},
     };
@@ -587,6 +536,9 @@ TEST(GameManager, WaysOutRestartTimeAskForAnAdvertAndLoadTheirScene) {
         {"SteeringParking", 2, restart, gameplay_scene, "Steeringemode_restart_2", 2},
         {"impossible", 4, next, gameplay_scene, "impossiblemode_next_4", 5},
         {"classicmode", 12, next, gameplay_scene, "classicmode_next_12", 13},  // no range check
+        // A level number at the top of the range stays there instead of wrapping negative.
+        {"classicmode", std::numeric_limits<int>::max(), next, gameplay_scene,
+         "classicmode_next_2147483647", std::numeric_limits<int>::max()},
         {"SteeringParking", 3, menu, menu_scene, "Steeringemode_MenuBtnClick_3", 3},
     };
     for (const auto& c : cases) {

@@ -3,17 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "game/play/game_manager.hpp"
-#include "game/play/level_script.hpp"
-#include "game/play/player_colission.hpp"
-#include "game/play/sensor_script.hpp"
-#include "game/progress/keys.hpp"
-#include "platform/device/device.hpp"
-#include "platform/prefs/pref_store.hpp"
-#include "platform/render/render.hpp"
-#include "platform/vehicle/controls.hpp"
-#include "platform/vehicle/vehicle_camera.hpp"
-#include "tests/support/engine_fixture.hpp"
+#include "tests/game/play/play_fixture.hpp"
 
 namespace ts {
 namespace {
@@ -25,43 +15,15 @@ std::string car_prefab(int n) {
       "children": [ { "name": "Front", "position": [0, 1, 2] }, { "name": "Rear", "position": [0, 1, -2] } ] })";
 }
 
-// The gameplay scene's controller with what the level set-up touches, and a
-// level object whose LevelScript is created once `open()` runs.
-struct Level {
-    test::EngineFixture f;
-    PrefStore prefs;
-    Device device;
-    RenderSettings render;
-    GameManager* gm = nullptr;
-    GameObject* level = nullptr;
+// The controller with the vehicle camera the fly-in aims at, and a level
+// object whose LevelScript is created once `open()` runs.
+struct Level : test::PlayFixture {
     LevelScript* script = nullptr;
     GameObject* rig = nullptr;
     Camera* vehicle_camera = nullptr;
 
-    explicit Level(const char* mode = "classicmode") {
+    explicit Level(const char* mode = "classicmode") : PlayFixture(mode, 2) {
         Engine& e = *f.engine;
-        e.set_service<PrefStore>(&prefs);
-        e.set_service<Device>(&device);
-        e.set_service<RenderSettings>(&render);
-        register_game_manager_types(e.registry());
-        register_level_script_types(e.registry());
-        register_player_colission_types(e.registry());
-        prefs.set_string(keys::levelmode, mode);
-        prefs.set_int(keys::currentlevel, 2);
-
-        GameObject* host = e.create_object("GameManager");
-        host->set_active(false);
-        gm = host->add_component<GameManager>();
-        auto panel = [&](const char* name, bool active) {
-            GameObject* o = e.create_object(name, &host->transform());
-            o->set_active(active);
-            return o;
-        };
-        gm->LoadingPanel = panel("LoadingPanel", true);
-        gm->ControlBtn = panel("ControlBtn", false);
-        gm->Gearlock = panel("Gearlock", true);
-        gm->ControlsBTnPanel = panel("ControlsBTnPanel", false);
-        gm->levelstartcam = e.create_object("LevelStartCam")->add_component<Camera>();
         rig = e.create_object("VehicleCamRig");
         rig->transform().set_position(Vec3(0, 2, -6));
         rig->transform().set_euler_angles(Vec3(10, 0, 0));
@@ -70,22 +32,18 @@ struct Level {
         vehicle_camera = cam->add_component<Camera>();
         vehicle_camera->set_enabled(false);
         gm->VehicleCam = cam;
-        gm->sensorCam = e.create_object("SensorCam")->add_component<Camera>();
-        gm->forest = {"forest", std::make_shared<Material>()};
-        gm->forest->name = "forest";
-        host->set_active(true);
+        gm->sensorCam->game_object().set_active(true);
+        start_controller();
 
-        level = e.create_object("Level");
-        level->set_active(false);
-        script = level->add_component<LevelScript>();
+        script = make_level(true);
+        GameObject* level_root = &script->game_object();
         script->camspeed = 20;
-        script->forwardparking = true;
         script->_Env_Check = 1;
-        GameObject* spawn = e.create_object("Spawn", &level->transform());
+        GameObject* spawn = e.create_object("Spawn", &level_root->transform());
         spawn->transform().set_position(Vec3(5, 0, 7));
         spawn->transform().set_euler_angles(Vec3(0, 90, 0));
         script->IntanstiatePoint = spawn;
-        GameObject* view = e.create_object("StartView", &level->transform());
+        GameObject* view = e.create_object("StartView", &level_root->transform());
         view->transform().set_position(Vec3(10, 12, 14));
         view->transform().set_euler_angles(Vec3(30, 45, 0));
         script->Startcam = view;
@@ -101,11 +59,8 @@ struct Level {
     }
 
     // The level scene's objects come to life.
-    void open() { level->set_active(true); }
-    void frames(int n) { f.frames(n); }
-    void run(double s) { f.run_for(s); }
+    void open() { open_level(); }
     Transform& start_cam() { return gm->levelstartcam->transform(); }
-    bool shown(const Ref<GameObject>& o) const { return o && o->active_self(); }
 };
 
 TEST(LevelScript, RegistersWithTheControllerWhenCreated) {

@@ -4,16 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "game/play/game_manager.hpp"
-#include "game/play/level_script.hpp"
-#include "game/play/parking_check.hpp"
-#include "game/play/player_colission.hpp"
-#include "game/progress/keys.hpp"
-#include "platform/physics/physics_world.hpp"
-#include "platform/prefs/pref_store.hpp"
-#include "platform/render/material.hpp"
-#include "platform/ui/ui.hpp"
-#include "tests/support/engine_fixture.hpp"
+#include "tests/game/play/play_fixture.hpp"
 
 namespace ts {
 namespace {
@@ -23,51 +14,22 @@ constexpr Color green{0, 1, 0, 1};
 constexpr Color yellow{1, 0.92f, 0.016f, 1};
 
 // Forward window -20..20, reverse window 150..180 unless a case says otherwise.
-struct Spot {
-    test::EngineFixture f;
-    PrefStore prefs;
-    std::unique_ptr<PhysicsWorld> world;
-    GameManager* gm = nullptr;
-    LevelScript* level = nullptr;
+struct Spot : test::PlayFixture {
     std::shared_ptr<Material> area = std::make_shared<Material>();
-    GameObject* car = nullptr;
     Rigidbody* body = nullptr;
     ParkingCheckSc* check = nullptr;
     GameObject* park_f = nullptr;
     GameObject* park_b = nullptr;
 
     explicit Spot(bool forwardparking, bool physics = false, float fwd_min = -20, float fwd_max = 20,
-                  float rev_min = 150, float rev_max = 180) {
+                  float rev_min = 150, float rev_max = 180)
+        : PlayFixture("classicmode", 1, physics) {
         Engine& e = *f.engine;
-        e.set_service<PrefStore>(&prefs);
-        register_game_manager_types(e.registry());
-        register_level_script_types(e.registry());
-        register_player_colission_types(e.registry());
-        register_parking_check_types(e.registry());
-        if (physics) world = install_physics(e);
-        prefs.set_string(keys::levelmode, "classicmode");
-        prefs.set_int(keys::currentlevel, 1);
-
-        GameObject* host = e.create_object("GameManager");
-        host->set_active(false);
-        gm = host->add_component<GameManager>();
-        auto object = [&](const char* name, bool active) {
-            GameObject* o = e.create_object(name, &host->transform());
-            o->set_active(active);
-            return o;
-        };
-        gm->ParkWarningPanel = object("ParkWarningPanel", false);
-        gm->LevelCompletePanel = object("LevelCompletePanel", false);
-        gm->parkingimg = object("parkingimg", false);
-        gm->erorrParkingText = object("erorrParkingText", true)->add_component<Text>();
-        gm->countdownImage = object("countdownImage", true)->add_component<Image>();
         gm->parkingarea = {"parkingarea", area};
-        host->set_active(true);
+        start_controller();
 
-        GameObject* level_root = e.create_object("Level");
-        level_root->set_active(false);
-        level = level_root->add_component<LevelScript>();
-        level->forwardparking = forwardparking;
+        make_level(forwardparking);
+        GameObject* level_root = &level->game_object();
         level->minianglefrwd = fwd_min;
         level->Maxanglefrwd = fwd_max;
         level->miniangleRev = rev_min;
@@ -76,18 +38,14 @@ struct Spot {
         level->groundArrow = e.create_object("groundArrow", &level_root->transform());
         park_f = zone("ParkF", Vec3(0, 0, 10));
         park_b = zone("ParkB", Vec3(0, 0, 7));
-        level_root->set_active(true);
-        f.frames(1);
+        open_level();
+        frames(1);
 
-        car = e.create_object("Car");
-        car->tag = "Player";
-        car->set_active(false);
-        body = car->add_component<Rigidbody>();
-        body->use_gravity = false;
-        car->add_component<BoxCollider>()->size = Vec3(2, 1, 4);
-        car->add_component<PlayerColission>();
-        check = car->add_component<ParkingCheckSc>();
-        car->set_active(true);
+        make_car([&](GameObject& c) {
+            body = c.get_component<Rigidbody>();
+            c.add_component<PlayerColission>();
+            check = c.add_component<ParkingCheckSc>();
+        });
     }
 
     GameObject* zone(const char* tag, Vec3 at) {
@@ -103,7 +61,6 @@ struct Spot {
     void leave(GameObject* z) { check->on_trigger_exit(*z->get_component<Collider>()); }
     void heading(float degrees) { car->transform().set_euler_angles(Vec3(0, degrees, 0)); }
 
-    int coins() const { return prefs.get_int(keys::HighScoreDB); }
     bool parked() const { return !check->LevelCompleteBool; }
     bool warning() const { return gm->ParkWarningPanel->active_self(); }
     bool spot_is(const Color& c) const {

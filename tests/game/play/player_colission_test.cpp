@@ -1,104 +1,45 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "game/play/game_manager.hpp"
-#include "game/play/level_script.hpp"
-#include "game/play/parking_check.hpp"
-#include "game/play/player_colission.hpp"
-#include "game/play/scene_behaviours.hpp"
-#include "game/progress/keys.hpp"
-#include "platform/audio/audio.hpp"
-#include "platform/audio/audio_backend.hpp"
 #include "platform/engine/animator.hpp"
-#include "platform/physics/physics_world.hpp"
-#include "platform/prefs/pref_store.hpp"
-#include "platform/render/render.hpp"
-#include "platform/ui/ui.hpp"
-#include "platform/vehicle/vehicle_camera.hpp"
-#include "platform/vehicle/vehicle_settings.hpp"
-#include "tests/support/engine_fixture.hpp"
+#include "tests/game/play/play_fixture.hpp"
 
 namespace ts {
 namespace {
 
-// A level controller with the panels the car writes to, the level data, and
-// the player car with its contact component, built in code.
-struct Level {
-    test::EngineFixture f;
-    PrefStore prefs;
-    std::unique_ptr<AudioBackend> backend = make_null_audio();
-    Audio audio{*f.engine, *backend};
-    std::unique_ptr<PhysicsWorld> world;
-    GameManager* gm = nullptr;
-    GameObject* car = nullptr;
+// The level controller, and the player car with its contact component.
+struct Level : test::PlayFixture {
     PlayerColission* pc = nullptr;
     Rigidbody* body = nullptr;
     AudioSource* car_sound = nullptr;
 
-    explicit Level(int level, bool physics = false) {
-        Engine& e = *f.engine;
-        e.set_service<PrefStore>(&prefs);
-        e.set_service<Audio>(&audio);
-        register_game_manager_types(e.registry());
-        register_player_colission_types(e.registry());
-        if (physics) world = install_physics(e);
-        prefs.set_int(keys::currentlevel, level);
-        prefs.set_string(keys::levelmode, "classicmode");
-
-        GameObject* host = e.create_object("GameManager");
-        host->set_active(false);
-        gm = host->add_component<GameManager>();
-        auto object = [&](const char* name, bool active) {
-            GameObject* o = e.create_object(name, &host->transform());
-            o->set_active(active);
-            return o;
-        };
-        auto text = [&](const char* name) {
-            Text* t = object(name, true)->add_component<Text>();
-            t->text = "-";
-            return t;
-        };
-        gm->LevelCompletePanel = object("LevelCompletePanel", false);
-        gm->LevelFailedPanel = object("LevelFailedPanel", false);
-        gm->RewardAdButton = object("RewardAdButton", true);
-        gm->CarControls = object("CarControls", true);
-        gm->Hit_1 = object("Hit_1", true);
-        gm->Hit_2 = object("Hit_2", true);
-        gm->Hit_3 = object("Hit_3", true);
-        gm->Hit_4 = object("Hit_4", true);
-        gm->Hit_5 = object("Hit_5", true);
-        gm->RewardTxt = text("RewardTxt");
-        gm->BonusTxt = text("BonusTxt");
-        gm->TotalTxt = text("TotalTxt");
-        host->set_active(true);
-        f.frames(1);  // the controller's first frame reads the level
+    explicit Level(int current_level, bool physics = false) : PlayFixture("classicmode", current_level, physics) {
+        start_controller(1);  // the controller's first frame reads the level
     }
 
     // The car is made after the level is set up, as the level scene does it.
     void spawn(const std::function<void(GameObject&)>& before = {}) {
         Engine& e = *f.engine;
-        car = e.create_object("Car");
-        car->tag = "Player";
-        car->set_active(false);
-        body = car->add_component<Rigidbody>();
-        body->use_gravity = false;
-        car->add_component<BoxCollider>()->size = Vec3(2, 1, 4);
-        car_sound = car->add_component<AudioSource>();
-        if (before) before(*car);
-        pc = car->add_component<PlayerColission>();
-        auto clip = std::make_shared<AudioClip>();
-        clip->name = "crash";
-        clip->sample_rate = 44100;
-        clip->channels = 1;
-        clip->frames = 44100 * 5;
-        pc->CrashSound = {"crash", clip};
         f.content.write("prefabs/spark.json", R"({ "name": "Spark" })");
-        pc->CrashParticle = {"prefabs/spark.json", e.load_prefab("prefabs/spark.json")};
-        car->set_active(true);
+        const Asset<Prefab> spark{"prefabs/spark.json", e.load_prefab("prefabs/spark.json")};
+        make_car([&](GameObject& c) {
+            body = c.get_component<Rigidbody>();
+            car_sound = c.add_component<AudioSource>();
+            if (before) before(c);
+            pc = c.add_component<PlayerColission>();
+            auto clip = std::make_shared<AudioClip>();
+            clip->name = "crash";
+            clip->sample_rate = 44100;
+            clip->channels = 1;
+            clip->frames = 44100 * 5;
+            pc->CrashSound = {"crash", clip};
+            pc->CrashParticle = spark;
+        });
     }
 
     GameObject* thing(const char* name, const char* tag) {
@@ -125,7 +66,6 @@ struct Level {
         }
     }
 
-    int coins() const { return prefs.get_int(keys::HighScoreDB); }
     std::vector<std::string> texts() const { return {gm->RewardTxt->text, gm->BonusTxt->text, gm->TotalTxt->text}; }
     int icons_shown() const {
         int n = 0;
@@ -317,6 +257,31 @@ TEST(PlayerColissionTest, WatchedAdvertPaysTheBonusOnTopOnce) {
     EXPECT_EQ(l.coins(), 2700) << "a clean parking and its advert";
 }
 
+TEST(PlayerColissionTest, CoinsStopAtTheTopOfTheirRange) {
+    constexpr int top = std::numeric_limits<int>::max();
+    const struct {
+        int before;
+        bool advert;  // the bonus rather than the parking reward
+        int after;
+    } cases[] = {
+        {top, false, top}, {top - 899, false, top}, {top - 900, false, top}, {top - 901, false, top - 1},
+        {top - 100, true, top}, {top, true, top},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + (c.advert ? " advert" : " parking"));
+        Level l(1);
+        l.spawn();
+        l.prefs.set_int(keys::HighScoreDB, c.before);
+        if (c.advert) {
+            l.prefs.set_int(keys::RewardWacthed, 1);
+            l.frames(1);
+        } else {
+            l.pc->SetScoreCaller();
+        }
+        EXPECT_EQ(l.coins(), c.after) << "never wraps to a negative balance";
+    }
+}
+
 TEST(PlayerColissionTest, FinishZoneCompletesOnTheNextFrameWithoutCountdownOrFreeze) {
     Level l(1, true);
     GameObject* zone = l.thing("Finish", "Parking1");
@@ -364,6 +329,46 @@ TEST(PlayerColissionTest, ZonesByTag) {
         EXPECT_EQ(up->active_self(), c.raises_strip);
         EXPECT_EQ(down->active_self(), !c.raises_strip);
     }
+}
+
+TEST(PlayerColissionTest, FailedPanelNamesTheCause) {
+    {
+        Level l(11);
+        l.spawn();
+        GameObject* cone = l.thing("Cone", "Untagged");
+        l.hits(5, cone);
+        l.frames(1);
+        EXPECT_TRUE(l.shown(l.gm->LevelFailedPanel));
+        EXPECT_EQ(l.gm->FailMessageText->text, "Too many hits. Try again!");
+    }
+    const struct {
+        const char* zone_message;  // nullptr: a plain failure zone
+        const char* shown;
+    } zones[] = {{"Stuck in the mud. Try again!", "Stuck in the mud. Try again!"},
+                 {nullptr, "Level failed. Try again!"}};
+    for (const auto& z : zones) {
+        Level l(11);
+        l.spawn();
+        GameObject* zone = l.thing("Zone", "failed");
+        if (z.zone_message) zone->add_component<FailZoneMessage>()->message = z.zone_message;
+        l.pc->on_trigger_enter(*zone->get_component<Collider>());
+        l.frames(1);
+        EXPECT_TRUE(l.shown(l.gm->LevelFailedPanel));
+        EXPECT_EQ(l.gm->FailMessageText->text, z.shown);
+    }
+}
+
+TEST(PlayerColissionTest, CountedHitFlashesTheViewAndPlaysTheCrash) {
+    Level l(3);
+    l.spawn();
+    GameObject* cone = l.thing("Cone", "Untagged");
+    l.hit(cone);
+    EXPECT_TRUE(l.shown(l.gm->HitFlash));
+    EXPECT_EQ(l.car_sound->one_shots_playing(), 1) << "the crash sound";
+    l.run(0.5);
+    EXPECT_FALSE(l.shown(l.gm->HitFlash));
+    l.hit(cone);  // cooling down: no effect at all
+    EXPECT_FALSE(l.shown(l.gm->HitFlash));
 }
 
 TEST(PlayerColissionTest, GateTrackerRaisesTheGateAndLeavingLowersIt) {

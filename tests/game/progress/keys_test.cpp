@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <iterator>
 #include <set>
 #include <string>
+
+#include "game/progress/saturating.hpp"
 
 namespace ts {
 namespace {
@@ -245,6 +248,9 @@ TEST(Progress, CompletingALevelRaisesProgressButNeverLowersIt) {
         {20, 20, 20, {20, 1}},                     // and again when replayed
         {20, 5, 20, {20, 1}},
         {1, 1, 1, {1, 1}},                         // a one-level mode
+        // A tampered save: the next level of the top level number does not wrap.
+        {INT_MAX, INT_MAX, INT_MAX, {INT_MAX, 1}},
+        {INT_MAX - 1, INT_MAX - 1, INT_MAX, {INT_MAX, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " stored " + std::to_string(c.stored));
@@ -263,6 +269,21 @@ TEST(Progress, ModeUnlocking) {
     EXPECT_TRUE(all_levels_open(20, 15, 10, 45));
     EXPECT_FALSE(all_levels_open(20, 15, 9, 45));
     EXPECT_FALSE(all_levels_open(0, 0, 0, 45));
+    // Huge stored progress must not wrap round to the total.
+    EXPECT_FALSE(all_levels_open(INT_MAX, INT_MAX, 47, 45));
+    EXPECT_FALSE(all_levels_open(INT_MAX, INT_MIN + 45, 0, 45)) << "no sum is exactly the total";
+}
+
+TEST(Progress, SaturatingAddStopsAtTheLimits) {
+    const struct {
+        int a, b, sum;
+    } cases[] = {
+        {1000, 900, 1900},          {INT_MAX, 900, INT_MAX},     {INT_MAX - 900, 900, INT_MAX},
+        {INT_MAX - 901, 900, INT_MAX - 1}, {INT_MAX, 1, INT_MAX},   {INT_MIN, -1, INT_MIN},
+        {INT_MIN + 5, -10, INT_MIN}, {-5, 10, 5},                {INT_MAX, INT_MIN, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(saturating_add(c.a, c.b), c.sum) << c.a << " + " << c.b;
+    static_assert(saturating_add(INT_MAX, 1) == INT_MAX, "usable in constant expressions");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,16 @@ TEST_F(MenuRewardTest, AWatchedVideoAddsExactly500Coins) {
         EXPECT_EQ(m->CashText.get(), cash());
         EXPECT_EQ(t.get(keys::RewardWacthed), 0);
     }
+}
+
+TEST_F(MenuRewardTest, AFullBalanceStaysFullInsteadOfWrapping) {
+    const int top = std::numeric_limits<int>::max();
+    t.set(keys::HighScoreDB, top - 200);
+    open_menu();
+    check->RewardedAdShow();
+    t.run(t.ads.settings().rewarded_seconds + 0.5);
+    EXPECT_EQ(t.get(keys::HighScoreDB), top);
+    EXPECT_EQ(cash()->text, std::to_string(top));
 }
 
 TEST_F(MenuRewardTest, ARewardedRequestThroughTheKeyAlsoPaysInTheMenu) {

@@ -97,13 +97,35 @@ TEST(Device, BusyIndicatorIsOneSpinnerWithAStyle) {
     EXPECT_STREQ(busy_style_name(device.busy_style()), "inverse_small");
 }
 
-TEST(Device, OpenUrlRecordsEveryCallInOrder) {
+TEST(Device, OpenUrlRecordsHttpsAndTheEmptyAddressAndRefusesTheRest) {
     Device device;
-    EXPECT_TRUE(device.open_url("https://example.org/privacy"));  // no handler: counts as opened
-    EXPECT_FALSE(device.open_url(""));                             // the empty address opens nothing
-    EXPECT_TRUE(device.open_url("market://details?id=x"));
-    EXPECT_EQ(device.opened_urls(),
-              (std::vector<std::string>{"https://example.org/privacy", "", "market://details?id=x"}));
+    std::vector<std::string> log;
+    device.set_log([&](const std::string& line) { log.push_back(line); });
+    const struct {
+        const char* url;
+        bool opened;
+        bool recorded;
+    } cases[] = {
+        {"https://example.org/privacy", true, true},  // no handler: counts as opened
+        {"", false, true},                            // the empty address opens nothing
+        {"market://details?id=x", false, false},
+        {"http://example.org", false, false},
+        {"HTTPS://example.org", false, false},  // the scheme is matched as written
+        {"javascript:alert(1)", false, false},
+        {" https://example.org", false, false},
+    };
+    std::vector<std::string> recorded;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const size_t lines = log.size();
+        EXPECT_EQ(device.open_url(c.url), c.opened);
+        if (c.recorded) recorded.push_back(c.url);
+        EXPECT_EQ(log.size(), lines + (c.recorded ? 0 : 1)) << "a refusal is one log line";
+        if (!c.recorded) {
+            EXPECT_NE(log.back().find(c.url), std::string::npos) << log.back();
+        }
+    }
+    EXPECT_EQ(device.opened_urls(), recorded);
     device.clear_opened_urls();
     EXPECT_TRUE(device.opened_urls().empty());
 }
@@ -113,13 +135,14 @@ TEST(Device, OpenUrlGoesThroughTheFrontEndHandler) {
     std::vector<std::string> handled;
     device.set_url_handler([&](const std::string& url) {
         handled.push_back(url);
-        return url.rfind("https://", 0) == 0;  // a front end that only opens web pages
+        return url != "https://example.org/broken";  // the front end could not open this one
     });
     EXPECT_TRUE(device.open_url("https://example.org"));
-    EXPECT_FALSE(device.open_url("market://details?id=x"));
+    EXPECT_FALSE(device.open_url("https://example.org/broken"));
+    EXPECT_FALSE(device.open_url("market://details?id=x"));  // refused before the handler
     EXPECT_FALSE(device.open_url(""));
-    EXPECT_EQ(handled, (std::vector<std::string>{"https://example.org", "market://details?id=x"}));
-    EXPECT_EQ(device.opened_urls().size(), 3u);  // refused ones are still recorded
+    EXPECT_EQ(handled, (std::vector<std::string>{"https://example.org", "https://example.org/broken"}));
+    EXPECT_EQ(device.opened_urls().size(), 3u);
 }
 
 TEST(Device, ReadsItsSettings) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,17 @@ public:
     }
 };
 
+// Throws from its moments: a standard exception or anything else.
+class Faulty : public Behaviour {
+public:
+    bool standard = true;
+    void update() override {
+        if (standard) throw std::logic_error("bad update");
+        throw 42;
+    }
+    void late_update() override { throw "text"; }
+};
+
 struct MomentsTest : ::testing::Test {
     test::EngineFixture f;
     void SetUp() override { g_log.clear(); }
@@ -80,6 +92,17 @@ TEST_F(MomentsTest, ObjectDestroyedInAwakeGetsNoFurtherMoments) {
     f.engine->create_object("dup")->add_component<SelfDestroyer>();
     f.frames(1, 0.02);
     EXPECT_EQ(g_log, (std::vector<std::string>{"r.awake", "r.enable", "r.disable", "r.destroy"}));
+}
+
+TEST_F(MomentsTest, AnExceptionFromAMomentIsReportedAndTheFrameGoesOn) {
+    f.engine->create_object("std")->add_component<Faulty>();
+    f.engine->create_object("other")->add_component<Faulty>()->standard = false;
+    auto* after = f.engine->create_object("after")->add_component<UpdateOnly>();
+    f.frames(2);
+    EXPECT_EQ(after->updates, 2);
+    EXPECT_TRUE(f.engine->log().contains("Exception in Component.update on /std: bad update"));
+    EXPECT_TRUE(f.engine->log().contains("Exception in Component.update on /other: an exception of unknown type"));
+    EXPECT_TRUE(f.engine->log().contains("Exception in Component.late_update on /std"));
 }
 
 TEST_F(MomentsTest, OnlyDefinedMomentsAreListed) {

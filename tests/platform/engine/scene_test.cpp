@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,14 @@
 namespace ts {
 namespace {
 
+// A field whose decoder fails with something other than a load error.
+struct Odd {
+    static void load_field(Odd&, const Json&, LoadContext&) { throw std::runtime_error("odd value"); }
+};
+
 class Lamp : public Behaviour {
 public:
+    Odd odd;
     float interval = 0.5f;
     int count = 0;
     std::string label;
@@ -33,6 +40,7 @@ public:
             .field("partner", &Lamp::partner)
             .field("spares", &Lamp::spares)
             .field("on_blink", &Lamp::on_blink)
+            .field("odd", &Lamp::odd)
             .method("Blink", &Lamp::Blink)
             .method("SetCount", &Lamp::SetCount);
     }
@@ -106,41 +114,203 @@ TEST_F(SceneTest, LoadsObjectsFieldsReferencesAndPrefabs) {
     EXPECT_EQ(f.engine->find_objects_of_type<Lamp>().size(), 3u);
 }
 
+std::vector<std::string> g_awakes;
+
+// Records, in its awake, what of the scene it can already see.
+class Probe : public Behaviour {
+public:
+    std::string label;
+    Ref<GameObject> deactivate;
+    Ref<GameObject> activate;
+    size_t probes_seen = 0;
+    size_t probes_seen_inactive = 0;
+    GameObject* tagged_late = nullptr;
+    GameObject* deep = nullptr;
+    GameObject* leaf_in_prefab = nullptr;
+
+    static void describe(Describe<Probe>& d) {
+        d.field("label", &Probe::label).field("deactivate", &Probe::deactivate).field("activate", &Probe::activate);
+    }
+    void awake() override {
+        g_awakes.push_back(label);
+        Engine& e = engine();
+        probes_seen = e.find_objects_of_type<Probe>().size();
+        probes_seen_inactive = e.find_objects_of_type<Probe>(true).size();
+        tagged_late = e.find_with_tag("Late");
+        deep = e.find_path("/B/B1/B11");
+        if (Transform* t = transform().find("Inner/Leaf")) leaf_in_prefab = &t->game_object();
+        if (GameObject* o = deactivate.get()) o->set_active(false);
+        if (GameObject* o = activate.get()) o->set_active(true);
+    }
+};
+
+TEST_F(SceneTest, EveryObjectIsFindableBeforeTheFirstAwakeAndAwakesRunInFileOrder) {
+    f.engine->registry().add<Probe>("Probe");
+    g_awakes.clear();
+    write("scenes/a.json", R"({ "objects": [
+      { "name": "A", "components": [ { "type": "Probe", "label": "a", "deactivate": "/C", "activate": "/D" } ] },
+      { "name": "B", "components": [ { "type": "Probe", "label": "b" } ], "children": [
+          { "name": "B1", "components": [ { "type": "Probe", "label": "b1" } ],
+            "children": [ { "name": "B11", "components": [ { "type": "Probe", "label": "b11" } ] } ] },
+          { "name": "B2", "components": [ { "type": "Probe", "label": "b2" } ] } ] },
+      { "name": "C", "components": [ { "type": "Probe", "label": "c" } ] },
+      { "name": "D", "active": false, "components": [ { "type": "Probe", "label": "d" } ] },
+      { "name": "E", "tag": "Late", "components": [ { "type": "Probe", "label": "e" } ] } ] })");
+    ASSERT_TRUE(f.engine->load_scene_now(0)) << f.engine->log().lines().back();
+
+    auto* a = f.engine->find("A")->get_component<Probe>();
+    EXPECT_EQ(a->probes_seen, 7u) << "every active probe, the later ones too";
+    EXPECT_EQ(a->probes_seen_inactive, 8u);
+    EXPECT_EQ(a->tagged_late, f.engine->find("E"));
+    EXPECT_EQ(a->deep, f.engine->find_path("/B/B1/B11"));
+    ASSERT_TRUE(a->deep);
+    // D was switched on inside a's awake, so it wakes there; C was switched
+    // off before its turn, so it sleeps until it is switched on.
+    EXPECT_EQ(g_awakes, (std::vector<std::string>{"a", "d", "b", "b1", "b11", "b2", "e"}));
+    f.engine->find_path("/C")->set_active(true);
+    EXPECT_EQ(g_awakes.back(), "c");
+    EXPECT_EQ(g_awakes.size(), 8u) << "each wakes once";
+
+    // An instantiated prefab follows the same rule inside itself.
+    write("prefabs/probe.json", R"({ "name": "P", "components": [ { "type": "Probe", "label": "p" } ],
+      "children": [ { "name": "Inner", "children": [ { "name": "Leaf", "components": [ { "type": "Probe", "label": "leaf" } ] } ] } ] })");
+    auto prefab = f.engine->assets().get<Prefab>("prefabs/probe.json");
+    ASSERT_TRUE(prefab);
+    GameObject* p = f.engine->instantiate(*prefab, Vec3(0, 0, 0), quat_identity());
+    ASSERT_TRUE(p);
+    auto* root_probe = p->get_component<Probe>();
+    EXPECT_EQ(root_probe->probes_seen, 10u);
+    EXPECT_TRUE(root_probe->leaf_in_prefab);
+    EXPECT_EQ(std::vector<std::string>(g_awakes.end() - 2, g_awakes.end()), (std::vector<std::string>{"p", "leaf"}));
+}
+
+TEST_F(SceneTest, PathsReadTheSameWayEverywhere) {
+    write("scenes/a.json", R"({ "objects": [
+      { "name": "Root", "children": [ { "name": "A", "children": [ { "name": "B" } ] }, { "name": "A2", "active": false } ] },
+      { "name": "Dup" },
+      { "name": "Dup", "children": [ { "name": "X" } ] },
+      { "name": "Ref", "components": [ { "type": "Lamp", "bulb": "/Root/A/../A2", "spares": ["/Root/./A//B", "./."] } ] },
+      { "name": "Wide", "components": [ { "type": "Lamp", "bulb": "./Twin", "spares": ["./C9", "./C3/../C5"] } ],
+        "children": [ { "name": "C0" }, { "name": "C1" }, { "name": "C2" }, { "name": "C3" }, { "name": "Twin", "tag": "first" },
+                      { "name": "C5" }, { "name": "C6" }, { "name": "C7" }, { "name": "Twin" }, { "name": "C9" } ] } ] })");
+    ASSERT_TRUE(f.engine->load_scene_now(0)) << f.engine->log().lines().back();
+    GameObject* b = f.engine->find_path("/Root/A/B");
+    GameObject* a2 = f.engine->find_path("/Root/A2");
+    GameObject* x = nullptr;
+    for (const auto& o : f.engine->objects())
+        if (o->name == "X") x = o.get();
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(a2);
+    ASSERT_TRUE(x);
+    struct Case {
+        const char* path;
+        GameObject* want;
+    };
+    const Case cases[] = {
+        {"/Root/A/B", b},       {"/Root/./A//B", b},     {"/Root/A/../A2", a2},  {"/Root/A2", a2},
+        {"/Root/Nope", nullptr}, {"/Root/A/B/C", nullptr}, {"Root/A", nullptr},   {"", nullptr},
+        {"/Root/..", nullptr},   {"/Dup/X", x},  // roots may share a name: the one that holds the rest
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(f.engine->find_path(c.path), c.want);
+    }
+    // From an object, the same walk.
+    Transform& a = f.engine->find_path("/Root/A")->transform();
+    EXPECT_EQ(a.find("B"), &b->transform());
+    EXPECT_EQ(a.find("./B"), &b->transform());
+    EXPECT_EQ(a.find("../A2"), &a2->transform());
+    EXPECT_EQ(a.find("../../Root"), nullptr) << "above a root there is nothing";
+    // And in a scene file's references, on a wide object too, where the
+    // first child of a name wins as everywhere.
+    GameObject* wide = f.engine->find_path("/Wide");
+    ASSERT_TRUE(wide);
+    auto* wide_lamp = wide->get_component<Lamp>();
+    EXPECT_EQ(wide_lamp->bulb.get(), f.engine->find_path("/Wide/Twin"));
+    EXPECT_EQ(wide_lamp->bulb->tag, "first");
+    ASSERT_EQ(wide_lamp->spares.size(), 2u);
+    EXPECT_EQ(wide_lamp->spares[0].get(), f.engine->find_path("/Wide/C9"));
+    EXPECT_EQ(wide_lamp->spares[1].get(), f.engine->find_path("/Wide/C5"));
+    auto* lamp = f.engine->find("Ref")->get_component<Lamp>();
+    EXPECT_EQ(lamp->bulb.get(), a2);
+    ASSERT_EQ(lamp->spares.size(), 2u);
+    EXPECT_EQ(lamp->spares[0].get(), b);
+    EXPECT_EQ(lamp->spares[1].get(), f.engine->find("Ref"));
+}
+
 struct BadCase {
     const char* label;
-    const char* scene;
-    const char* names;  // text the one message must contain
+    std::string scene;
+    // What the structured error holds; the logged line is its text.
+    std::string object;
+    std::string field;
+    std::string message;  // part of the message
 };
+
+// `depth` objects, each the only child of the one before.
+std::string nested_scene(int depth) {
+    std::string s = R"({ "objects": [ )";
+    for (int i = 0; i < depth; ++i) s += R"({ "name": "N", "children": [ )";
+    s += R"({ "name": "Leaf" })";
+    for (int i = 0; i < depth; ++i) s += " ] }";
+    return s + " ] }";
+}
+
+std::string chain_path(int names) {
+    std::string p;
+    for (int i = 0; i < names; ++i) p += "/N";
+    return p;
+}
+
+std::string lamp_with(const std::string& values) {
+    return R"({ "objects": [ { "name": "A", "components": [ { "type": "Lamp", )" + values + " } ] } ] }";
+}
 
 TEST_F(SceneTest, BadFilesFailWithOneMessageAndLoadNothing) {
     write("prefabs/cone.json", cone_prefab);
     write("prefabs/broken.json", "{ \"name\": ");
+    const int limit = Engine::max_object_depth;
+    const std::string too_deep = "nest more than " + std::to_string(limit) + " deep";
     const BadCase cases[] = {
-        {"broken JSON", R"({ "objects": [ { "name": "A", )", "JSON"},
-        {"unknown type", R"({ "objects": [ { "name": "A", "components": [ { "type": "Lamb" } ] } ] })", "/A: Lamb: unknown type"},
-        {"unknown field", R"({ "objects": [ { "name": "A", "components": [ { "type": "Lamp", "intervall": 1 } ] } ] })",
-         "/A: Lamp.intervall: unknown field"},
-        {"wrong value type", R"({ "objects": [ { "name": "A", "components": [ { "type": "Lamp", "interval": "fast" } ] } ] })",
-         "/A: Lamp.interval"},
-        {"int given a fraction", R"({ "objects": [ { "name": "A", "components": [ { "type": "Lamp", "count": 1.5 } ] } ] })",
-         "Lamp.count"},
-        {"unknown path", R"({ "objects": [ { "name": "A", "components": [ { "type": "Lamp", "bulb": "/Nope" } ] } ] })",
-         "/A: Lamp.bulb \"/Nope\""},
+        {"broken JSON", R"({ "objects": [ { "name": "A", )", "", "JSON", "parse error"},
+        {"unknown type", R"({ "objects": [ { "name": "A", "components": [ { "type": "Lamb" } ] } ] })", "/A", "Lamb",
+         "unknown type"},
+        {"unknown field", lamp_with(R"("intervall": 1)"), "/A", "Lamp.intervall", "unknown field"},
+        {"wrong value type", lamp_with(R"("interval": "fast")"), "/A", "Lamp.interval", "expected a number"},
+        {"int given a fraction", lamp_with(R"("count": 1.5)"), "/A", "Lamp.count", "expected a whole number"},
+        {"unknown path", lamp_with(R"("bulb": "/Nope")"), "/A", "Lamp.bulb \"/Nope\"", "no object at this path"},
         {"wrong component at path",
          R"({ "objects": [ { "name": "A", "components": [ { "type": "Lamp", "partner": "/B" } ] }, { "name": "B" } ] })",
-         "/B"},
-        {"unknown method",
-         R"({ "objects": [ { "name": "A", "components": [ { "type": "Lamp", "on_blink": [ { "target": ".", "type": "Lamp", "method": "Blinkk" } ] } ] } ] })",
-         "Lamp.Blinkk"},
-        {"method argument missing",
-         R"({ "objects": [ { "name": "A", "components": [ { "type": "Lamp", "on_blink": [ { "target": ".", "type": "Lamp", "method": "SetCount" } ] } ] } ] })",
-         "SetCount"},
-        {"unknown prefab", R"({ "objects": [ { "name": "A", "prefab": "prefabs/nope.json" } ] })", "prefabs/nope.json"},
-        {"broken prefab", R"({ "objects": [ { "name": "A", "prefab": "prefabs/broken.json" } ] })", "prefabs/broken.json"},
-        {"bad override path", R"({ "objects": [ { "name": "A", "prefab": "prefabs/cone.json", "overrides": [ { "path": "Nose", "type": "Lamp", "values": {} } ] } ] })",
-         "Nose"},
-        {"unknown object key", R"({ "objects": [ { "name": "A", "postion": [0, 0, 0] } ] })", "postion"},
-        {"bad position", R"({ "objects": [ { "name": "A", "position": [0, 0] } ] })", "/A: position"},
+         "/A", "Lamp.partner \"/B\"", "object has no Lamp component"},
+        {"unknown method", lamp_with(R"("on_blink": [ { "target": ".", "type": "Lamp", "method": "Blinkk" } ])"), "/A",
+         "Lamp.on_blink \"Lamp.Blinkk\"", "unknown method"},
+        {"method argument missing", lamp_with(R"("on_blink": [ { "target": ".", "type": "Lamp", "method": "SetCount" } ])"),
+         "/A", "Lamp.on_blink \"SetCount\"", "takes an integer"},
+        {"unknown prefab", R"({ "objects": [ { "name": "A", "prefab": "prefabs/nope.json" } ] })", "", "prefabs/nope.json",
+         "unknown prefab"},
+        {"broken prefab", R"({ "objects": [ { "name": "A", "prefab": "prefabs/broken.json" } ] })", "",
+         "prefabs/broken.json", "JSON"},
+        {"bad override path",
+         R"({ "objects": [ { "name": "A", "prefab": "prefabs/cone.json", "overrides": [ { "path": "Nose", "type": "Lamp", "values": {} } ] } ] })",
+         "/A", "Nose", "no object at this path in the prefab"},
+        {"unknown object key", R"({ "objects": [ { "name": "A", "postion": [0, 0, 0] } ] })", "", "postion", "unknown key"},
+        {"decoder throws something else", lamp_with(R"("odd": 1)"), "/A", "Lamp.odd", "odd value"},
+        {"bad position", R"({ "objects": [ { "name": "A", "position": [0, 0] } ] })", "/A", "position", "expected [x, y, z]"},
+        // Numbers that do not fit would wrap, be undefined or turn into infinity.
+        {"whole number beyond int", lamp_with(R"("count": 4294967296)"), "/A", "Lamp.count",
+         "4294967296 is out of range for a whole number"},
+        {"whole number below int", lamp_with(R"("count": -2147483649)"), "/A", "Lamp.count", "out of range"},
+        {"whole number written as a huge float", lamp_with(R"("count": 1e300)"), "/A", "Lamp.count", "out of range"},
+        {"float beyond float", lamp_with(R"("interval": 1e300)"), "/A", "Lamp.interval", "out of range for a float"},
+        {"number beyond any range", lamp_with(R"("interval": 1e400)"), "", "JSON", "number overflow"},
+        {"position beyond float", R"({ "objects": [ { "name": "A", "position": [0, -1e39, 0] } ] })", "/A", "position",
+         "out of range for a float"},
+        {"layer beyond int", R"({ "objects": [ { "name": "A", "layer": 4294967296 } ] })", "/A", "layer", "out of range"},
+        {"method argument beyond int",
+         lamp_with(R"("on_blink": [ { "target": ".", "type": "Lamp", "method": "SetCount", "arg": 3000000000 } ])"), "/A",
+         "Lamp.on_blink", "out of range"},
+        {"nesting too deep", nested_scene(limit), chain_path(limit), "children", too_deep},
+        {"nesting far too deep", nested_scene(20000), chain_path(limit), "children", too_deep},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -151,11 +321,51 @@ TEST_F(SceneTest, BadFilesFailWithOneMessageAndLoadNothing) {
         EXPECT_EQ(f.engine->objects().size(), objects_before) << "nothing of the scene stays";
         ASSERT_EQ(f.engine->log().lines().size(), lines_before + 1);
         const std::string& msg = f.engine->log().lines().back();
-        EXPECT_NE(msg.find(c.names), std::string::npos) << msg;
-        if (std::string(c.label) != "broken prefab") {
-            EXPECT_NE(msg.find("b.json"), std::string::npos) << msg;
-        }
         EXPECT_EQ(f.engine->find_objects_of_type<Lamp>(true).size(), 0u);
+
+        SceneLoadError e;
+        EXPECT_FALSE(f.engine->load_scene_file(f.content.path() / "scenes/b.json", nullptr, &e));
+        EXPECT_EQ(f.engine->objects().size(), objects_before);
+        EXPECT_EQ(e.file, (f.content.path() / "scenes/b.json").string());
+        EXPECT_EQ(e.object, c.object);
+        EXPECT_EQ(e.field, c.field);
+        EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message;
+        EXPECT_EQ(msg, "Scene load failed: " + e.text());
+    }
+}
+
+TEST_F(SceneTest, NestingUpToTheLimitLoadsAndTheErrorTextNamesFileObjectAndField) {
+    write("scenes/a.json", nested_scene(Engine::max_object_depth - 1));
+    ASSERT_TRUE(f.engine->load_scene_now(0)) << f.engine->log().lines().back();
+    EXPECT_TRUE(f.engine->find_path(chain_path(Engine::max_object_depth - 1) + "/Leaf"));
+
+    const SceneLoadError with_object{"scenes/b.json", "/A/B", "Lamp.count", "expected a whole number"};
+    EXPECT_EQ(with_object.text(), "scenes/b.json: /A/B: Lamp.count: expected a whole number");
+    const SceneLoadError whole_file{"scenes/b.json", "", "", "cannot be read"};
+    EXPECT_EQ(whole_file.text(), "scenes/b.json: (file): cannot be read");
+}
+
+TEST_F(SceneTest, PlainFieldsSetFromTextRefuseNumbersThatDoNotFit) {
+    Lamp* lamp = f.engine->create_object("l")->add_component<Lamp>();
+    const TypeInfo& type = *f.engine->registry().find("Lamp");
+    struct Case {
+        const char* field;
+        const char* text;
+        bool fits;
+        const char* reads_back;  // the field's text afterwards
+    };
+    const Case cases[] = {
+        {"count", "42", true, "42"},          {"count", "4294967296", false, "42"}, {"count", "-2147483649", false, "42"},
+        {"count", "1.5", false, "42"},        {"interval", "0.25", true, "0.25"},   {"interval", "1e300", false, "0.25"},
+        {"interval", "-1e39", false, "0.25"}, {"interval", "inf", false, "0.25"},   {"interval", "nan", false, "0.25"},
+        {"interval", "", false, "0.25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.text);
+        const FieldInfo* field = type.find_field(c.field);
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->from_text(*lamp, c.text), c.fits);
+        EXPECT_EQ(field->to_text(*lamp), c.reads_back);
     }
 }
 

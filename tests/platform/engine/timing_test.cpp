@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "tests/support/engine_fixture.hpp"
@@ -10,9 +11,12 @@ namespace {
 class Timed : public Behaviour {
 public:
     int fired = 0;
+    int secret = 0;
     int steps = 0;
     bool finished = false;
     void Fire() { ++fired; }
+    void Secret() { ++secret; }  // not published
+    void Throw() { throw std::runtime_error("boom"); }
     static void describe(Describe<Timed>& d) { d.method("Fire", &Timed::Fire); }
 
     Routine Steps(double wait, bool real) {
@@ -65,6 +69,58 @@ TEST_F(TimingTest, UnknownMethodIsLoggedNotCalled) {
     t->invoke("Nope", 0.0f);
     EXPECT_TRUE(f.engine->log().contains("Timed.Nope"));
     EXPECT_FALSE(t->is_invoking("Nope"));
+}
+
+TEST_F(TimingTest, TimedCallByMemberAnswersToItsPublishedName) {
+    t->invoke(&Timed::Fire, 0.2f);
+    EXPECT_TRUE(t->is_invoking("Fire"));
+    EXPECT_TRUE(t->is_invoking(&Timed::Fire));
+    EXPECT_FALSE(t->is_invoking(&Timed::Secret));
+    f.run_for(0.15);
+    EXPECT_EQ(t->fired, 0);
+    f.run_for(0.06);
+    EXPECT_EQ(t->fired, 1);
+    EXPECT_FALSE(t->is_invoking(&Timed::Fire));
+
+    // Scheduled one way, cancelled the other.
+    t->invoke(&Timed::Fire, 0.1f);
+    t->cancel_invoke("Fire");
+    t->invoke("Fire", 0.1f);
+    EXPECT_TRUE(t->is_invoking(&Timed::Fire));
+    t->cancel_invoke(&Timed::Fire);
+    f.run_for(0.5);
+    EXPECT_EQ(t->fired, 1);
+
+    // A member the class does not publish runs too, but has no name.
+    t->invoke_repeating(&Timed::Secret, 0.1f, 0.25f);
+    EXPECT_TRUE(t->is_invoking(&Timed::Secret));
+    EXPECT_FALSE(t->is_invoking("Secret"));
+    f.run_for(0.65);
+    EXPECT_EQ(t->secret, 3);
+    t->cancel_invoke();
+    f.run_for(0.5);
+    EXPECT_EQ(t->secret, 3);
+}
+
+TEST_F(TimingTest, ATimedCallThatThrowsIsReportedAndTheOthersRun) {
+    t->invoke(&Timed::Throw, 0.1f);
+    t->invoke(&Timed::Fire, 0.1f);
+    f.run_for(0.2);
+    EXPECT_TRUE(f.engine->log().contains("boom"));
+    EXPECT_EQ(t->fired, 1);
+}
+
+class Other : public Behaviour {
+public:
+    int ran = 0;
+    void Run() { ++ran; }
+};
+
+TEST_F(TimingTest, AMemberOfAnotherClassIsRefused) {
+    t->invoke(&Other::Run, 0.0f);
+    EXPECT_FALSE(t->is_invoking(&Other::Run));
+    EXPECT_TRUE(f.engine->log().contains("member of another class"));
+    f.frames(2);  // and nothing ran on the wrong object
 }
 
 TEST_F(TimingTest, TimedCallsStopWithTheirObject) {

@@ -214,6 +214,42 @@ TEST_F(UiDispatch, ClickCenterGoesThroughDispatchAndReportsCovers) {
     EXPECT_FALSE(ui.click_center(*plain, &covered));
 }
 
+TEST_F(UiDispatch, TurnedWidgetTakesPressesWhereItIsDrawn) {
+    GameObject* c = canvas();
+    // A 300 x 40 bar centred on (640, 360), stood on end.
+    Button* bar = button(c, "Bar", {490, 340}, {300, 40});
+    auto* rt = bar->game_object().get_component<RectTransform>();
+    rt->pivot = {.5f, .5f};
+    rt->anchored_position = {640, 360};
+    bar->transform().set_local_euler_angles({0, 0, 90});
+    Button* beside = button(c, "Beside", {700, 340}, {100, 40});
+
+    struct Case {
+        Vec2 at;
+        const Selectable* want;
+    };
+    const Case cases[] = {
+        {{640, 480}, bar}, {{640, 230}, bar}, {{655, 360}, bar},
+        {{560, 360}, nullptr},  // inside the bar before it turned
+        {{750, 360}, beside},   // the bar no longer covers it
+    };
+    for (const Case& k : cases) EXPECT_EQ(ui.selectable_at(k.at), k.want) << k.at.x << "," << k.at.y;
+
+    const auto draws = ui.draw_list();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_NEAR(draws[0].rotation, 90 * deg_to_rad, 1e-5) << "drawn turned as it is hit";
+    EXPECT_EQ(draws[0].rect.center(), Vec2(640, 360));
+    EXPECT_EQ(draws[1].rotation, 0);
+
+    ui.press_at({640, 480}, 3);
+    frames(1);
+    ui.release(3);
+    frames(1);
+    EXPECT_TRUE(ui.click_center(bar->game_object()));
+    frames(2);
+    EXPECT_EQ(recorder->clicks, 2);
+}
+
 TEST_F(UiDispatch, DrawListTintsTheTargetGraphic) {
     GameObject* c = canvas();
     Button* b = button(c, "B", {0, 0});

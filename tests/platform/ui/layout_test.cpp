@@ -92,6 +92,83 @@ TEST(UiLayout, ChildrenFollowTheirParent) {
     expect_rect(u.ui.widget_rect(*group), u.ui.widget_rect(*panel).min, u.ui.widget_rect(*panel).size, "plain group");
 }
 
+void expect_turn(float rotation, float want_degrees, const std::string& label) {
+    const float want = want_degrees * deg_to_rad;
+    EXPECT_NEAR(std::cos(rotation), std::cos(want), 1e-4) << label;
+    EXPECT_NEAR(std::sin(rotation), std::sin(want), 1e-4) << label;
+}
+
+TEST(UiLayout, TransformTurnsAboutThePivot) {
+    struct Case {
+        const char* label;
+        Vec2 pivot;
+        Vec3 euler, scale;
+        Vec2 want_centre, want_size;
+        float want_degrees;
+    };
+    // A 100 x 50 widget whose pivot sits at (200, 200).
+    const Case cases[] = {
+        {"quarter turn about the centre", {.5f, .5f}, {0, 0, 90}, {1, 1, 1}, {200, 200}, {100, 50}, 90},
+        {"quarter turn about the corner swings the centre", {0, 0}, {0, 0, 90}, {1, 1, 1}, {175, 250}, {100, 50}, 90},
+        {"clockwise", {.5f, .5f}, {0, 0, -30}, {1, 1, 1}, {200, 200}, {100, 50}, -30},
+        {"half turn", {1, 1}, {0, 0, 180}, {1, 1, 1}, {250, 225}, {100, 50}, 180},
+        {"scaled, then turned", {.5f, .5f}, {0, 0, 90}, {2, 1, 1}, {200, 200}, {200, 50}, 90},
+        {"mirrored stays upright", {.5f, .5f}, {0, 0, 0}, {-1, 1, 1}, {200, 200}, {100, 50}, 0},
+        {"tipped away shows narrower", {.5f, .5f}, {0, 60, 0}, {1, 1, 1}, {200, 200}, {50, 50}, 0},
+    };
+    for (const Case& c : cases) {
+        UiFixture u;
+        GameObject* w = u.engine().create_object("W", &u.canvas()->transform());
+        auto* rt = w->add_component<RectTransform>();
+        rt->anchor_min = rt->anchor_max = {0, 0};
+        rt->pivot = c.pivot;
+        rt->anchored_position = {200, 200};
+        rt->size_delta = {100, 50};
+        w->transform().set_local_euler_angles(c.euler);
+        w->transform().set_local_scale(c.scale);
+        const UiBox box = u.ui.widget_box(*w);
+        expect_rect(box.rect, c.want_centre - c.want_size * 0.5f, c.want_size, c.label);
+        expect_turn(box.rotation, c.want_degrees, c.label);
+        expect_rect(u.ui.widget_rect(*w), box.rect.min, box.rect.size, c.label);
+    }
+}
+
+TEST(UiLayout, ChildrenTurnWithTheirParent) {
+    UiFixture u;
+    // 200 x 200 centred on (400, 400), a quarter turn counter-clockwise.
+    GameObject* panel = u.widget(u.canvas(), "Panel", {300, 300}, {200, 200});
+    panel->get_component<RectTransform>()->pivot = {.5f, .5f};
+    panel->get_component<RectTransform>()->anchored_position = {400, 400};
+    panel->transform().set_local_euler_angles({0, 0, 90});
+    GameObject* child = u.engine().create_object("Corner", &panel->transform());
+    auto* rt = child->add_component<RectTransform>();
+    rt->anchor_min = rt->anchor_max = rt->pivot = {1, 1};
+    rt->size_delta = {50, 50};
+
+    // The top right corner has gone to the top left.
+    UiBox box = u.ui.widget_box(*child);
+    expect_rect(box.rect, {300, 450}, {50, 50}, "child of a turned parent");
+    expect_turn(box.rotation, 90, "turns with it");
+    EXPECT_NEAR(box.bounds().size.x, 50, 1e-3);
+    // Its top right corner is now at the top left.
+    const Vec2 corner = box.to_screen(box.rect.max());
+    EXPECT_NEAR(corner.x, 300, 1e-3);
+    EXPECT_NEAR(corner.y, 500, 1e-3);
+    EXPECT_NEAR(box.to_unturned(corner).x, box.rect.max().x, 1e-3);
+
+    child->transform().set_local_euler_angles({0, 0, -90});
+    box = u.ui.widget_box(*child);
+    // Turned back about its own pivot, the corner that now sits at (300, 500).
+    expect_rect(box.rect, {250, 450}, {50, 50}, "turned back in the child");
+    EXPECT_EQ(box.rotation, 0) << "the two turns cancel";
+
+    // A turn off the screen's axes: the bounds hold the corners.
+    panel->transform().set_local_euler_angles({0, 0, 45});
+    const UiRect b = u.ui.widget_box(*panel).bounds();
+    EXPECT_NEAR(b.size.x, 200 * std::sqrt(2.0f), 1e-2);
+    EXPECT_NEAR(b.center().x, 400, 1e-3);
+}
+
 TEST(UiLayout, ImageFillAndAspect) {
     Image img;
     img.set_fill_amount(1.5f);

@@ -73,6 +73,36 @@ TEST_F(UiWidgets, SliderFollowsTheDragAndMovesItsFill) {
     EXPECT_NEAR(ui.widget_rect(*fill).size.x, 100, 1e-3);
 }
 
+TEST_F(UiWidgets, TurnedSliderFollowsTheFingerAlongItsTrack) {
+    Slider* s = slider(0, 100);
+    // Stood up about its bottom left corner (100, 100): the track runs up from there.
+    s->transform().set_local_euler_angles({0, 0, 90});
+    struct Case {
+        Vec2 at;
+        float want;
+    };
+    const Case presses[] = {{{90, 250}, 75}, {{95, 120}, 10}, {{85, 299}, 99.5f}};
+    for (const Case& c : presses) {
+        ui.press_at(c.at, 1);
+        frames(1);
+        ui.release(1);
+        frames(1);
+        EXPECT_NEAR(s->value, c.want, 1e-3) << c.at.x << "," << c.at.y;
+    }
+    // Dragged out past either end, it clamps along the track, not across it.
+    ui.press_at({90, 200}, 2);
+    frames(1);
+    EXPECT_NEAR(s->value, 50, 1e-3);
+    ui.move_to({300, 50}, 2);
+    frames(1);
+    EXPECT_EQ(s->value, 0);
+    ui.move_to({90, 400}, 2);
+    frames(1);
+    EXPECT_EQ(s->value, 100);
+    ui.release(2);
+    frames(1);
+}
+
 TEST_F(UiWidgets, InputFieldTypingWithACharacterLimit) {
     InputField* f = field(5);
     ui.type_text("ignored");

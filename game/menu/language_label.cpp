@@ -1,0 +1,83 @@
+#include "game/menu/language_label.hpp"
+
+#include "game/menu/menu_common.hpp"
+#include "game/progress/keys.hpp"
+
+namespace ts {
+
+namespace {
+
+Asset<Font> built_in_font(Engine& e) {
+    Asset<Font> f;
+    f.name = Font::default_name;
+    f.ptr = e.assets().get<Font>(Font::default_name);
+    return f;
+}
+
+}  // namespace
+
+const std::string& LanguageLabel::text_for(int n) const {
+    switch (n) {
+        case 1: return ChineseText;
+        case 2: return GermanText;
+        case 3: return SpainishText;
+        case 4: return FrenchText;
+        case 5: return IndianText;
+        case 6: return JapaneseText;
+        default: return EnglishText;
+    }
+}
+
+void LanguageLabel::on_enable() {
+    Text* text = game_object().get_component<Text>();
+    if (!text) return;
+    const int n = menu::get_int(engine(), keys::LanguageSet);
+    if (n >= 1 && n <= 6) {
+        ArlFont = built_in_font(engine());
+        text->font = ArlFont;
+    }
+    text->text = text_for(n);
+}
+
+void LanguageLabel::describe(Describe<LanguageLabel>& d) {
+    d.field("EnglishText", &LanguageLabel::EnglishText)
+        .field("ChineseText", &LanguageLabel::ChineseText)
+        .field("GermanText", &LanguageLabel::GermanText)
+        .field("SpainishText", &LanguageLabel::SpainishText)
+        .field("FrenchText", &LanguageLabel::FrenchText)
+        .field("IndianText", &LanguageLabel::IndianText)
+        .field("JapaneseText", &LanguageLabel::JapaneseText)
+        .field("ArlFont", &LanguageLabel::ArlFont);
+}
+
+void LanguagePhrases::late_update() {
+    Text* text = game_object().get_component<Text>();
+    if (!text) return;
+    const int n = menu::get_int(engine(), keys::LanguageSet);
+    const std::vector<std::string>* lists[] = {&EnglishText, &ChineseText, &GermanText, &SpainishText,
+                                               &FrenchText,  &IndianText,  &JapaneseText};
+    if (n < 1 || n > 6) return;
+    const std::vector<std::string>& target = *lists[n];
+    for (size_t i = 0; i < EnglishText.size() && i < target.size(); ++i) {
+        if (text->text != EnglishText[i]) continue;
+        text->text = target[i];
+        if (text->font_name() != Font::default_name) text->font = built_in_font(engine());
+        return;
+    }
+}
+
+void LanguagePhrases::describe(Describe<LanguagePhrases>& d) {
+    d.field("EnglishText", &LanguagePhrases::EnglishText)
+        .field("ChineseText", &LanguagePhrases::ChineseText)
+        .field("GermanText", &LanguagePhrases::GermanText)
+        .field("SpainishText", &LanguagePhrases::SpainishText)
+        .field("FrenchText", &LanguagePhrases::FrenchText)
+        .field("IndianText", &LanguagePhrases::IndianText)
+        .field("JapaneseText", &LanguagePhrases::JapaneseText);
+}
+
+void OnShowCalls::on_enable() {
+    for (const MethodCall& call : on_show) call();
+}
+
+}  // namespace ts

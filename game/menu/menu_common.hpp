@@ -1,0 +1,43 @@
+#pragma once
+// Small steps every menu behaviour takes: showing objects that may be
+// missing, the store and the device, the menu click.
+
+#include <string>
+#include <string_view>
+
+#include "platform/audio/audio.hpp"
+#include "platform/device/device.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/prefs/pref_store.hpp"
+#include "platform/ui/ui.hpp"
+
+namespace ts::menu {
+
+// A missing optional object skips the step.
+inline void show(const Ref<GameObject>& o, bool on) {
+    if (GameObject* g = o.get()) g->set_active(on);
+}
+inline void show(Component* c, bool on) {
+    if (c) c->game_object().set_active(on);
+}
+inline void set_text(const Ref<Text>& t, const std::string& s) {
+    if (Text* text = t.get()) text->text = s;
+}
+inline void set_sprite(const Ref<Image>& img, const Asset<Sprite>& sprite) {
+    if (Image* i = img.get()) i->sprite = sprite;
+}
+
+int get_int(const Engine& e, std::string_view key);
+void set_int(Engine& e, std::string_view key, int v);
+std::string get_string(const Engine& e, std::string_view key);
+void set_string(Engine& e, std::string_view key, const std::string& v);
+// The device; a default one when the host set none, so reads stay safe.
+Device& device(Engine& e);
+
+// Starts the busy indicator in its small style.
+void start_small_busy(Engine& e);
+
+// The menu's button click: once, on `source`, when "SoundStatus" is 0.
+void click(Engine& e, AudioSource* source, const Asset<AudioClip>& clip, float volume_scale = 10);
+
+}  // namespace ts::menu

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Localises content/scenes/gameplay.json and gives its pause panel the level
+choice. Safe to run again after the scene changes: it first removes what an
+earlier run added, then
+  - puts a LanguageLabel with the seven texts of content/texts/labels.json on
+    every text whose scene text is in that table;
+  - puts LanguagePhrases on the texts the level controller and the parking
+    check write at run time (mode name, "Tutorial", the wrong-way warning);
+  - adds the pause panel's Levels button and its level-selection sub-panel,
+    one grid per mode with a button and a lock for every listed level;
+  - copies the rate prompt's store addresses from content/settings/links.json.
+A text the table lacks is reported, so new texts are not missed. An argument
+names another scene file to label instead."""
+
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from menu_ui import (CARD, CONTENT, LABELS, LIGHT, NAVY, ORANGE, WHITE, button, call, image, label,  # noqa: E402
+                     node, phrases_component, plain_text, rt, scene_text, stretch)
+
+SCENE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(CONTENT, "scenes", "gameplay.json")
+ADDED_TYPES = {"LanguageLabel", "LanguagePhrases"}
+ADDED_NAMES = {"LevelsBtn", "PauseLevelSelection", "PauseLevels"}
+# Texts the game's code writes; the phrases it may write there.
+CODE_TEXTS = {
+    "/Canvas/HUD/ModeText": ["Classic Mode", "Challenge Mode", "Touch Steering Mode"],
+    "/Canvas/HUD/LevelCounterText": ["Tutorial"],
+    "/Canvas/HUD/ParkWarningPanel/erorrParkingText": ["Park Forward ", "Park Reverse "],
+    # The failure panel names the cause: hits, a failure zone's own message, or none.
+    "/Canvas/LevelFailedPanel/Card/Message": ["Too many hits. Try again!", "Level failed. Try again!",
+                                              "Stuck in the mud. Try again!", "The spikes got your tyres. Try again!"],
+}
+# Numbers and names that read the same in every language.
+UNLOCALISED = {"0", "1/1", "Tight Spot"}
+MODES = [("ClassicGrid", "classicmode", "freeparkinglevel", "classicmodelevellock"),
+         ("ChallengeGrid", "impossible", "impossiblelevel", "impossiblelevelock"),
+         ("SteeringGrid", "SteeringParking", "SteeringLevels", "SteeringLevellock")]
+SUB = "/Canvas/PausePanel/PauseLevelSelection"
+
+
+def strip(o):
+    o["components"] = [c for c in o.get("components", []) if c["type"] not in ADDED_TYPES]
+    if "children" in o:
+        o["children"] = [c for c in o["children"] if c["name"] not in ADDED_NAMES]
+        for c in o["children"]:
+            strip(c)
+
+
+def label_texts(o, path, missing):
+    p = f"{path}/{o['name']}"
+    for c in list(o.get("components", [])):
+        if c["type"] != "Text":
+            continue
+        if p in CODE_TEXTS:
+            o["components"].append(phrases_component(CODE_TEXTS[p]))
+        elif c["text"] in LABELS:
+            o["components"].append(label("x", c["text"], 1, {})["components"][2])
+        elif c["text"] not in UNLOCALISED and not c["text"].isdigit():
+            missing.append(f"{p}: {c['text']!r}")
+    for ch in o.get("children", []):
+        label_texts(ch, p, missing)
+
+
+def find(o, name):
+    for c in o.get("children", []):
+        if c["name"] == name:
+            return c
+    raise SystemExit(f"gameplay.json: no {name} under {o['name']}")
+
+
+def level_grid(name, count, active):
+    # Four columns, so the card also fits a phone held upright.
+    cols = min(4, count)
+    rows = (count + cols - 1) // cols
+    slots = []
+    for i in range(count):
+        level = i + 1
+        x = (i % cols - (cols - 1) / 2) * 148
+        y = ((rows - 1) / 2 - i // cols) * 124
+        slots.append(node(f"Level{level}", [rt(pos=(x, y), size=(128, 110))], [
+            button("Btn", stretch(), [call("/PauseLevels", "PauseLevelPanel", "LevelBtn_Click", level)], NAVY,
+                   children=[plain_text("Number", str(level), 44, stretch(), WHITE)]),
+            node("Lock", [stretch(), image("#101A2E", "ui_round")], [
+                node("Icon", [rt(size=(48, 48)), image(LIGHT, "menu_lock", raycast=False, preserve=True)])]),
+        ]))
+    return node(name, [rt(pos=(0, -40), size=(600, 372))], slots, active)
+
+
+def main():
+    with open(SCENE, encoding="utf-8") as f:
+        scene = json.load(f)
+    objects = scene["objects"]
+    objects[:] = [o for o in objects if o["name"] not in ADDED_NAMES]
+    for o in objects:
+        strip(o)
+    manager = next(c for o in objects for c in o.get("components", []) if c["type"] == "GameManager")
+    with open(os.path.join(CONTENT, "settings", "links.json"), encoding="utf-8") as f:
+        links = json.load(f)
+    manager["RateUsAndroidUrl"] = links["rate_prompt_android"]
+    manager["RateUsIosUrl"] = links["rate_prompt_ios"]
+
+    canvas = next(o for o in objects if o["name"] == "Canvas")
+    pause = find(canvas, "PausePanel")
+    card = find(pause, "Card")
+    card["children"].append(button(
+        "LevelsBtn", rt((1, 1), pivot=(1, 1), pos=(-20, -20), size=(170, 64)),
+        [call("/GameManager", "GameManager", "PauseLevelSelectionBtn_Click"), call("/PauseLevels", "PauseLevelPanel", "Open")],
+        LIGHT, "menu_button", children=[label("Label", "Levels", 28, stretch(4), NAVY)]))
+    grids, locks = [], {}
+    for grid, mode, field, lock_field in MODES:
+        count = len(manager[field]) - 1
+        grids.append(level_grid(grid, count, active=False))
+        locks[lock_field] = [""] + [f"{SUB}/Card/{grid}/Level{l}/Lock" for l in range(1, count + 1)]
+    sub = node("PauseLevelSelection", [stretch(), image("#000000E8"), dict({"type": "LevelLockCheck"}, **locks)], [
+        node("Card", [rt(size=(680, 520)), image(CARD, "menu_card")], [
+            label("Title", "Levels", 44, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -20), size=(280, 64)), ORANGE),
+            button("BackBtn", rt((0, 1), pivot=(0, 1), pos=(20, -20), size=(150, 64)),
+                   [call("/GameManager", "GameManager", "PauseLevelSelectionBtn_Back_Click"),
+                    call("/PauseLevels", "PauseLevelPanel", "Close")],
+                   LIGHT, "menu_button", children=[label("Label", "Back", 28, stretch(4), NAVY)]),
+            *grids,
+        ])], active=False)
+    pause["children"].append(sub)
+    objects.append(node("PauseLevels", [{"type": "PauseLevelPanel", "Panel": SUB, "ClassicGrid": f"{SUB}/Card/ClassicGrid",
+                                         "ChallengeGrid": f"{SUB}/Card/ChallengeGrid",
+                                         "SteeringGrid": f"{SUB}/Card/SteeringGrid",
+                                         "LoadingPanel": "/Canvas/LoadingPanel"}]))
+
+    missing = []
+    for o in objects:
+        label_texts(o, "", missing)
+    with open(SCENE, "w", encoding="utf-8") as f:
+        f.write(scene_text(scene))
+    if missing:
+        print("texts without translations (add them to content/texts/labels.json):", *missing, sep="\n  ")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,288 @@
+#!/usr/bin/env python3
+"""Draws the splash and menu pictures into content/sprites/ (menu_*.png and
+splash_*.png): the studio and game splashes, the menu background and the
+menu's icons (white on transparent, tinted in the scenes). Standard library
+only; run it again after changing a picture. Existing files are overwritten."""
+
+import math
+import os
+import struct
+import sys
+import zlib
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "sprites")
+
+NAVY = (20, 33, 61)
+NIGHT = (11, 20, 38)
+ORANGE = (252, 163, 17)
+LIGHT = (229, 229, 229)
+ASPHALT = (46, 52, 64)
+PAINT = [(200, 60, 60), (60, 120, 200), (230, 230, 230), (90, 170, 110), (240, 190, 60), (120, 90, 170)]
+
+
+def write_png(path, w, h, rgba):
+    raw = b"".join(b"\x00" + bytes(rgba[y * w * 4:(y + 1) * w * 4]) for y in range(h))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+# --- shapes: inside(x, y) -> 0..1, x right and y up
+
+def circle(cx, cy, r):
+    return lambda x, y: 1.0 if (x - cx) ** 2 + (y - cy) ** 2 <= r * r else 0.0
+
+
+def ring(cx, cy, r0, r1):
+    return lambda x, y: 1.0 if r0 * r0 <= (x - cx) ** 2 + (y - cy) ** 2 <= r1 * r1 else 0.0
+
+
+def rect(x0, y0, x1, y1):
+    return lambda x, y: 1.0 if x0 <= x <= x1 and y0 <= y <= y1 else 0.0
+
+
+def rounded(x0, y0, x1, y1, r):
+    def f(x, y):
+        if x < x0 or x > x1 or y < y0 or y > y1:
+            return 0.0
+        cx = min(max(x, x0 + r), x1 - r)
+        cy = min(max(y, y0 + r), y1 - r)
+        return 1.0 if (x - cx) ** 2 + (y - cy) ** 2 <= r * r else 0.0
+    return f
+
+
+def polygon(points):
+    def f(x, y):
+        inside = False
+        n = len(points)
+        for i in range(n):
+            x0, y0 = points[i]
+            x1, y1 = points[(i + 1) % n]
+            if (y0 > y) != (y1 > y) and x < (x1 - x0) * (y - y0) / (y1 - y0) + x0:
+                inside = not inside
+        return 1.0 if inside else 0.0
+    return f
+
+
+def segment(ax, ay, bx, by, r):
+    def f(x, y):
+        dx, dy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+        return 1.0 if (x - ax - t * dx) ** 2 + (y - ay - t * dy) ** 2 <= r * r else 0.0
+    return f
+
+
+def arc(cx, cy, r0, r1, a0, a1):
+    def f(x, y):
+        d2 = (x - cx) ** 2 + (y - cy) ** 2
+        if not (r0 * r0 <= d2 <= r1 * r1):
+            return 0.0
+        a = math.degrees(math.atan2(y - cy, x - cx)) % 360
+        return 1.0 if a0 <= a <= a1 else 0.0
+    return f
+
+
+def union(*shapes):
+    return lambda x, y: max(s(x, y) for s in shapes)
+
+
+def minus(a, b):
+    return lambda x, y: a(x, y) * (1 - b(x, y))
+
+
+def star(n, r_out, r_in):
+    pts = []
+    for i in range(n * 2):
+        r = r_out if i % 2 == 0 else r_in
+        a = math.pi / 2 + i * math.pi / n
+        pts.append((r * math.cos(a), r * math.sin(a)))
+    return polygon(pts)
+
+
+def icon(name, shape, size=128, sub=3):
+    """A white icon on transparent over the square -1..1."""
+    rgba = bytearray(size * size * 4)
+    for py in range(size):
+        for px in range(size):
+            a = 0.0
+            for sy in range(sub):
+                for sx in range(sub):
+                    x = ((px + (sx + 0.5) / sub) / size) * 2 - 1
+                    y = 1 - ((py + (sy + 0.5) / sub) / size) * 2
+                    a += shape(x, y)
+            i = (py * size + px) * 4
+            rgba[i:i + 4] = bytes((255, 255, 255, round(255 * a / (sub * sub))))
+    write_png(os.path.join(OUT, name + ".png"), size, size, rgba)
+
+
+def plate(name, w, h, r, sub=3):
+    """A white rounded rectangle of w x h pixels with corner radius r: drawn at
+    the shape it is shown at, so stretching it keeps the corners round."""
+    shape = rounded(0, 0, w, h, r)
+    rgba = bytearray(w * h * 4)
+    for py in range(h):
+        for px in range(w):
+            a = 0.0
+            for sy in range(sub):
+                for sx in range(sub):
+                    a += shape(px + (sx + 0.5) / sub, h - (py + (sy + 0.5) / sub))
+            i = (py * w + px) * 4
+            rgba[i:i + 4] = bytes((255, 255, 255, round(255 * a / (sub * sub))))
+    write_png(os.path.join(OUT, name + ".png"), w, h, rgba)
+
+
+def picture(name, layers, w, h, sub=2):
+    """A colour picture; `layers` is a list of (shape, rgb, alpha) painted in
+    order over x in -aspect..aspect, y in -1..1. The first layer is a
+    background function (x, y) -> rgb."""
+    back, rest = layers[0], layers[1:]
+    aspect = w / h
+    rgba = bytearray(w * h * 4)
+    for py in range(h):
+        for px in range(w):
+            acc = [0.0, 0.0, 0.0]
+            for sy in range(sub):
+                for sx in range(sub):
+                    x = (((px + (sx + 0.5) / sub) / w) * 2 - 1) * aspect
+                    y = 1 - ((py + (sy + 0.5) / sub) / h) * 2
+                    c = list(back(x, y))
+                    for shape, rgb, alpha in rest:
+                        a = shape(x, y) * alpha
+                        if a > 0:
+                            c = [c[k] * (1 - a) + rgb[k] * a for k in range(3)]
+                    for k in range(3):
+                        acc[k] += c[k]
+            i = (py * w + px) * 4
+            n = sub * sub
+            rgba[i:i + 4] = bytes((round(acc[0] / n), round(acc[1] / n), round(acc[2] / n), 255))
+    write_png(os.path.join(OUT, name + ".png"), w, h, rgba)
+
+
+def gradient(top, bottom):
+    def f(x, y):
+        t = (1 - y) / 2
+        return tuple(top[k] * (1 - t) + bottom[k] * t for k in range(3))
+    return f
+
+
+def car_top(cx, cy, length, width, angle=0.0):
+    """A car seen from above, pointing along `angle` (degrees, 0 = up)."""
+    a = math.radians(angle)
+    ca, sa = math.cos(a), math.sin(a)
+
+    def local(x, y):
+        dx, dy = x - cx, y - cy
+        return dx * ca - dy * sa, dx * sa + dy * ca
+
+    body = rounded(-width / 2, -length / 2, width / 2, length / 2, width * 0.3)
+    glass = union(rounded(-width * 0.38, length * 0.05, width * 0.38, length * 0.25, width * 0.1),
+                  rounded(-width * 0.38, -length * 0.38, width * 0.38, -length * 0.25, width * 0.1))
+    return (lambda x, y: body(*local(x, y))), (lambda x, y: glass(*local(x, y)))
+
+
+def parking_lot(seed_colours, bays=7, y0=0.05, highlight=None, hero=None):
+    """Two rows of bays with cars; the `highlight` bay is left empty and outlined in orange."""
+    layers = []
+    bay_w = 0.42
+    x_start = -bay_w * bays / 2
+    for row, (top, bottom) in enumerate(((y0 + 0.1, 0.95), (-0.95, -(y0 + 0.1)))):
+        for i in range(bays + 1):
+            x = x_start + i * bay_w
+            layers.append((rect(x - 0.012, top, x + 0.012, bottom), LIGHT, 0.8))
+        for i in range(bays):
+            cx = x_start + (i + 0.5) * bay_w
+            cy = (top + bottom) / 2
+            if highlight == (row, i):
+                layers.append((minus(rect(cx - bay_w / 2 + 0.03, top + 0.03, cx + bay_w / 2 - 0.03, bottom - 0.03),
+                                     rect(cx - bay_w / 2 + 0.06, top + 0.06, cx + bay_w / 2 - 0.06, bottom - 0.06)),
+                               ORANGE, 1.0))
+                continue
+            if (i * 7 + row * 3) % 5 == 4:
+                continue
+            body, glass = car_top(cx, cy, 0.62, 0.27, 0)
+            colour = seed_colours[(i + row * 2) % len(seed_colours)]
+            layers.append((body, colour, 1.0))
+            layers.append((glass, NIGHT, 0.85))
+    if hero:
+        body, glass = car_top(*hero)
+        layers.append((body, ORANGE, 1.0))
+        layers.append((glass, NIGHT, 0.85))
+    return layers
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    if sys.argv[1:] == ["--studio"]:
+        kerb = []
+        for i in range(12):
+            a0, a1 = 200 + i * 12, 200 + i * 12 + 11
+            kerb.append((arc(0, 0.2, 0.36, 0.5, a0, a1), ORANGE if i % 2 == 0 else LIGHT, 1.0))
+        picture("splash_studio", [gradient(NIGHT, NAVY)] + kerb + [(circle(0, 0.2, 0.15), ORANGE, 1.0)], 640, 360)
+        return
+    if sys.argv[1:] == ["--plates"]:
+        plate("menu_button", 336, 80, 22)
+        plate("menu_tile", 200, 100, 22)
+        plate("menu_card", 440, 200, 16)
+        return
+
+    # The studio splash: a kerb of orange and white blocks curving round a dot.
+    kerb = []
+    for i in range(12):
+        a0, a1 = 200 + i * 12, 200 + i * 12 + 11
+        kerb.append((arc(0, 0.2, 0.36, 0.5, a0, a1), ORANGE if i % 2 == 0 else LIGHT, 1.0))
+    picture("splash_studio", [gradient(NIGHT, NAVY)] + kerb + [(circle(0, 0.2, 0.15), ORANGE, 1.0)], 640, 360)
+
+    # The game splash: a lot at dusk with the hero car slipping into the one free bay.
+    picture("splash_game", [gradient((34, 40, 52), (58, 64, 78))] +
+            parking_lot(PAINT, bays=9, highlight=(0, 4), hero=(0.05, 0.05, 0.62, 0.27, 24)) +
+            [(rect(-2, -1, 2, 1), NIGHT, 0.35)], 640, 360)
+
+    # The menu's background: the same lot, darker, so panels stand out.
+    picture("menu_bg", [gradient((30, 36, 48), (48, 54, 66))] +
+            parking_lot(PAINT, bays=9, highlight=(1, 6)) + [(rect(-2, -1, 2, 1), NIGHT, 0.55)], 640, 360)
+
+    icons = {
+        "menu_lock": union(minus(rounded(-0.45, 0.0, 0.45, 0.85, 0.4), rounded(-0.27, 0.0, 0.27, 0.67, 0.27)),
+                           minus(rounded(-0.65, -0.85, 0.65, 0.2, 0.12), circle(0, -0.3, 0.13))),
+        "menu_gear": minus(union(circle(0, 0, 0.68), *[
+            polygon([(0.55 * math.cos(a - 0.22), 0.55 * math.sin(a - 0.22)), (0.95 * math.cos(a - 0.14), 0.95 * math.sin(a - 0.14)),
+                     (0.95 * math.cos(a + 0.14), 0.95 * math.sin(a + 0.14)), (0.55 * math.cos(a + 0.22), 0.55 * math.sin(a + 0.22))])
+            for a in [k * math.pi / 4 for k in range(8)]]), circle(0, 0, 0.3)),
+        "menu_sound_on": union(polygon([(-0.85, -0.3), (-0.45, -0.3), (0.05, -0.75), (0.05, 0.75), (-0.45, 0.3), (-0.85, 0.3)]),
+                               arc(0.05, 0, 0.35, 0.48, 300, 360), arc(0.05, 0, 0.35, 0.48, 0, 60),
+                               arc(0.05, 0, 0.65, 0.78, 305, 360), arc(0.05, 0, 0.65, 0.78, 0, 55)),
+        "menu_sound_off": union(polygon([(-0.85, -0.3), (-0.45, -0.3), (0.05, -0.75), (0.05, 0.75), (-0.45, 0.3), (-0.85, 0.3)]),
+                                segment(0.3, -0.35, 0.85, 0.35, 0.09), segment(0.3, 0.35, 0.85, -0.35, 0.09)),
+        "menu_star": star(5, 0.95, 0.42),
+        "menu_share": union(circle(-0.55, 0, 0.22), circle(0.55, 0.55, 0.22), circle(0.55, -0.55, 0.22),
+                            segment(-0.55, 0, 0.55, 0.55, 0.07), segment(-0.55, 0, 0.55, -0.55, 0.07)),
+        "menu_gift": union(rect(-0.75, -0.85, 0.75, 0.2), rect(-0.85, 0.2, 0.85, 0.5),
+                           ring(-0.28, 0.68, 0.1, 0.22), ring(0.28, 0.68, 0.1, 0.22)),
+        "menu_gift_cut": union(rect(-0.1, -0.85, 0.1, 0.5)),
+        "menu_grid": union(*[rounded(-0.85 + 0.62 * i, -0.85 + 0.62 * j, -0.4 + 0.62 * i, -0.4 + 0.62 * j, 0.08)
+                             for i in range(3) for j in range(3)]),
+        "menu_car": union(rounded(-0.9, -0.35, 0.9, 0.1, 0.15), polygon([(-0.55, 0.05), (-0.3, 0.5), (0.35, 0.5), (0.6, 0.05)]),
+                          circle(-0.5, -0.4, 0.22), circle(0.5, -0.4, 0.22)),
+        "menu_cone": union(polygon([(-0.18, 0.85), (0.18, 0.85), (0.55, -0.6), (-0.55, -0.6)]), rect(-0.85, -0.85, 0.85, -0.6)),
+        "menu_door": union(minus(rect(-0.6, -0.85, 0.3, 0.85), rect(-0.45, -0.7, 0.15, 0.7)),
+                           polygon([(0.3, 0), (0.05, 0.3), (0.05, -0.3)]), rect(0.2, -0.08, 0.9, 0.08)),
+        "menu_globe": union(ring(0, 0, 0.8, 0.93), arc(0, 0, 0.0, 0.0, 0, 0), rect(-0.85, -0.05, 0.85, 0.05),
+                            minus(polygon([(0, 0.85), (0.4, 0.4), (0.4, -0.4), (0, -0.85), (-0.4, -0.4), (-0.4, 0.4)]),
+                                  polygon([(0, 0.7), (0.28, 0.35), (0.28, -0.35), (0, -0.7), (-0.28, -0.35), (-0.28, 0.35)]))),
+    }
+    for name, shape in icons.items():
+        icon(name, shape)
+    # Backgrounds of wide buttons, tiles and dialog cards.
+    plate("menu_button", 336, 80, 22)
+    plate("menu_tile", 200, 100, 22)
+    plate("menu_card", 440, 200, 16)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,140 @@
+"""Small builders for scene files with widget trees, shared by the menu
+scene generator and the gameplay labeller. Positions are canvas reference
+units; alignment numbers follow the engine's TextAnchor (4 = middle centre)."""
+
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+CONTENT = os.path.join(ROOT, "content")
+LANGS = ["en", "zh", "de", "es", "fr", "hi", "ja"]
+LABEL_FIELDS = ["EnglishText", "ChineseText", "GermanText", "SpainishText", "FrenchText", "IndianText", "JapaneseText"]
+
+NAVY = "#14213D"
+CARD = "#0B1426F2"
+ORANGE = "#FCA311"
+LIGHT = "#E5E5E5"
+WHITE = "#FFFFFF"
+DIM = "#000000A0"
+
+
+def load_labels():
+    with open(os.path.join(CONTENT, "texts", "labels.json"), encoding="utf-8") as f:
+        table = json.load(f)
+    table.pop("_about", None)
+    for key, texts in table.items():
+        missing = [l for l in LANGS if l not in texts]
+        if missing:
+            raise SystemExit(f"labels.json: '{key}' lacks {', '.join(missing)}")
+    return table
+
+
+LABELS = load_labels()
+
+
+def translations(key, **fmt):
+    if key not in LABELS:
+        raise SystemExit(f"labels.json has no text '{key}'")
+    return [LABELS[key][l].replace("{n}", str(fmt.get("n", ""))) for l in LANGS]
+
+
+def label_component(key, **fmt):
+    c = {"type": "LanguageLabel"}
+    for field, text in zip(LABEL_FIELDS, translations(key, **fmt)):
+        c[field] = text
+    return c
+
+
+def phrases_component(keys):
+    c = {"type": "LanguagePhrases"}
+    for i, field in enumerate(LABEL_FIELDS):
+        c[field] = [translations(k)[i] for k in keys]
+    return c
+
+
+def rt(anchor_min=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
+    anchor_max = anchor_max or anchor_min
+    return {"type": "RectTransform", "anchor_min": list(anchor_min), "anchor_max": list(anchor_max),
+            "pivot": list(pivot), "anchored_position": list(pos), "size_delta": list(size)}
+
+
+def stretch(margin=0):
+    return rt((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-2 * margin, -2 * margin))
+
+
+def node(name, components=(), children=(), active=True):
+    n = {"name": name, "components": list(components)}
+    if children:
+        n["children"] = list(children)
+    if not active:
+        n["active"] = False
+    return n
+
+
+def image(color=WHITE, sprite=None, raycast=True, preserve=False):
+    c = {"type": "Image", "color": color}
+    if sprite:
+        c["sprite"] = sprite
+    if not raycast:
+        c["raycast_target"] = False
+    if preserve:
+        c["preserve_aspect"] = True
+    return c
+
+
+def text_comp(text, size, color=WHITE, align=4):
+    return {"type": "Text", "text": text, "font_size": size, "alignment": align, "color": color}
+
+
+def label(name, key, size, rect, color=WHITE, align=4, **fmt):
+    """A localised text: its English text now, the seven texts on its label."""
+    return node(name, [rect, text_comp(translations(key, **fmt)[0], size, color, align), label_component(key, **fmt)])
+
+
+def plain_text(name, text, size, rect, color=WHITE, align=4):
+    return node(name, [rect, text_comp(text, size, color, align)])
+
+
+def call(target, type_, method, arg=None):
+    c = {"target": target, "type": type_, "method": method}
+    if arg is not None:
+        c["arg"] = arg
+    return c
+
+
+def button(name, rect, calls, color=LIGHT, sprite="ui_round", children=(), active=True, extra=()):
+    return node(name, [rect, image(color, sprite), {"type": "Button", "on_click": list(calls)}] + list(extra),
+                children, active)
+
+
+def _one_line(value):
+    return json.dumps(value, ensure_ascii=False)
+
+
+def _object(o, pad):
+    """An object's own fields and components one per line, its children below."""
+    inner = pad + "  "
+    lines = []
+    for key, value in o.items():
+        if key == "components":
+            comps = ",\n".join(inner + "  " + _one_line(c) for c in value)
+            lines.append(f'{inner}"components": [\n{comps}\n{inner}]')
+        elif key == "children":
+            kids = ",\n".join(_object(c, inner + "  ") for c in value)
+            lines.append(f'{inner}"children": [\n{kids}\n{inner}]')
+        else:
+            lines.append(f"{inner}{_one_line(key)}: {_one_line(value)}")
+    return pad + "{\n" + ",\n".join(lines) + "\n" + pad + "}"
+
+
+def scene_text(scene):
+    """A scene file laid out for review: one line per component."""
+    rest = {k: v for k, v in scene.items() if k != "objects"}
+    head = "".join(f"  {_one_line(k)}: {_one_line(v)},\n" for k, v in rest.items())
+    objs = ",\n".join(_object(o, "    ") for o in scene["objects"])
+    return "{\n" + head + '  "objects": [\n' + objs + "\n  ]\n}\n"
+
+
+def write_scene(path, objects):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(scene_text({"objects": objects}))

@@ -1,0 +1,88 @@
+// The menu's rules that are plain functions: memory class, quality level,
+// first-start language, the daily reward's stamp and day count.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "game/menu/daily_reward_check.hpp"
+#include "game/menu/menu_sc.hpp"
+#include "game/menu/splash_script.hpp"
+
+namespace ts {
+namespace {
+
+TEST(MenuRules, MemoryClassAndQualityLevelAtTheirEdges) {
+    const struct {
+        int mb, memory_class, quality;
+    } cases[] = {
+        {-5, 1, 1}, {0, 1, 1}, {1, 1, 0}, {2048, 1, 0}, {2049, 3, 0},
+        {3072, 3, 0}, {3073, 4, 1}, {8192, 4, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mb);
+        EXPECT_EQ(memory_class(c.mb), c.memory_class);
+        EXPECT_EQ(quality_for_memory(c.mb), c.quality);
+    }
+}
+
+TEST(MenuRules, FirstStartLanguageFromTheDevice) {
+    const struct {
+        const char* device;
+        int language_set;
+    } cases[] = {
+        {"English", 0}, {"Chinese", 1}, {"zh-Hans-CN", 1}, {"zh_TW", 1}, {"German", 2}, {"de_AT", 2},
+        {"Spanish", 3}, {"French", 4}, {"fr-CA", 4}, {"Japanese", 6},
+        {"Hindi", 0},  // never picked on its own
+        {"Klingon", 0}, {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(language_for_device(c.device), c.language_set) << c.device;
+}
+
+TEST(MenuRules, PlayDateReadsBackTheSameInstantInOneForm) {
+    using namespace std::chrono;
+    const auto now = time_point_cast<seconds>(system_clock::now());
+    const std::string text = format_play_date(now);
+    ASSERT_EQ(text.size(), 19u) << text;
+    EXPECT_EQ(text[4], '-');
+    EXPECT_EQ(text[10], 'T');
+    auto back = parse_play_date(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, now);
+    // Sub-second parts are dropped, never rounded up past the real time.
+    const auto later = now + milliseconds(999);
+    EXPECT_EQ(*parse_play_date(format_play_date(later)), now);
+}
+
+TEST(MenuRules, PlayDateInAnyOtherFormDoesNotParse) {
+    for (const char* bad : {"", "12/24/2026 03:05:09", "2026-12-24 03:05:09", "2026-12-24T03:05", "2026-12-24T03:05:09Z",
+                            "2026-13-01T00:00:00", "2026-02-31T00:00:00", "2026-12-24T24:00:00", "2026-12-24T03:61:00",
+                            "20a6-12-24T03:05:09", " 2026-12-24T03:05:09", "Thu Dec 24 03:05:09 2026"})
+        EXPECT_FALSE(parse_play_date(bad)) << bad;
+    EXPECT_TRUE(parse_play_date("2024-02-29T23:59:59")) << "a leap day";
+}
+
+TEST(MenuRules, WholeDaysAreTruncatedTowardZero) {
+    using namespace std::chrono;
+    const auto t = system_clock::now();
+    const struct {
+        minutes passed;
+        long long days;
+    } cases[] = {
+        {minutes(0), 0}, {hours(23) + minutes(59), 0}, {hours(24), 1}, {hours(47) + minutes(59), 1}, {hours(24 * 5), 5},
+        {-hours(1), 0}, {-hours(23), 0}, {-hours(25), -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(whole_days_between(t, t + c.passed), c.days) << c.passed.count() << " min";
+}
+
+TEST(MenuRules, RewardLadderPaysTenThousandOverTenDays) {
+    int total = 0;
+    for (int d = 0; d < 10; ++d) total += daily_reward_coins(d);
+    EXPECT_EQ(daily_reward_coins(0), 100);
+    EXPECT_EQ(daily_reward_coins(9), 1900);
+    EXPECT_EQ(total, 10000);
+}
+
+}  // namespace
+}  // namespace ts
