@@ -389,7 +389,8 @@ def garage():
                             {"type": "MeshRenderer", "materials": ["garage_metal"], "cast_shadows": False}],
              "scale": [6.4, 0.04, 6.4]}
     views = [
-        {"name": "CarCamObj", "position": [0, 0.6, 0]},
+        # Turned so the first view shows the car from its front quarter.
+        {"name": "CarCamObj", "position": [0, 0.6, 0], "rotation": [0, 215, 0]},
         {"name": "PaintViewPos", "position": [4.2, 1.9, 4.6], "rotation": [14, 222, 0]},
         {"name": "NumberPlateViewCamPos", "position": [0, 1.1, -4.6], "rotation": [6, 0, 0]},
         {"name": "SuspensionViewPos", "position": [5.4, 0.9, 0.4], "rotation": [5, 268, 0]},

@@ -135,6 +135,15 @@ void GaragePanels::open(const Ref<GameObject>& panel) {
     Close();
     garage::show(panel, true);
     garage::show(GaragePanel, false);
+    screen_open_ = true;
+}
+
+void GaragePanels::late_update() {
+    if (!screen_open_) return;
+    for (const Ref<GameObject>* o : {&UpgradePanel, &PaintPanel, &RimPanel, &PlatePanel, &SuspensionPanel, &CamberPanel})
+        if (o->get() && o->get()->active_self()) return;
+    screen_open_ = false;
+    garage::show(GaragePanel, true);
 }
 
 void GaragePanels::page(const Ref<GameObject>& p) {
@@ -145,6 +154,7 @@ void GaragePanels::Close() {
     for (const Ref<GameObject>* o : {&UpgradePanel, &PaintPanel, &RimPanel, &PlatePanel, &SuspensionPanel, &CamberPanel})
         garage::show(*o, false);
     garage::show(GaragePanel, true);
+    screen_open_ = false;
 }
 
 void GaragePanels::describe(Describe<GaragePanels>& d) {

@@ -152,10 +152,13 @@ public:
     void OpenSuspension() { open(SuspensionPanel); }
     void OpenCamber() { open(CamberPanel); }
     void Close();  // whichever screen is open
+    // A screen that closed itself (a purchase, a discard) brings the garage's buttons back.
+    void late_update() override;
 
     static void describe(Describe<GaragePanels>& d);
 
 private:
+    bool screen_open_ = false;
     void open(const Ref<GameObject>& panel);
     void page(const Ref<GameObject>& p);
 };
