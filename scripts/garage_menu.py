@@ -64,9 +64,9 @@ def garage_panel(ui, menu):
                          {"type": "Text", "text": CAR_NAMES[0], "font_size": 44, "alignment": 4, "color": ORANGE},
                          {"type": "GarageCarName", "MenuScScript": menu, "Label": ".", "Names": CAR_NAMES}]),
         plain_text("CarOwnedText", "OWNED 1/10", 26, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -78), size=(400, 36)), LIGHT),
-        button("CarLeftBtn", rt((0, 0.5), pivot=(0, 0.5), pos=(24, 0), size=(90, 90)),
+        button("CarLeftBtn", rt((0, 0.5), pivot=(0, 0.5), pos=(24, 70), size=(90, 90)),
                [call(menu, "MenuSc", "LeftClick_Btn")], NAVY, "ui_arrow_left"),
-        button("CarRightBtn", rt((1, 0.5), pivot=(1, 0.5), pos=(-24, 0), size=(90, 90)),
+        button("CarRightBtn", rt((1, 0.5), pivot=(1, 0.5), pos=(-24, 70), size=(90, 90)),
                [call(menu, "MenuSc", "RightClick_Btn")], NAVY, "ui_arrow_right"),
         node("PriceTextObj", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 116), size=(300, 60)), image(NAVY, "menu_button", raycast=False)], [
             node("CoinIcon", [rt((0, 0.5), pivot=(0, 0.5), pos=(14, 0), size=(40, 40)), image(ORANGE, "ui_coin", raycast=False)]),
@@ -78,8 +78,9 @@ def garage_panel(ui, menu):
         text_button("CarUpgradesBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(-150, 30), size=(260, 76)),
                     [call(SCREENS, "GaragePanels", "OpenUpgrades"), call(SCREENS, "UpgradeCarScript", "EngineBtn_Click")],
                     "UPGRADE"),
-        node("CustomBtnsPanel", [rt((0, 0.5), pivot=(0, 0.5), pos=(24, -150), size=(200, 330))], [
-            text_button(n, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -i * 66), size=(200, 58)), calls, t, NAVY, WHITE, 22)
+        # Bottom left, clear of the car arrows on every screen from 20:9 up.
+        node("CustomBtnsPanel", [rt((0, 0), pivot=(0, 0), pos=(24, 24), size=(200, 276))], [
+            text_button(n, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -i * 56), size=(200, 50)), calls, t, NAVY, WHITE, 22)
             for i, (n, t, calls) in enumerate(custom)]),
     ])
 
@@ -93,18 +94,18 @@ def upgrade_page(ui, kind, cls, title):
     p = f"{ui}/UpgradePanel/{kind}Page"
     stages = []
     for n in range(1, 13):
-        x, y = ((n - 1) % 6) * 150 - 375, 40 - ((n - 1) // 6) * 100
+        x, y = ((n - 1) % 6) * 140 - 350, 20 - ((n - 1) // 6) * 96
         stages.append(button(f"Stage{n}", rt(pos=(x, y), size=(130, 84)),
                              [call(SCREENS, cls, f"{kind}UpgradeBtnClick_{n}")], NAVY, "menu_button", children=[
                                  plain_text("Label", str(n), 32, stretch(4), WHITE),
                                  node("Installed", [rt((1, 1), pivot=(1, 1), pos=(-4, -4), size=(26, 26)),
                                                     image(ORANGE, "ui_select_on", raycast=False)], active=False)]))
     return node(f"{kind}Page", [stretch()], [
-        plain_text("Title", title, 40, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -100), size=(600, 56)), ORANGE),
-        node("Bars", [rt(pos=(0, 200), size=(700, 30)), image("#FFFFFF30", raycast=False)], [
+        plain_text("Title", title, 40, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(500, 56)), ORANGE),
+        node("Bars", [rt(pos=(-60, 130), size=(600, 30)), image("#FFFFFF30", raycast=False)], [
             bar("Gain", 0, "#2EC4B6", 0), bar("Main", 0, ORANGE, 0.1), bar("Loss", 0, "#E63946A0", 0)]),
-        plain_text("Value", "1.00", 34, rt(pos=(450, 200), size=(220, 48)), WHITE),
-        plain_text("Difference", "", 30, rt(pos=(-460, 200), size=(200, 48)), WHITE),
+        plain_text("Value", "1.00", 34, rt(pos=(340, 130), size=(200, 48)), WHITE),
+        plain_text("Difference", "", 30, rt(pos=(-60, 176), size=(200, 44)), WHITE),
         node("Stages", [rt(size=(900, 200))], stages),
         text_button("PurchaseBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 40), size=(280, 76)),
                     [call(SCREENS, cls, "BuyBtn_Click")], "BUY", ORANGE, active=False, children=[
@@ -118,7 +119,7 @@ def upgrade_page(ui, kind, cls, title):
 
 
 def upgrade_panel(ui):
-    tabs = [text_button(f"{k}Tab", rt((1, 0.5), pivot=(1, 0.5), pos=(-20, 150 - i * 80), size=(200, 64)),
+    tabs = [text_button(f"{k}Tab", rt((1, 0.5), pivot=(1, 0.5), pos=(-20, 120 - i * 66), size=(180, 56)),
                         [call(SCREENS, "GaragePanels", f"Open{k}"), call(SCREENS, cls, f"{k}Btn_Click")], t, NAVY, WHITE, 22)
             for i, (k, cls, t) in enumerate(KINDS)]
     pages = [upgrade_page(ui, k, cls, t) for k, cls, t in KINDS]
@@ -129,7 +130,7 @@ def upgrade_panel(ui):
 
 def color_panel(ui, name, cls, palette, buy, view_back):
     p = f"{ui}/{name}"
-    swatches = [button(f"Color{k}", rt((0.5, 0), pivot=(0.5, 0), pos=(((k - 1) % 6) * 96 - 240, 150 - ((k - 1) // 6) * 92), size=(80, 80)),
+    swatches = [button(f"Color{k}", rt((0.5, 0), pivot=(0.5, 0), pos=(((k - 1) % 6) * 96 - 240, 230 - ((k - 1) // 6) * 92), size=(80, 80)),
                        [call(SCREENS, cls, f"ColorChangeBtnClick_{k}")], palette[k - 1], "ui_round") for k in range(1, 13)]
     return node(name, [stretch()], swatches + [
         back_button("BackBtn", [call(SCREENS, cls, "ColorBackBtn_Click"), call(SCREENS, "GaragePanels", "Close")] + view_back),
@@ -145,22 +146,23 @@ def color_panel(ui, name, cls, palette, buy, view_back):
 def plate_panel(ui):
     styles = []
     for k in range(1, 13):
-        x, y = ((k - 1) % 6) * 190 - 475, 230 - ((k - 1) // 6) * 70
+        x, y = ((k - 1) % 6) * 190 - 475, 96 - ((k - 1) // 6) * 60
         styles.append(button(f"Style{k}", rt((0.5, 0), pivot=(0.5, 0), pos=(x, y), size=(176, 52)),
                              [call(SCREENS, "NumberPlateCus", f"NumberP_ChangeBtnClick_{k}")], WHITE, f"plate_{k}", children=[
                                  plain_text("Text", "BRONVEL", 20, stretch(4), "#000000")]))
     return node("PlatePanel", [stretch()], styles + [
         back_button("BackBtn", [call(SCREENS, "NumberPlateCus", "NumberPlateBackBtn_Click"), call(SCREENS, "GaragePanels", "Close")]),
         coin_box("CoinBox", (-20, -20)),
-        node("Preview", [rt((1, 0.5), pivot=(1, 0.5), pos=(-30, 60), size=(260, 60)), image(WHITE, "plate_1", raycast=False)], [
+        node("Preview", [rt((0.5, 1), pos=(-150, -90), size=(260, 60)), image(WHITE, "plate_1", raycast=False)], [
             plain_text("Text", "BRONVEL", 30, stretch(4), "#0D255B")]),
-        node("EnterText", [rt((1, 0.5), pivot=(1, 0.5), pos=(-30, -20), size=(260, 56)), image(WHITE, "menu_button"),
+        node("EnterText", [rt((0.5, 1), pos=(150, -90), size=(260, 56)), image(WHITE, "menu_button"),
                            {"type": "InputField", "character_limit": 10, "text_component": "./Text",
                             "on_value_changed": [call(SCREENS, "NumberPlateCus", "NumberP_TextChanged")]}], [
             plain_text("Text", "BRONVEL", 28, stretch(8), NAVY)]),
-        text_button("PurchaseBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(280, 76)),
+        # Up top with the preview, so the plate on the car shows between them and the styles.
+        text_button("PurchaseBtn", rt((0.5, 1), pos=(0, -166), size=(240, 64)),
                     [call(SCREENS, "NumberPlateCus", "NumberPlateBuyBtn_Click")], "BUY 500", ORANGE, active=False),
-        text_button("NextBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(280, 76)),
+        text_button("NextBtn", rt((0.5, 1), pos=(0, -166), size=(240, 64)),
                     [call(SCREENS, "NumberPlateCus", "NumberPlateBackBtn_Click"), call(SCREENS, "GaragePanels", "Close")],
                     "DONE", LIGHT, active=False),
         msg(ui, "NotEnoughCoinsMsg", "Not enough coins."),
@@ -282,7 +284,7 @@ def parts(ui, menu, backdrop):
     roots = [
         {"name": "Garage", "prefab": "prefabs/garage/garage.json", "active": False},
         node("MainCam", [{"type": "Camera", "field_of_view": 50, "clear_flags": 2, "background_color": "#1E2430"},
-                         {"type": "SmoothFollowMenu", "target": "/Garage/CarCamObj", "distance": 7.5, "height": 1,
+                         {"type": "SmoothFollowMenu", "target": "/Garage/CarCamObj", "distance": 6.8, "height": 1,
                           "rotationDamping": 3, "heightDamping": 2},
                          {"type": "CameraRot", "NumberPlateCusScript": SCREENS, "suspensioncust": SCREENS,
                           "carcustom": SCREENS, "NumberPlateViewCamPos": "/Garage/NumberPlateViewCamPos",

@@ -392,7 +392,7 @@ def garage():
         # Turned so the first view shows the car from its front quarter.
         {"name": "CarCamObj", "position": [0, 0.6, 0], "rotation": [0, 215, 0]},
         {"name": "PaintViewPos", "position": [4.2, 1.9, 4.6], "rotation": [14, 222, 0]},
-        {"name": "NumberPlateViewCamPos", "position": [0, 1.1, -4.6], "rotation": [6, 0, 0]},
+        {"name": "NumberPlateViewCamPos", "position": [0, 1.9, -3.6], "rotation": [36, 0, 0]},
         {"name": "SuspensionViewPos", "position": [5.4, 0.9, 0.4], "rotation": [5, 268, 0]},
         {"name": "CamberViewPos", "position": [1.6, 0.6, 4.2], "rotation": [4, 200, 0]},
         {"name": "CamGarageView", "position": [5.5, 2.3, 6.5], "rotation": [12, 220, 0]},
