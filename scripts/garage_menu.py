@@ -7,7 +7,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from menu_ui import (CARD, DIM, LIGHT, NAVY, ORANGE, WHITE, button, call, image, node,  # noqa: E402
+from menu_ui import (CARD, LIGHT, NAVY, ORANGE, WHITE, button, call, image, label, node,  # noqa: E402
                      plain_text, rt, stretch)
 
 SCREENS = "/GarageScreens"
@@ -16,20 +16,21 @@ PAINT = ["#D8342C", "#1E4FA8", "#2E7D4F", "#F7C600", "#F05A14", "#5B2A86",
 RIMS = ["#C4C8CE", "#1A1A1A", "#D4AF37", "#B33A3A", "#2B6CC4", "#F2F2F2",
         "#5A5F66", "#E07B1F", "#3A9A4A", "#7D3CB5", "#00B4D8", "#FFD400"]
 CAR_NAMES = ["Hatchback", "Saloon", "Estate", "Pickup", "SUV", "Van", "Coupe", "Muscle", "Taxi", "Off-roader"]
-KINDS = [("Engine", "UpgradeCarScript", "ENGINE"), ("Brake", "BrakeUpgradeCarScript", "BRAKE"),
-         ("Exhaust", "ExhaustUpgradeCarScript", "EXHAUST"), ("AirIntake", "AirIntakeUpgradeCarScript", "AIR INTAKE")]
+KINDS = [("Engine", "UpgradeCarScript", "Engine"), ("Brake", "BrakeUpgradeCarScript", "Brake"),
+         ("Exhaust", "ExhaustUpgradeCarScript", "Exhaust"), ("AirIntake", "AirIntakeUpgradeCarScript", "Air Intake")]
 
 
-def text_button(name, rect, calls, text, color=LIGHT, text_color=NAVY, size=28, active=True, children=()):
-    kids = [plain_text("Label", text, size, stretch(4), text_color)] + list(children)
+def text_button(name, rect, calls, key, color=LIGHT, text_color=NAVY, size=28, active=True, children=()):
+    """A button whose caption is the localised label `key`."""
+    kids = [label("Label", key, size, stretch(4), text_color)] + list(children)
     return button(name, rect, calls, color, "menu_button", children=kids, active=active)
 
 
-def msg(ui, name, text):
-    """A message that closes itself after two seconds."""
+def msg(ui, name, key):
+    """A localised message that closes itself after two seconds."""
     return node(name, [stretch(), image("#000000B4"), {"type": "NotEnoughMSgScript"}], [
         node("Card", [rt(size=(700, 200)), image(CARD, "menu_card")], [
-            plain_text("Message", text, 34, rt(size=(640, 120)))])], active=False)
+            label("Message", key, 34, rt(size=(640, 120)))])], active=False)
 
 
 def coin_box(name, pos):
@@ -41,17 +42,17 @@ def coin_box(name, pos):
 
 
 def back_button(name, calls):
-    return text_button(name, rt((0, 1), pivot=(0, 1), pos=(20, -20), size=(170, 64)), calls, "BACK")
+    return text_button(name, rt((0, 1), pivot=(0, 1), pos=(20, -20), size=(170, 64)), calls, "Back")
 
 
 def garage_panel(ui, menu):
     g = f"{ui}/GaragePanel"
-    custom = [("PaintBtn", "PAINT", [call(SCREENS, "GaragePanels", "OpenPaint"), call(SCREENS, "CarCustomization", "PaintView")]),
-              ("RimsBtn", "RIMS", [call(SCREENS, "GaragePanels", "OpenRims"), call(SCREENS, "RimCustomization", "RimView")]),
-              ("PlateBtn", "PLATE", [call(SCREENS, "GaragePanels", "OpenPlate"), call(SCREENS, "NumberPlateCus", "NumberP_View")]),
-              ("SuspensionBtn", "SUSPENSION", [call(SCREENS, "GaragePanels", "OpenSuspension"),
+    custom = [("PaintBtn", "Paint", [call(SCREENS, "GaragePanels", "OpenPaint"), call(SCREENS, "CarCustomization", "PaintView")]),
+              ("RimsBtn", "Rims", [call(SCREENS, "GaragePanels", "OpenRims"), call(SCREENS, "RimCustomization", "RimView")]),
+              ("PlateBtn", "Plate", [call(SCREENS, "GaragePanels", "OpenPlate"), call(SCREENS, "NumberPlateCus", "NumberP_View")]),
+              ("SuspensionBtn", "Suspension", [call(SCREENS, "GaragePanels", "OpenSuspension"),
                                                call(SCREENS, "SuspensionCustomization", "Sus_Btn_Click")]),
-              ("CamberBtn", "CAMBER", [call(SCREENS, "GaragePanels", "OpenCamber"),
+              ("CamberBtn", "Camber", [call(SCREENS, "GaragePanels", "OpenCamber"),
                                        call(SCREENS, "SuspensionCustomization", "CamberView"),
                                        call(SCREENS, "SuspensionCustomization", "CamberChange_Btn_Click")])]
     return node("GaragePanel", [stretch()], [
@@ -72,12 +73,12 @@ def garage_panel(ui, menu):
             node("CoinIcon", [rt((0, 0.5), pivot=(0, 0.5), pos=(14, 0), size=(40, 40)), image(ORANGE, "ui_coin", raycast=False)]),
             plain_text("CarPriceText", "", 34, rt((0, 0), (1, 1), pos=(20, 0), size=(-70, 0)), WHITE)], active=False),
         text_button("CarBuyBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(260, 76)),
-                    [call(menu, "MenuSc", "CarBuyBtn_Click")], "BUY", ORANGE, active=False),
+                    [call(menu, "MenuSc", "CarBuyBtn_Click")], "Buy", ORANGE, active=False),
         text_button("CarSelectBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(150, 30), size=(260, 76)),
-                    [call(menu, "MenuSc", "CarSelectGo_Btn"), call(menu, "MenuSc", "ModeSelected")], "SELECT", ORANGE),
+                    [call(menu, "MenuSc", "CarSelectGo_Btn"), call(menu, "MenuSc", "ModeSelected")], "Select", ORANGE),
         text_button("CarUpgradesBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(-150, 30), size=(260, 76)),
                     [call(SCREENS, "GaragePanels", "OpenUpgrades"), call(SCREENS, "UpgradeCarScript", "EngineBtn_Click")],
-                    "UPGRADE"),
+                    "Upgrade"),
         # Bottom left, clear of the car arrows on every screen from 20:9 up.
         node("CustomBtnsPanel", [rt((0, 0), pivot=(0, 0), pos=(24, 24), size=(200, 276))], [
             text_button(n, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -i * 56), size=(200, 50)), calls, t, NAVY, WHITE, 22)
@@ -101,19 +102,19 @@ def upgrade_page(ui, kind, cls, title):
                                  node("Installed", [rt((1, 1), pivot=(1, 1), pos=(-4, -4), size=(26, 26)),
                                                     image(ORANGE, "ui_select_on", raycast=False)], active=False)]))
     return node(f"{kind}Page", [stretch()], [
-        plain_text("Title", title, 40, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(500, 56)), ORANGE),
+        label("Title", title, 40, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(500, 56)), ORANGE),
         node("Bars", [rt(pos=(-60, 130), size=(600, 30)), image("#FFFFFF30", raycast=False)], [
             bar("Gain", 0, "#2EC4B6", 0), bar("Main", 0, ORANGE, 0.1), bar("Loss", 0, "#E63946A0", 0)]),
         plain_text("Value", "1.00", 34, rt(pos=(340, 130), size=(200, 48)), WHITE),
         plain_text("Difference", "", 30, rt(pos=(-60, 176), size=(200, 44)), WHITE),
         node("Stages", [rt(size=(900, 200))], stages),
         text_button("PurchaseBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 40), size=(280, 76)),
-                    [call(SCREENS, cls, "BuyBtn_Click")], "BUY", ORANGE, active=False, children=[
+                    [call(SCREENS, cls, "BuyBtn_Click")], "Buy", ORANGE, active=False, children=[
                         plain_text("Price", "", 22, rt((0.5, 0), pivot=(0.5, 1), pos=(0, -2), size=(200, 30)), WHITE)]),
         text_button("InstallBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 40), size=(280, 76)),
-                    [call(SCREENS, cls, f"{kind}InstallBtn_Click")], "INSTALL", LIGHT, active=False),
+                    [call(SCREENS, cls, f"{kind}InstallBtn_Click")], "Install", LIGHT, active=False),
         node("InstalledBadge", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 40), size=(280, 76)), image(NAVY, "menu_button", raycast=False)],
-             [plain_text("Label", "INSTALLED", 28, stretch(4), ORANGE)]),
+             [label("Label", "Installed", 28, stretch(4), ORANGE)]),
         msg(ui, "NotEnoughCoinsMsg", "Not enough coins."),
     ])
 
@@ -136,9 +137,9 @@ def color_panel(ui, name, cls, palette, buy, view_back):
         back_button("BackBtn", [call(SCREENS, cls, "ColorBackBtn_Click"), call(SCREENS, "GaragePanels", "Close")] + view_back),
         coin_box("CoinBox", (-20, -20)),
         text_button("PurchaseBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(280, 76)), [call(SCREENS, cls, buy)],
-                    "BUY 500", ORANGE, active=False),
+                    "Buy 500", ORANGE, active=False),
         text_button("NextBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(280, 76)),
-                    [call(SCREENS, cls, "ColorBackBtn_Click"), call(SCREENS, "GaragePanels", "Close")], "DONE", LIGHT, active=False),
+                    [call(SCREENS, cls, "ColorBackBtn_Click"), call(SCREENS, "GaragePanels", "Close")], "Done", LIGHT, active=False),
         msg(ui, "NotEnoughCoinsMsg", "Not enough coins."),
     ], active=False)
 
@@ -161,10 +162,10 @@ def plate_panel(ui):
             plain_text("Text", "BRONVEL", 28, stretch(8), NAVY)]),
         # Up top with the preview, so the plate on the car shows between them and the styles.
         text_button("PurchaseBtn", rt((0.5, 1), pos=(0, -166), size=(240, 64)),
-                    [call(SCREENS, "NumberPlateCus", "NumberPlateBuyBtn_Click")], "BUY 500", ORANGE, active=False),
+                    [call(SCREENS, "NumberPlateCus", "NumberPlateBuyBtn_Click")], "Buy 500", ORANGE, active=False),
         text_button("NextBtn", rt((0.5, 1), pos=(0, -166), size=(240, 64)),
                     [call(SCREENS, "NumberPlateCus", "NumberPlateBackBtn_Click"), call(SCREENS, "GaragePanels", "Close")],
-                    "DONE", LIGHT, active=False),
+                    "Done", LIGHT, active=False),
         msg(ui, "NotEnoughCoinsMsg", "Not enough coins."),
     ], active=False)
 
@@ -182,24 +183,24 @@ def suspension_panel(ui):
         back_button("BackBtn", [call(SCREENS, sus, "SusBack_Btn_Click"), call(SCREENS, "GaragePanels", "Close")]),
         coin_box("CoinBox", (-20, -20)),
         button("FrontTab", rt((0.5, 0), pivot=(0.5, 0), pos=(-110, 250), size=(200, 60)), [call(SCREENS, sus, "FrontSusBtn_Click")],
-               LIGHT, "ui_select_on", children=[plain_text("Label", "FRONT", 24, stretch(4), NAVY)]),
+               LIGHT, "ui_select_on", children=[label("Label", "Front", 24, stretch(4), ORANGE)]),
         button("RearTab", rt((0.5, 0), pivot=(0.5, 0), pos=(110, 250), size=(200, 60)), [call(SCREENS, sus, "RearSusBtn_Click")],
-               LIGHT, "ui_select_off", children=[plain_text("Label", "REAR", 24, stretch(4), NAVY)]),
+               LIGHT, "ui_select_off", children=[label("Label", "Rear", 24, stretch(4), ORANGE)]),
         node("FrontSusUI", [stretch()], [slider("FrontSlider", (0, 170), 0.02, 0.3, "SetFrontSuspensionDistancesBySlider"),
                                          plain_text("FrontText", "10.0%", 30, rt((0.5, 0), pivot=(0.5, 0), pos=(330, 166), size=(140, 48)))]),
         node("RearSusUI", [stretch()], [slider("RearSlider", (0, 170), 0.02, 0.3, "SetRearSuspensionDistancesBySlider"),
                                         plain_text("RearText", "10.0%", 30, rt((0.5, 0), pivot=(0.5, 0), pos=(330, 166), size=(140, 48)))],
              active=False),
         text_button("BuyBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(280, 76)), [call(SCREENS, sus, "Buy_SuspensionBtn_Click")],
-                    "BUY 500", ORANGE, active=False),
+                    "Buy 500", ORANGE, active=False),
         text_button("NextBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(280, 76)),
-                    [call(SCREENS, sus, "SusBack_Btn_Click"), call(SCREENS, "GaragePanels", "Close")], "DONE", LIGHT),
+                    [call(SCREENS, sus, "SusBack_Btn_Click"), call(SCREENS, "GaragePanels", "Close")], "Done", LIGHT),
         msg(ui, "NotEnoughCoinsMsg", "Not enough coins."),
         node("NoticeMsg", [stretch(), image("#000000B4")], [node("Card", [rt(size=(700, 240)), image(CARD, "menu_card")], [
-            plain_text("Message", "Keep the change for 500 coins?", 30, rt(pos=(0, 40), size=(640, 80))),
-            text_button("YesBtn", rt(pos=(-120, -60), size=(200, 64)), [call(SCREENS, sus, "Buy_SuspensionBtn_Click")], "BUY", ORANGE),
+            label("Message", "Keep the change for 500 coins?", 30, rt(pos=(0, 40), size=(640, 80))),
+            text_button("YesBtn", rt(pos=(-120, -60), size=(200, 64)), [call(SCREENS, sus, "Buy_SuspensionBtn_Click")], "Buy", ORANGE),
             text_button("NoBtn", rt(pos=(120, -60), size=(200, 64)),
-                        [call(SCREENS, sus, "NO_Btn_Click"), call(SCREENS, "GaragePanels", "Close")], "NO")])], active=False),
+                        [call(SCREENS, sus, "NO_Btn_Click"), call(SCREENS, "GaragePanels", "Close")], "No")])], active=False),
     ], active=False)
 
 
@@ -208,13 +209,13 @@ def camber_panel(ui):
     return node("CamberPanel", [stretch()], [
         back_button("BackBtn", [call(SCREENS, sus, "CamberChange_BackBtn_Click"), call(SCREENS, "GaragePanels", "Close")]),
         coin_box("CoinBox", (-20, -20)),
-        plain_text("Title", "CAMBER", 36, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 250), size=(400, 56)), ORANGE),
+        label("Title", "Camber", 36, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 250), size=(400, 56)), ORANGE),
         slider("CamberSlider", (0, 170), 0, 10, "SetCambersBySlider"),
         plain_text("CamberText", "30.0%", 30, rt((0.5, 0), pivot=(0.5, 0), pos=(330, 166), size=(140, 48))),
         text_button("BuyBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(280, 76)), [call(SCREENS, sus, "Buy_SuspensionBtn_Click")],
-                    "BUY 500", ORANGE, active=False),
+                    "Buy 500", ORANGE, active=False),
         text_button("NextBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(280, 76)),
-                    [call(SCREENS, sus, "CamberChange_BackBtn_Click"), call(SCREENS, "GaragePanels", "Close")], "DONE", LIGHT),
+                    [call(SCREENS, sus, "CamberChange_BackBtn_Click"), call(SCREENS, "GaragePanels", "Close")], "Done", LIGHT),
         msg(ui, "NotEnoughCoinsMsg", "Not enough coins."),
         node("NoticeMsg", [stretch()], [], active=False),
     ], active=False)
@@ -301,11 +302,11 @@ def parts(ui, menu, backdrop):
               msg(ui, "NotEnoughCash", "Not enough coins for this car."),
               node("NewCarUnlockMSG", [stretch(), image("#000000B4")], [
                   node("Card", [rt(size=(720, 280)), image(CARD, "menu_card")], [
-                      plain_text("Message", "A new car is within reach!", 36, rt(pos=(0, 50), size=(660, 80)), ORANGE),
+                      label("Message", "A new car is within reach!", 36, rt(pos=(0, 50), size=(660, 80)), ORANGE),
                       text_button("ShowBtn", rt(pos=(-130, -70), size=(230, 70)),
-                                  [call(menu, "RewardVideoCheck", "UnlockNewCarInformMsg_ClickBtn")], "SHOW ME", ORANGE),
+                                  [call(menu, "RewardVideoCheck", "UnlockNewCarInformMsg_ClickBtn")], "Show me", ORANGE),
                       text_button("CrossBtn", rt(pos=(130, -70), size=(230, 70)),
-                                  [call(menu, "RewardVideoCheck", "UnlockNewCarInformMsg_Cross_Click")], "LATER")])],
+                                  [call(menu, "RewardVideoCheck", "UnlockNewCarInformMsg_Cross_Click")], "Later")])],
                    active=False)]
     for p in panels[:7]:
         if p["name"] != "GaragePanel":
