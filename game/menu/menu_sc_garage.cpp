@@ -71,6 +71,11 @@ void MenuSc::CarSelectGo_Btn() {
     menu::set_int(engine(), keys::SelCarDB, CarCounter);
     camera_to(Cam_Menu_View);
     show(GaragePanel, false);
+    // The level panel comes next and its back button leads to the main
+    // panel: that panel must find its bottom bar and its own backdrop again.
+    show(Garage, false);
+    show(MenuCars, false);
+    show(MainmenuBottomPanel, true);
     click();
 }
 

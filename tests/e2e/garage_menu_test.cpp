@@ -4,7 +4,9 @@
 //                       engine stage 4 then back to 2, brake and exhaust,
 //                       paint slot 7, rims, plate style and text, suspension
 //                       and camber, then classic level 1 with that car
-//   prompt_car_one.scn  the prompt on car 1 moves the garage and gives nothing
+//   prompt_car_one.scn  the prompt on car 1 moves the garage and gives nothing;
+//                       selecting leads to the levels, and back finds the
+//                       main panel with its bottom bar and backdrop
 //   buy_at_once.scn     up to a car purchase, for the commit check below
 
 #include <gtest/gtest.h>
@@ -55,7 +57,7 @@ TEST(GarageMenu, WhatIsBoughtAndSetUpInTheGarageIsWhatTheLevelCreates) {
     EXPECT_EQ(write_color_hex(plate->PlateText->color), "00269FFF");
 }
 
-TEST(GarageMenu, TheNewCarPromptNeverGivesACarAway) {
+TEST(GarageMenu, ThePromptGivesNothingAwayAndSelectingLeavesTheMenuWhole) {
     Game g;
     EXPECT_TRUE(g.file("prompt_car_one.scn")) << g.out;
 }
