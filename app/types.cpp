@@ -1,5 +1,7 @@
 #include "app/types.hpp"
 
+#include "game/garage/appearance/appearance_types.hpp"
+#include "game/garage/upgrades/upgrade_pages.hpp"
 #include "game/menu/menu_types.hpp"
 #include "game/play/game_manager.hpp"
 #include "game/play/level_script.hpp"
@@ -34,6 +36,8 @@ void register_all_types(Engine& engine) {
     register_change_gear_btn_types(engine.registry());
     register_sensor_script_types(engine.registry());
     register_vehicle_types(engine.registry());
+    register_upgrade_types(engine.registry());
+    register_appearance_types(engine.registry());
     register_menu_types(engine.registry());
 }
 

@@ -10,6 +10,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from garage_menu import parts as garage_parts  # noqa: E402
 from menu_ui import (CARD, CONTENT, DIM, LIGHT, NAVY, ORANGE, WHITE, button, call, image, label, node,  # noqa: E402
                      plain_text, rt, stretch, write_scene)
 
@@ -102,9 +103,12 @@ def menu_panel():
     ])
     modes = node("ModeRow", [rt(pos=(0, 6), size=(1200, 290))], [
         mode_card("ClassicBtn", -450, "Classic Mode", "menu_car",
-                  [call(MENU, "MenuSc", "ModeSelection", "classicmode"), call(MENU, "MenuSc", "Garage_Select_Btn")]),
-        mode_card("ChallengeBtn", -150, "Challenge Mode", "menu_cone", [call(MENU, "MenuSc", "Stuntparkingcheck")], "Locked"),
-        mode_card("SteeringBtn", 150, "Touch Steering Mode", "ui_wheel", [call(MENU, "MenuSc", "SteeringParkingCheck")],
+                  [call(MENU, "MenuSc", "ModeSelection", "classicmode"), call(MENU, "MenuSc", "Garage_Select_Btn"),
+                   call(MENU, "RewardVideoCheck", "UnlockNewCarInformMsg_Click")]),
+        mode_card("ChallengeBtn", -150, "Challenge Mode", "menu_cone", [call(MENU, "MenuSc", "Stuntparkingcheck"),
+                                                                           call(MENU, "RewardVideoCheck", "UnlockNewCarInformMsg_Click")], "Locked"),
+        mode_card("SteeringBtn", 150, "Touch Steering Mode", "ui_wheel", [call(MENU, "MenuSc", "SteeringParkingCheck"),
+                                                                                       call(MENU, "RewardVideoCheck", "UnlockNewCarInformMsg_Click")],
                   "Locked"),
         mode_card("RealParkingBtn", 450, "Real Parking", "menu_grid", [call(MENU, "MenuSc", "RealParkingBtn_Click")],
                   "Coming soon"),
@@ -334,6 +338,8 @@ def menu_scene():
         "LanguageUnSelected": "ui_select_off",
         "LanguageObjj": UI,
     }
+    garage_roots, garage_panels, garage_fields, prompt_fields = garage_parts(UI, MENU, [f"{UI}/Backdrop", f"{UI}/Background"])
+    menu_sc.update(garage_fields)
     for handler, _ in LANGUAGES:
         field = {"English": "EnglishImg", "Chinese": "ChineseImg", "German": "GermanImg", "Spainish": "SpainishImg",
                  "French": "FrenchImg", "Hindi": "HindiImg", "Japenese": "JapeneseImg"}[handler]
@@ -356,7 +362,7 @@ def menu_scene():
         {"type": "PlayservicesChecker"},
         {"type": "RewardVideoCheck", "CashText": f"{UI}/MenuPanel/TopBar/CoinBox/ScoreText",
          "VideoNotAvailbleMSG": f"{UI}/VideoNotAvailbleMSG", "InternetMsg": f"{UI}/InternetMsg",
-         "SocialPanel": f"{UI}/SocialPanel"},
+         "SocialPanel": f"{UI}/SocialPanel", **prompt_fields},
     ])
     music = node("MenuMusic", [{"type": "AudioSource", "clip": "menu_music", "loop": True, "play_on_awake": True,
                                 "volume": 0.5}])
@@ -367,6 +373,7 @@ def menu_scene():
                             {"type": "QualityCheck"}]),
         menu_panel(),
         classic, hard, real,
+        *garage_panels,
         message("StuntParkingMSG", "Finish Classic level 4 to unlock this mode."),
         message("RealParkingMSG", "This mode is coming soon."),
         message("VideoNotAvailbleMSG", "No video right now.\nPlease try again later."),
@@ -379,7 +386,7 @@ def menu_scene():
         quit_panel(),
         loading_panel(),
     ])
-    return [controller, music, canvas([ui])]
+    return [controller, music, *garage_roots, canvas([ui])]
 
 
 def splash_scene():

@@ -1,5 +1,6 @@
 #include "game/menu/menu_sc.hpp"
 
+#include "game/garage/appearance/garage_camera.hpp"
 #include "game/menu/menu_common.hpp"
 #include "game/progress/keys.hpp"
 #include "platform/render/render.hpp"
@@ -72,6 +73,7 @@ void MenuSc::update() {
 }
 
 void MenuSc::late_update() {
+    CarSelectionCheck();
     const bool muted = menu::get_int(engine(), keys::SoundStatus) == 1;
     show(SondOffBtn, muted);
     show(SondONBtn, !muted);
@@ -133,7 +135,11 @@ void MenuSc::RealParkingBtn_Back_Click() {
     click();
 }
 
-void MenuSc::open_garage() { Garage_Select_Btn(); }
+void MenuSc::open_garage() {
+    Garage_Select_Btn();
+    if (GameObject* cam = MainCam.get())
+        if (CameraRot* rot = cam->get_component<CameraRot>()) rot->GarageClick();
+}
 
 void MenuSc::Stuntparkingcheck() {
     Engine& e = engine();
@@ -351,25 +357,6 @@ void MenuSc::QualityCheckSettings() {
         q->set_quality_level(quality_for_memory(menu::device(engine()).memory_mb()));
 }
 
-// --- Garage entry -----------------------------------------------------------
-
-void MenuSc::Garage_Select_Btn() {
-    CarCounter = menu::get_int(engine(), keys::SelCarDB);
-    show(MenuPanel, false);
-    show(MainmenuBottomPanel, false);
-    // The garage is passed on the next timed-call phase, after the mode
-    // button has stored its mode.
-    invoke("GaragePassThrough", 0);
-}
-
-void MenuSc::CarSelectGo_Btn() { menu::set_int(engine(), keys::SelCarDB, CarCounter); }
-
-void MenuSc::GaragePassThrough() {
-    CarSelectGo_Btn();
-    show(MainmenuBottomPanel, true);
-    ModeSelected();
-}
-
 void QualityLevelLabel::on_enable() {
     // Level 1 is the one with shadows.
     const QualitySettings* q = engine().service<QualitySettings>();
@@ -462,12 +449,10 @@ void MenuSc::describe(Describe<MenuSc>& d) {
         .method("Language_French", &MenuSc::Language_French)
         .method("Language_Hindi", &MenuSc::Language_Hindi)
         .method("Language_Japenese", &MenuSc::Language_Japenese)
-        .method("Garage_Select_Btn", &MenuSc::Garage_Select_Btn)
-        .method("CarSelectGo_Btn", &MenuSc::CarSelectGo_Btn)
-        .method("GaragePassThrough", &MenuSc::GaragePassThrough)
         .method("ControlsSelection", &MenuSc::ControlsSelection)
         .method("LanguageSelection", &MenuSc::LanguageSelection)
         .method("QualityCheckSettings", &MenuSc::QualityCheckSettings);
+    describe_garage(d);
 }
 
 }  // namespace ts

@@ -12,6 +12,8 @@
 
 namespace ts {
 
+class SuspensionCustomization;
+
 // "LanguageSet" for the device language on the first start; Hindi is never
 // picked on its own.
 int language_for_device(const std::string& device_language);
@@ -117,11 +119,32 @@ public:
     void Language_Hindi();
     void Language_Japenese();
 
-    // Garage entry and confirmation. Until the garage's own screens are in,
-    // opening it goes straight on with the selected car.
+    // The garage: the car it shows, browsing, buying and selecting.
+    Ref<GameObject> Car1, Car2, Car3, Car4, Car5, Car6, Car7, Car8, Car9, Car10;
+    Ref<GameObject> Garage;
+    Ref<GameObject> MenuCars;
+    Ref<GameObject> GaragePanel;
+    Ref<GameObject> CarLeftBtn, CarRightBtn;
+    Ref<GameObject> CarSelectBtn;
+    Ref<GameObject> CarUpgradesBtn;
+    Ref<GameObject> CarBuyBtn;
+    Ref<Text> CarPriceText;
+    Ref<GameObject> PriceTextObj;
+    Ref<GameObject> NotEnoughCash;
+    Ref<Text> CarOwnedText;
+    Ref<GameObject> MainCam;
+    Ref<GameObject> Cam_Menu_View, Cam_Garage_View;
+    Ref<SuspensionCustomization> suspensioncustom;
+
     void Garage_Select_Btn();
+    void RightClick_Btn();
+    void LeftClick_Btn();
+    void CarBuyBtn_Click();
     void CarSelectGo_Btn();
-    void GaragePassThrough();
+    void Garage_Next_Btn();
+    void Garage_Back_Btn();
+    void CarSelectionCheck();
+    void CheckOwnedCars();
 
     // Internal operations.
     void ControlsSelection();
@@ -136,6 +159,9 @@ private:
     void click_if_sound_status_true();
     void set_language(int n);
     void open_garage();
+    void camera_to(const Ref<GameObject>& pose);
+    Ref<GameObject>* car_model(int car);
+    static void describe_garage(Describe<MenuSc>& d);
     static void next_page(int& page, std::vector<Ref<GameObject>>& pages, const Ref<GameObject>& right,
                           const Ref<GameObject>& left);
     static void previous_page(int& page, std::vector<Ref<GameObject>>& pages, const Ref<GameObject>& right,

@@ -1,5 +1,6 @@
 #include "game/services/reward_video_check.hpp"
 
+#include "game/garage/upgrades/garage_common.hpp"
 #include "game/services/services_common.hpp"
 
 namespace ts {
@@ -22,11 +23,34 @@ void RewardVideoCheck::SocialBtn_Back_Click() {
     if (GameObject* p = SocialPanel.get()) p->set_active(false);
 }
 
+void RewardVideoCheck::UnlockNewCarInformMsg_Click() {
+    garage::show(NewCarUnlockMSG, garage::first_affordable_car(engine()) != -1);
+}
+
+void RewardVideoCheck::UnlockNewCarInformMsg_Cross_Click() { garage::show(NewCarUnlockMSG, false); }
+
+void RewardVideoCheck::UnlockNewCarInformMsg_ClickBtn() {
+    const int car = garage::first_affordable_car(engine());
+    if (car != -1)
+        if (GameObject* menu = MenuScriptScript.get())
+            for (const auto& c : menu->components()) {
+                const TypeInfo* t = c->type_info();
+                const FieldInfo* f = t ? t->find_field("CarCounter") : nullptr;
+                if (f && f->from_text && f->from_text(*c, std::to_string(car))) break;
+            }
+    garage::show(NewCarUnlockMSG, false);
+}
+
 void RewardVideoCheck::describe(Describe<RewardVideoCheck>& d) {
     d.field("CashText", &RewardVideoCheck::CashText)
         .field("VideoNotAvailbleMSG", &RewardVideoCheck::VideoNotAvailbleMSG)
         .field("InternetMsg", &RewardVideoCheck::InternetMsg)
         .field("SocialPanel", &RewardVideoCheck::SocialPanel)
+        .field("NewCarUnlockMSG", &RewardVideoCheck::NewCarUnlockMSG)
+        .field("MenuScriptScript", &RewardVideoCheck::MenuScriptScript)
+        .method("UnlockNewCarInformMsg_Click", &RewardVideoCheck::UnlockNewCarInformMsg_Click)
+        .method("UnlockNewCarInformMsg_Cross_Click", &RewardVideoCheck::UnlockNewCarInformMsg_Cross_Click)
+        .method("UnlockNewCarInformMsg_ClickBtn", &RewardVideoCheck::UnlockNewCarInformMsg_ClickBtn)
         .method("RewardedAdShow", &RewardVideoCheck::RewardedAdShow)
         .method("SocialBtn_Click", &RewardVideoCheck::SocialBtn_Click)
         .method("SocialBtn_Back_Click", &RewardVideoCheck::SocialBtn_Back_Click);

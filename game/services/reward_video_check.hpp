@@ -16,6 +16,9 @@ public:
     Ref<GameObject> InternetMsg;
     Ref<AdsCallerManager> AdsCallerManagerScriptt;  // found when the component starts
     Ref<GameObject> SocialPanel;                     // the menu's panel of social buttons
+    // The new-car prompt.
+    Ref<GameObject> NewCarUnlockMSG;
+    Ref<GameObject> MenuScriptScript;  // the menu controller; its published CarCounter is moved
 
     void start() override;
 
@@ -23,6 +26,10 @@ public:
     void RewardedAdShow();
     void SocialBtn_Click();
     void SocialBtn_Back_Click();
+    void UnlockNewCarInformMsg_Click();
+    void UnlockNewCarInformMsg_Cross_Click();
+    // Moves the garage to the first car the coins now buy; never gives a car away.
+    void UnlockNewCarInformMsg_ClickBtn();
 
     static void describe(Describe<RewardVideoCheck>& d);
 };

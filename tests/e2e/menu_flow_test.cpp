@@ -42,7 +42,8 @@ TEST(MenuFlowTest, ClassicLevelThreeParkedThenNextThenMenuShowsTheBalanceAndLeve
     EXPECT_TRUE(g.run("click " + levels + "Level4/Btn\n")) << g.out;
     test::MenuGame locked;
     ASSERT_TRUE(locked.run("start 1\nframes 2\nclick /Canvas/UI/PrivacyDialog/Card/AcceptBtn\n"
-                           "click /Canvas/UI/MenuPanel/ModeRow/ClassicBtn\nframes 2\n")) << locked.out;
+                           "click /Canvas/UI/MenuPanel/ModeRow/ClassicBtn\nframes 2\n"
+                           "click /Canvas/UI/GaragePanel/CarSelectBtn\nframes 2\n")) << locked.out;
     EXPECT_FALSE(locked.run("click " + levels + "Level2/Btn\n"));
     EXPECT_NE(locked.out.find("Level2/Lock"), std::string::npos) << locked.out;
 }

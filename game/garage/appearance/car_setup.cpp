@@ -1,0 +1,108 @@
+#include "game/garage/appearance/car_setup.hpp"
+
+#include "game/garage/upgrades/garage_common.hpp"
+#include "game/progress/colors.hpp"
+#include "game/progress/keys.hpp"
+
+namespace ts {
+
+namespace setup {
+
+std::optional<float> brake_torque(int stage) {
+    if (!keys::stage_index.contains(stage)) return std::nullopt;
+    return 20000.0f + 5000.0f * static_cast<float>(stage);
+}
+
+std::optional<float> engine_torque_banded(int stage) {
+    if (!keys::stage_index.contains(stage)) return std::nullopt;
+    if (stage <= 3) return 1000.0f;
+    if (stage <= 5) return 1100.0f;
+    return 1200.0f;
+}
+
+std::optional<float> engine_torque_fine(int stage) {
+    if (!keys::stage_index.contains(stage)) return std::nullopt;
+    return 1000.0f + 100.0f * static_cast<float>(stage);
+}
+
+std::optional<float> max_speed(int exhaust_stage, bool touch_steering) {
+    if (!keys::stage_index.contains(exhaust_stage)) return std::nullopt;
+    return touch_steering ? 70.0f : 60.0f;
+}
+
+}  // namespace setup
+
+namespace {
+
+bool saved(Engine& e, const std::string& key) {
+    const PrefStore* p = garage::prefs(e);
+    return p && p->has_key(key);
+}
+
+void paint_slot(MeshRenderer* r, int slot, const Color& c) {
+    if (!r) return;
+    if (Material* m = r->material(slot)) m->color = c;
+}
+
+}  // namespace
+
+void CarSetupApplier::apply_common(std::optional<float> (*engine_table)(int)) {
+    Engine& e = engine();
+    if (!CarController.get()) CarController = e.find_object_of_type<VehicleController>();
+    VehicleController* vc = CarController.get();
+
+    const int c = garage::get_int(e, keys::SelCarDB);
+    if (keys::car_index.contains(c)) {
+        // Until the paint screen has recorded the factory colours there is no
+        // key at all: the car keeps its own colours rather than turning
+        // invisible black. A stored text that does not parse still does.
+        if (saved(e, keys::DClrCar(c))) GetColorrr = read_color_hex(garage::get_string(e, keys::DClrCar(c)));
+        if (saved(e, keys::DrimClr(c))) read_rim_color(c);
+    }
+
+    MeshRenderer* body = game_object().get_component<MeshRenderer>();
+    paint_slot(body, MatNumber, GetColorrr);
+    mats = body ? body->instanced_materials() : std::vector<Material*>{};
+    apply_rims();
+
+    // Applied whatever the car index: an unknown car reads absent keys as 0.
+    set_front_suspension_distance(vc, garage::get_float(e, keys::FSCar(c)));
+    set_rear_suspension_distance(vc, garage::get_float(e, keys::RSCar(c)));
+    const float camber = garage::get_float(e, keys::SCCar(c));
+    set_front_camber(vc, camber);
+    set_rear_camber(vc, camber);
+
+    if (!vc) return;
+    if (auto v = setup::brake_torque(garage::get_int(e, keys::CrntCar(keys::UpgradeKind::Brake, c))))
+        vc->brake_torque = *v;
+    if (auto v = engine_table(garage::get_int(e, keys::CrntCar(keys::UpgradeKind::Engine, c))))
+        vc->max_engine_torque = *v;
+    const bool touch = garage::get_string(e, keys::levelmode) == modes::SteeringParking;
+    if (auto v = setup::max_speed(garage::get_int(e, keys::CrntCar(keys::UpgradeKind::Exhaust, c)), touch))
+        vc->max_speed = *v;
+}
+
+void GetSetCarColor::read_rim_color(int car) { tirecolor = read_color_hex(garage::get_string(engine(), keys::DrimClr(car))); }
+
+void GetSetCarColor::apply_rims() {
+    std::vector<Material*>* lists[] = {&tiremat0, &tiremat1, &tiremat2, &tiremat3};
+    for (size_t i = 0; i < 4; ++i) {
+        MeshRenderer* r = i < Rim.size() ? Rim[i].get() : nullptr;
+        paint_slot(r, tirematnumbr, tirecolor);
+        *lists[i] = r ? r->instanced_materials() : std::vector<Material*>{};
+    }
+}
+
+void GetSetCarColor::describe(Describe<GetSetCarColor>& d) {
+    describe_common(d);
+    d.field("Rim", &GetSetCarColor::Rim)
+        .field("tirematnumbr", &GetSetCarColor::tirematnumbr)
+        .field("tirecolor", &GetSetCarColor::tirecolor);
+}
+
+void register_car_setup_types(Registry& registry) {
+    registry.add<GetSetCarColor>("GetSetCarColor");
+    registry.add<GetSetTireColor>("GetSetTireColor");
+}
+
+}  // namespace ts

@@ -1,0 +1,75 @@
+#pragma once
+// The car set-up applier: when a drivable car is enabled it puts the selected
+// car's saved paint (and, in one variant, rim colour), suspension, camber and
+// upgrade stats on it, in one pass. It sits on the car's body object, next to
+// the renderer whose material it paints.
+
+#include <optional>
+#include <vector>
+
+#include "platform/engine/engine.hpp"
+#include "platform/render/render.hpp"
+#include "platform/vehicle/vehicle_controller.hpp"
+
+namespace ts {
+
+namespace setup {
+// Stage index 0..11 to the stat; nothing for any other index (the
+// controller keeps what it has).
+std::optional<float> brake_torque(int stage);
+std::optional<float> engine_torque_banded(int stage);  // GetSetCarColor
+std::optional<float> engine_torque_fine(int stage);    // GetSetTireColor
+// Any installed exhaust stage sets the top speed by level mode.
+std::optional<float> max_speed(int exhaust_stage, bool touch_steering);
+}  // namespace setup
+
+// What both variants share: paint, suspension, camber and the three stats.
+class CarSetupApplier : public Behaviour {
+public:
+    int MatNumber = 0;
+    Color GetColorrr = Color::white();
+    Ref<VehicleController> CarController;  // looked up in the scene when empty
+    std::vector<Material*> mats;           // runtime: the body's materials after the pass
+
+    void on_enable() override { apply(); }
+
+protected:
+    template <class T>
+    static void describe_common(Describe<T>& d) {
+        d.field("MatNumber", &T::MatNumber).field("GetColorrr", &T::GetColorrr).field("CarController", &T::CarController);
+    }
+    // The pass; the variant adds its rims and its engine-torque table.
+    void apply_common(std::optional<float> (*engine_table)(int));
+    virtual void apply() = 0;
+    virtual void read_rim_color(int /*car*/) {}
+    virtual void apply_rims() {}
+};
+
+// Paint only, with the finer engine-torque table.
+class GetSetTireColor : public CarSetupApplier {
+public:
+    static void describe(Describe<GetSetTireColor>& d) { describe_common(d); }
+
+protected:
+    void apply() override { apply_common(&setup::engine_torque_fine); }
+};
+
+// Paint and rim colour, with the banded engine-torque table.
+class GetSetCarColor : public CarSetupApplier {
+public:
+    std::vector<Ref<MeshRenderer>> Rim;  // the four wheel renderers
+    int tirematnumbr = 0;
+    Color tirecolor = Color::white();
+    std::vector<Material*> tiremat0, tiremat1, tiremat2, tiremat3;  // runtime
+
+    static void describe(Describe<GetSetCarColor>& d);
+
+protected:
+    void apply() override { apply_common(&setup::engine_torque_banded); }
+    void read_rim_color(int car) override;
+    void apply_rims() override;
+};
+
+void register_car_setup_types(Registry& registry);
+
+}  // namespace ts

@@ -1,0 +1,250 @@
+#include "game/garage/appearance/suspension.hpp"
+
+#include "game/garage/upgrades/garage_common.hpp"
+#include "game/progress/keys.hpp"
+#include "platform/physics/rigidbody.hpp"
+
+namespace ts {
+
+namespace suspension {
+std::string distance_text(float v) { return garage::fixed(static_cast<double>(v) * 100, 1) + "%"; }
+std::string camber_text(float v) { return garage::fixed(static_cast<double>(v) * 10, 1) + "%"; }
+}  // namespace suspension
+
+namespace {
+float slider_value(const Ref<Slider>& s) { return s.get() ? s.get()->value : 0.0f; }
+}  // namespace
+
+VehicleController* SuspensionCustomization::controller(int car) const {
+    if (!keys::car_index.contains(car) || car >= static_cast<int>(GarageCarControllers.size())) return nullptr;
+    return GarageCarControllers[static_cast<size_t>(car)].get();
+}
+
+void SuspensionCustomization::start() {
+    Engine& e = engine();
+    if (garage::get_int(e, keys::FirstSusDB) == 0) {
+        for (int c = 0; c < 10; ++c) {
+            garage::set_float(e, keys::FSCar(c), suspension::first_run_distance);
+            garage::set_float(e, keys::RSCar(c), suspension::first_run_distance);
+            garage::set_float(e, keys::SCCar(c), suspension::first_run_camber);
+        }
+        garage::set_int(e, keys::FirstSusDB, 1);
+    }
+    invoke("SetDefaultSus", 0.5f);
+}
+
+void SuspensionCustomization::update() {
+    if (CamberChangeBool) {
+        garage::set_text(Cambertext, suspension::camber_text(slider_value(Camberslider)));
+    } else if (ClickBool) {
+        if (SusCounter != 0)
+            garage::set_text(Reartext, suspension::distance_text(slider_value(Rearslider)));
+        else
+            garage::set_text(Fronttext, suspension::distance_text(slider_value(Frontslider)));
+    }
+}
+
+void SuspensionCustomization::late_update() {
+    if (!ClickBool || (SusCounter != 0 && SusCounter != 1)) return;
+    const bool front = SusCounter == 0;
+    if (Image* i = FrontSusBtn.get()) i->sprite = front ? Selected_Spr : UN_Selected_Spr;
+    if (Image* i = RearSusBtn.get()) i->sprite = front ? UN_Selected_Spr : Selected_Spr;
+    garage::show(FrontSusUI, front);
+    garage::show(RearSusUI, !front);
+}
+
+void SuspensionCustomization::Sus_Btn_Click() {
+    SuspensionViewBool = true;
+    ClickBool = true;
+}
+
+void SuspensionCustomization::SetFrontSuspensionDistancesBySlider(Slider* slider) {
+    const float v = slider ? slider->value : slider_value(Frontslider);
+    set_front_suspension_distance(controller(garage::shown_car(MenuScScript)), v);
+    garage::show(suspensionbuyBtn, true);
+    garage::show(NxtBtn, false);
+}
+
+void SuspensionCustomization::SetRearSuspensionDistancesBySlider(Slider* slider) {
+    const float v = slider ? slider->value : slider_value(Rearslider);
+    set_rear_suspension_distance(controller(garage::shown_car(MenuScScript)), v);
+    garage::show(suspensionbuyBtn, true);
+    garage::show(NxtBtn, false);
+}
+
+void SuspensionCustomization::SetCambersBySlider(Slider* slider) {
+    const float v = slider ? slider->value : slider_value(Camberslider);
+    VehicleController* vc = controller(garage::shown_car(MenuScScript));
+    set_front_camber(vc, v);
+    set_rear_camber(vc, v);
+    garage::show(camberbuyBtn, true);
+    garage::show(Chamber_NxtBtn, false);
+}
+
+void SuspensionCustomization::SetDefaultSus() {
+    Engine& e = engine();
+    const int c = garage::shown_car(MenuScScript);
+    if (keys::car_index.contains(c)) {
+        const float front = garage::get_float(e, keys::FSCar(c));
+        const float rear = garage::get_float(e, keys::RSCar(c));
+        const float camber = garage::get_float(e, keys::SCCar(c));
+        // A slider that changes runs its change handler, which previews on the car.
+        if (Slider* s = Frontslider.get()) s->set_value(front);
+        if (Slider* s = Rearslider.get()) s->set_value(rear);
+        if (Slider* s = Camberslider.get()) s->set_value(camber);
+        // A slider already at the stored value runs nothing, and the car just
+        // shown may still stand on another car's preview: put the stored
+        // values on it in any case.
+        VehicleController* vc = controller(c);
+        set_front_suspension_distance(vc, front);
+        set_rear_suspension_distance(vc, rear);
+        set_front_camber(vc, camber);
+        set_rear_camber(vc, camber);
+    }
+    // Each garage car is set down just above its stand, so it settles on its
+    // new springs instead of hanging where the old ones held it.
+    for (const auto& ref : GarageCarControllers) {
+        VehicleController* vc = ref.get();
+        if (!vc) continue;
+        Transform& t = vc->transform();
+        const Vec3 p = t.local_position();
+        t.set_local_position(Vec3(p.x, 0.01f, p.z));
+        if (Rigidbody* rb = vc->rigidbody()) {
+            rb->set_velocity(Vec3(0, 0, 0));
+            rb->set_angular_velocity(Vec3(0, 0, 0));
+            rb->wake_up();
+        }
+    }
+    garage::show(camberbuyBtn, false);
+    garage::show(suspensionbuyBtn, false);
+    garage::show(NxtBtn, true);
+    garage::show(Chamber_NxtBtn, true);
+}
+
+void SuspensionCustomization::Buy_SuspensionBtn_Click() {
+    Engine& e = engine();
+    const int c = garage::shown_car(MenuScScript);
+    if (CamberChangeBool) {
+        if (!garage::enough(e, garage::appearance_price)) {
+            garage::show(Camber_NotEnoughCoinsMsg, true);
+            return;
+        }
+        if (keys::car_index.contains(c)) garage::set_float(e, keys::SCCar(c), slider_value(Camberslider));
+        garage::take(e, garage::appearance_price, ScoreText);
+        SetDefaultSus();
+        garage::show(Camber_NoticeMsg, false);
+        garage::show(CustomBtnsPanel, true);
+        garage::show(CamberPanel, false);
+        CamberChangeBool = false;
+        return;
+    }
+    if (!garage::enough(e, garage::appearance_price)) {
+        garage::show(NotEnoughCoinsMsg, true);
+        return;
+    }
+    if (keys::car_index.contains(c)) {
+        garage::set_float(e, keys::FSCar(c), slider_value(Frontslider));
+        garage::set_float(e, keys::RSCar(c), slider_value(Rearslider));
+    }
+    garage::take(e, garage::appearance_price, ScoreText);
+    SetDefaultSus();
+    garage::show(NoticeMsg, false);
+    garage::show(SuspensionPanel, false);
+    garage::show(CustomBtnsPanel, true);
+    ClickBool = false;
+    ValueChangeBool = false;
+}
+
+void SuspensionCustomization::NO_Btn_Click() {
+    SetDefaultSus();
+    garage::show(NoticeMsg, false);
+    garage::show(SuspensionPanel, false);
+    garage::show(CustomBtnsPanel, true);
+    ClickBool = false;
+    ValueChangeBool = false;
+}
+
+void SuspensionCustomization::SusBack_Btn_Click() {
+    SuspensionViewBool = false;
+    if (ValueChangeBool) {
+        garage::show(NoticeMsg, true);
+        return;
+    }
+    NO_Btn_Click();
+}
+
+void SuspensionCustomization::CamberChange_Btn_Click() {
+    SetDefaultSus();
+    CamberChangeBool = true;
+}
+
+void SuspensionCustomization::CamberChange_BackBtn_Click() {
+    camberViewBool = false;
+    CAMBER_NO_Btn_Click();
+}
+
+void SuspensionCustomization::CAMBER_NO_Btn_Click() {
+    SetDefaultSus();
+    garage::show(Camber_NoticeMsg, false);
+    garage::show(CustomBtnsPanel, true);
+    garage::show(CamberPanel, false);
+    CamberChangeBool = false;
+    garage::show(camberbuyBtn, false);
+}
+
+void SuspensionCustomization::describe(Describe<SuspensionCustomization>& d) {
+    d.field("MenuScScript", &SuspensionCustomization::MenuScScript)
+        .field("GarageCarControllers", &SuspensionCustomization::GarageCarControllers)
+        .field("Frontslider", &SuspensionCustomization::Frontslider)
+        .field("Rearslider", &SuspensionCustomization::Rearslider)
+        .field("Camberslider", &SuspensionCustomization::Camberslider)
+        .field("Fronttext", &SuspensionCustomization::Fronttext)
+        .field("Reartext", &SuspensionCustomization::Reartext)
+        .field("Cambertext", &SuspensionCustomization::Cambertext)
+        .field("SusCounter", &SuspensionCustomization::SusCounter)
+        .field("FrontSusBtn", &SuspensionCustomization::FrontSusBtn)
+        .field("RearSusBtn", &SuspensionCustomization::RearSusBtn)
+        .field("Selected_Spr", &SuspensionCustomization::Selected_Spr)
+        .field("UN_Selected_Spr", &SuspensionCustomization::UN_Selected_Spr)
+        .field("FrontSusUI", &SuspensionCustomization::FrontSusUI)
+        .field("RearSusUI", &SuspensionCustomization::RearSusUI)
+        .field("SuspensionPanel", &SuspensionCustomization::SuspensionPanel)
+        .field("CamberPanel", &SuspensionCustomization::CamberPanel)
+        .field("CustomBtnsPanel", &SuspensionCustomization::CustomBtnsPanel)
+        .field("suspensionbuyBtn", &SuspensionCustomization::suspensionbuyBtn)
+        .field("NxtBtn", &SuspensionCustomization::NxtBtn)
+        .field("camberbuyBtn", &SuspensionCustomization::camberbuyBtn)
+        .field("Chamber_NxtBtn", &SuspensionCustomization::Chamber_NxtBtn)
+        .field("NotEnoughCoinsMsg", &SuspensionCustomization::NotEnoughCoinsMsg)
+        .field("Camber_NotEnoughCoinsMsg", &SuspensionCustomization::Camber_NotEnoughCoinsMsg)
+        .field("NoticeMsg", &SuspensionCustomization::NoticeMsg)
+        .field("Camber_NoticeMsg", &SuspensionCustomization::Camber_NoticeMsg)
+        .field("ScoreText", &SuspensionCustomization::ScoreText)
+        .field("ClickBool", &SuspensionCustomization::ClickBool)
+        .field("ValueChangeBool", &SuspensionCustomization::ValueChangeBool)
+        .field("CamberChangeBool", &SuspensionCustomization::CamberChangeBool)
+        .field("SuspensionViewBool", &SuspensionCustomization::SuspensionViewBool)
+        .field("camberViewBool", &SuspensionCustomization::camberViewBool)
+        .method("Sus_Btn_Click", &SuspensionCustomization::Sus_Btn_Click)
+        .method("FrontSusBtn_Click", &SuspensionCustomization::FrontSusBtn_Click)
+        .method("RearSusBtn_Click", &SuspensionCustomization::RearSusBtn_Click)
+        .method("SetFrontSuspensionDistancesBySlider", &SuspensionCustomization::SetFrontSuspensionDistancesBySlider)
+        .method("SetRearSuspensionDistancesBySlider", &SuspensionCustomization::SetRearSuspensionDistancesBySlider)
+        .method("Buy_SuspensionBtn_Click", &SuspensionCustomization::Buy_SuspensionBtn_Click)
+        .method("NO_Btn_Click", &SuspensionCustomization::NO_Btn_Click)
+        .method("SusBack_Btn_Click", &SuspensionCustomization::SusBack_Btn_Click)
+        .method("CamberView", &SuspensionCustomization::CamberView)
+        .method("CamberChange_Btn_Click", &SuspensionCustomization::CamberChange_Btn_Click)
+        .method("SetCambersBySlider", &SuspensionCustomization::SetCambersBySlider)
+        .method("CamberChange_BackBtn_Click", &SuspensionCustomization::CamberChange_BackBtn_Click)
+        .method("CAMBER_NO_Btn_Click", &SuspensionCustomization::CAMBER_NO_Btn_Click)
+        .method("rimcolorview", &SuspensionCustomization::rimcolorview)
+        .method("rimcolorbk", &SuspensionCustomization::rimcolorbk)
+        .method("SetDefaultSus", &SuspensionCustomization::SetDefaultSus);
+}
+
+void register_suspension_types(Registry& registry) {
+    registry.add<SuspensionCustomization>("SuspensionCustomization");
+}
+
+}  // namespace ts

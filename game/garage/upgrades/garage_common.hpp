@@ -1,0 +1,62 @@
+#pragma once
+// What every garage screen needs: the car the garage shows, the coins, and
+// showing objects that may be missing.
+
+#include <string>
+#include <string_view>
+
+#include "platform/engine/engine.hpp"
+#include "platform/prefs/pref_store.hpp"
+#include "platform/ui/ui.hpp"
+
+namespace ts::garage {
+
+// The ten cars: car index 0 is always owned and free; 1..9 cost coins.
+int car_price(int car);              // 0 for car 0 and any index outside 1..9
+std::string car_price_text(int car);  // "5000" .. "160000"; "" for car 0
+bool car_owned(Engine& e, int car);
+int owned_car_count(Engine& e);       // car 0 and every owned car of 1..9
+// The first car, in the order 1..9, that is not owned and costs at most the
+// coins; -1 when there is none.
+int first_affordable_car(Engine& e);
+
+// Every appearance item and the per-purchase price of the suspension screen.
+inline constexpr int appearance_price = 500;
+
+// The garage's current car: the "CarCounter" that the menu controller on
+// `menu` publishes. The screens reach it by that published name, so the
+// menu and the garage need not know each other's classes. -1 without a
+// menu object or without the field, which every step treats as "no car".
+int shown_car(const Ref<GameObject>& menu);
+
+// The store, or null in a bare engine.
+PrefStore* prefs(Engine& e);
+int get_int(Engine& e, std::string_view key);
+float get_float(Engine& e, std::string_view key);
+std::string get_string(Engine& e, std::string_view key);
+void set_int(Engine& e, std::string_view key, int v);
+void set_float(Engine& e, std::string_view key, float v);
+void set_string(Engine& e, std::string_view key, std::string_view v);
+
+int coins(Engine& e);
+// Exactly the price is enough.
+bool enough(Engine& e, int price);
+// Writes the balance less `price` and shows it. Purchases call it after they
+// wrote what was bought: both land in the same frame's commit.
+void take(Engine& e, int price, const Ref<Text>& balance);
+
+inline void show(const Ref<GameObject>& o, bool on) {
+    if (GameObject* g = o.get()) g->set_active(on);
+}
+inline void set_text(const Ref<Text>& t, const std::string& s) {
+    if (Text* text = t.get()) text->text = s;
+}
+inline void set_fill(const Ref<Image>& img, float f) {
+    if (Image* i = img.get()) i->set_fill_amount(f);
+}
+inline float fill_of(const Ref<Image>& img) { return img.get() ? img.get()->fill_amount : 0.0f; }
+
+// Fixed-point text with `decimals` places, as the screens show values.
+std::string fixed(double v, int decimals);
+
+}  // namespace ts::garage

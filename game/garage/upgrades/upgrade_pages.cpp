@@ -1,0 +1,327 @@
+#include "game/garage/upgrades/upgrade_pages.hpp"
+
+#include <cmath>
+
+#include "game/garage/upgrades/garage_common.hpp"
+
+namespace ts {
+
+namespace upgrades {
+
+namespace {
+// Single-precision on purpose: the bars and the store hold floats.
+constexpr float stage_values[stage_count] = {0.10f, 0.10f, 0.15f, 0.20f, 0.25f, 0.30f,
+                                             0.35f, 0.40f, 0.42f, 0.44f, 0.46f, 0.48f};
+}  // namespace
+
+float stage_value(int k) { return keys::stage_index.contains(k) ? stage_values[k] : 0.0f; }
+
+float bar_value(int k) {
+    if (!keys::stage_index.contains(k)) return 0.0f;
+    return k == 0 ? stage_values[0] : 2 * stage_values[k];
+}
+
+int stage_price(int k) { return keys::stage_index.contains(k) ? 500 * k : 0; }
+
+std::string price_text(int k) { return k >= 1 && k < stage_count ? std::to_string(stage_price(k)) : std::string(); }
+
+std::string value_text(keys::UpgradeKind kind, float fill) {
+    switch (kind) {
+        case keys::UpgradeKind::Engine:
+        case keys::UpgradeKind::Brake:
+            return garage::fixed(static_cast<double>(fill * 10), 2);
+        case keys::UpgradeKind::Exhaust:
+            return garage::fixed(static_cast<double>(fill * 1000), 2) + "mph";
+        case keys::UpgradeKind::AirIntake:
+            // Rounded to the nearest whole number, halves away from zero.
+            return std::to_string(static_cast<long>(std::lround(fill * 10))) + "mph";
+    }
+    return {};
+}
+
+}  // namespace upgrades
+
+namespace {
+constexpr Color pure_red{1, 0, 0, 1};
+constexpr Color pure_green{0, 1, 0, 1};
+}  // namespace
+
+template <class Self>
+int UpgradePage<Self>::car() {
+    return garage::shown_car(MenuScScript);
+}
+
+template <class Self>
+float UpgradePage<Self>::installed_value(int c) {
+    return garage::get_float(engine(), keys::DbCar(Self::kind, c));
+}
+
+template <class Self>
+int UpgradePage<Self>::installed_index(int c) {
+    return garage::get_int(engine(), keys::CrntCar(Self::kind, c));
+}
+
+template <class Self>
+bool UpgradePage<Self>::owned(int c, int k) {
+    return garage::get_int(engine(), keys::DbCarNo(Self::kind, c, k)) == 1;
+}
+
+template <class Self>
+void UpgradePage<Self>::show_markers(int installed) {
+    for (auto& m : Installed) garage::show(m, false);
+    // A damaged store may hold any index; only a real stage has a marker.
+    if (installed >= 0 && installed < static_cast<int>(Installed.size()) && keys::stage_index.contains(installed))
+        garage::show(Installed[static_cast<size_t>(installed)], true);
+}
+
+template <class Self>
+void UpgradePage<Self>::difference(bool up, float v) {
+    if (Text* t = AccelerationUpgradeText.get()) {
+        t->color = up ? pure_green : pure_red;
+        t->text = std::string(up ? "(+ " : "(- ") + garage::fixed(static_cast<double>(v), 2) + ")";
+    }
+}
+
+template <class Self>
+void UpgradePage<Self>::update() {
+    if (!AccelerationText.get()) return;
+    garage::set_text(AccelerationText, upgrades::value_text(Self::kind, garage::fill_of(AccelerationBar)));
+}
+
+template <class Self>
+void UpgradePage<Self>::open_page() {
+    refresh();
+    const int c = car();
+    if (!keys::car_index.contains(c)) return;
+    const int installed = installed_index(c);
+    show_markers(installed);
+    if (keys::stage_index.contains(installed)) select_stage(installed + 1);
+}
+
+template <class Self>
+void UpgradePage<Self>::refresh() {
+    const int c = car();
+    if (!keys::car_index.contains(c)) return;
+    garage::set_fill(AccelerationBar, garage::get_float(engine(), keys::DbCarNom(Self::kind, c, counter())));
+    garage::set_fill(AccelerationDowngradeBar, installed_value(c));
+}
+
+template <class Self>
+void UpgradePage<Self>::select_stage(int n) {
+    const int c = car();
+    if (!keys::car_index.contains(c) || n < 1 || n > upgrades::stage_count) return;
+    const int k = n - 1;
+    const float cur = installed_value(c);
+    const int installed = installed_index(c);
+    if (k == 0) {
+        const float v = upgrade_val() = upgrades::stage_value(0);
+        counter() = 0;
+        garage::set_fill(AccelerationUpgradeBar, 0);
+        if (cur > 2 * v) {
+            difference(false, v);
+        } else {
+            garage::set_text(AccelerationUpgradeText, "");
+        }
+        garage::set_fill(AccelerationBar, upgrades::bar_value(0));
+        garage::set_fill(AccelerationDowngradeBar, cur);
+        const bool here = installed == 0;
+        if (here) garage::set_text(AccelerationUpgradeText, "");
+        garage::show(InstalledBtn, !here);
+        garage::show(AlReady_InstalledBtn, here);
+        garage::show(PurchaseBtn, false);
+        return;
+    }
+    counter() = k;
+    const float v = upgrade_val() = upgrades::stage_value(k);
+    const float b = 2 * v;
+    if (owned(c, k)) {
+        if (cur > b) {
+            difference(false, v);
+            garage::set_fill(AccelerationUpgradeBar, 0);
+            garage::set_fill(AccelerationBar, garage::get_float(engine(), keys::DbCarNom(Self::kind, c, k)));
+            garage::set_fill(AccelerationDowngradeBar, cur);
+        } else {
+            difference(true, v);
+            garage::set_fill(AccelerationUpgradeBar, b);
+            garage::set_fill(AccelerationDowngradeBar, cur);
+            garage::set_fill(AccelerationBar, cur);
+        }
+        const bool here = installed == k;
+        if (here) garage::set_text(AccelerationUpgradeText, "");
+        garage::show(InstalledBtn, !here);
+        garage::show(AlReady_InstalledBtn, here);
+        garage::show(PurchaseBtn, false);
+        return;
+    }
+    if (cur > b) {
+        garage::set_fill(AccelerationBar, b);
+        garage::set_fill(AccelerationUpgradeBar, b);
+        difference(false, v);
+    } else {
+        garage::set_fill(AccelerationUpgradeBar, b);
+        difference(true, v);
+    }
+    if (installed != k) {
+        garage::set_text(self().*Self::price_field, upgrades::price_text(k));
+        garage::show(InstalledBtn, false);
+        garage::show(AlReady_InstalledBtn, false);
+        garage::show(PurchaseBtn, true);
+    } else {
+        garage::show(InstalledBtn, true);
+        garage::show(AlReady_InstalledBtn, false);
+        garage::show(PurchaseBtn, false);
+    }
+}
+
+template <class Self>
+void UpgradePage<Self>::write_stage(int c, int k, float b) {
+    Engine& e = engine();
+    garage::set_fill(AccelerationUpgradeBar, 0);
+    garage::set_fill(AccelerationBar, b);
+    garage::set_float(e, keys::DbCarNom(Self::kind, c, k), b);
+    garage::set_float(e, keys::DbCar(Self::kind, c), b);
+    garage::set_int(e, keys::DbCarNo(Self::kind, c, k), 1);
+    garage::set_int(e, keys::CrntCar(Self::kind, c), k);
+}
+
+template <class Self>
+void UpgradePage<Self>::buy() {
+    const int c = car();
+    const int k = counter();
+    if (!keys::car_index.contains(c) || k < 1 || k >= upgrades::stage_count) return;
+    Engine& e = engine();
+    const int price = upgrades::stage_price(k);
+    if (!garage::enough(e, price)) {
+        garage::show(NotEnoughCoinsMsg, true);
+        return;
+    }
+    write_stage(c, k, upgrades::bar_value(k));
+    garage::take(e, price, ScoreText);
+    show_markers(k);
+    invoke(Self::refresh_name, 0.1f);
+    garage::show(InstalledBtn, false);
+    garage::show(AlReady_InstalledBtn, true);
+    garage::show(PurchaseBtn, false);
+    garage::set_text(AccelerationUpgradeText, "");
+}
+
+template <class Self>
+void UpgradePage<Self>::install() {
+    const int c = car();
+    const int k = counter();
+    if (!keys::car_index.contains(c) || !keys::stage_index.contains(k)) return;
+    write_stage(c, k, upgrades::bar_value(k));
+    show_markers(k);
+    invoke(Self::refresh_name, 0.1f);
+    garage::show(InstalledBtn, false);
+    garage::show(AlReady_InstalledBtn, true);
+    garage::show(PurchaseBtn, false);
+    garage::set_text(AccelerationUpgradeText, "");
+}
+
+template <class Self>
+void UpgradePage<Self>::back() {
+    const int c = car();
+    if (keys::car_index.contains(c) && !owned(c, counter())) refresh();
+    open_page();
+}
+
+template <class Self>
+void UpgradePage<Self>::describe_common(Describe<Self>& d) {
+    d.field("MenuScScript", &Self::MenuScScript)
+        .field("ScoreText", &Self::ScoreText)
+        .field("AccelerationBar", &Self::AccelerationBar)
+        .field("AccelerationUpgradeBar", &Self::AccelerationUpgradeBar)
+        .field("AccelerationDowngradeBar", &Self::AccelerationDowngradeBar)
+        .field("AccelerationUpgradeText", &Self::AccelerationUpgradeText)
+        .field("AccelerationText", &Self::AccelerationText)
+        .field("Installed", &Self::Installed)
+        .field("NotEnoughCoinsMsg", &Self::NotEnoughCoinsMsg)
+        .field("PurchaseBtn", &Self::PurchaseBtn)
+        .field("InstalledBtn", &Self::InstalledBtn)
+        .field("AlReady_InstalledBtn", &Self::AlReady_InstalledBtn)
+        .method("BuyBtn_Click", &Self::BuyBtn_Click);
+}
+
+namespace {
+
+// The twelve stage buttons of one page: PREFIX1 .. PREFIX12.
+template <class Self>
+void describe_stages(Describe<Self>& d, const std::string& prefix) {
+    d.method(prefix + "1", &Self::template stage_click<1>)
+        .method(prefix + "2", &Self::template stage_click<2>)
+        .method(prefix + "3", &Self::template stage_click<3>)
+        .method(prefix + "4", &Self::template stage_click<4>)
+        .method(prefix + "5", &Self::template stage_click<5>)
+        .method(prefix + "6", &Self::template stage_click<6>)
+        .method(prefix + "7", &Self::template stage_click<7>)
+        .method(prefix + "8", &Self::template stage_click<8>)
+        .method(prefix + "9", &Self::template stage_click<9>)
+        .method(prefix + "10", &Self::template stage_click<10>)
+        .method(prefix + "11", &Self::template stage_click<11>)
+        .method(prefix + "12", &Self::template stage_click<12>);
+}
+
+}  // namespace
+
+void UpgradeCarScript::describe(Describe<UpgradeCarScript>& d) {
+    describe_common(d);
+    d.field("EngineCounter", &UpgradeCarScript::EngineCounter)
+        .field("EngineUpgradeVal", &UpgradeCarScript::EngineUpgradeVal)
+        .field("Engine_PurchaseText", &UpgradeCarScript::Engine_PurchaseText)
+        .method("EngineBtn_Click", &UpgradeCarScript::EngineBtn_Click)
+        .method("SetDefaultEngine", &UpgradeCarScript::SetDefaultEngine)
+        .method("EngineBackBtn_Click", &UpgradeCarScript::EngineBackBtn_Click)
+        .method("EngineInstallBtn_Click", &UpgradeCarScript::EngineInstallBtn_Click);
+    describe_stages(d, "EngineUpgradeBtnClick_");
+}
+
+void BrakeUpgradeCarScript::describe(Describe<BrakeUpgradeCarScript>& d) {
+    describe_common(d);
+    d.field("BrakeCounter", &BrakeUpgradeCarScript::BrakeCounter)
+        .field("BrakeUpgradeVal", &BrakeUpgradeCarScript::BrakeUpgradeVal)
+        .field("Brake_PurchaseText", &BrakeUpgradeCarScript::Brake_PurchaseText)
+        .method("BrakeBtn_Click", &BrakeUpgradeCarScript::BrakeBtn_Click)
+        .method("SetDefaultBrake", &BrakeUpgradeCarScript::SetDefaultBrake)
+        .method("BrakeBackBtn_Click", &BrakeUpgradeCarScript::BrakeBackBtn_Click)
+        .method("BrakeInstallBtn_Click", &BrakeUpgradeCarScript::BrakeInstallBtn_Click);
+    describe_stages(d, "BrakeUpgradeBtnClick_");
+}
+
+void ExhaustUpgradeCarScript::describe(Describe<ExhaustUpgradeCarScript>& d) {
+    describe_common(d);
+    d.field("ExhaustCounter", &ExhaustUpgradeCarScript::ExhaustCounter)
+        .field("ExhaustUpgradeVal", &ExhaustUpgradeCarScript::ExhaustUpgradeVal)
+        .field("Exhaust_PurchaseText", &ExhaustUpgradeCarScript::Exhaust_PurchaseText)
+        .method("ExhaustBtn_Click", &ExhaustUpgradeCarScript::ExhaustBtn_Click)
+        .method("SetDefaultExhaust", &ExhaustUpgradeCarScript::SetDefaultExhaust)
+        .method("ExhaustBackBtn_Click", &ExhaustUpgradeCarScript::ExhaustBackBtn_Click)
+        .method("ExhaustInstallBtn_Click", &ExhaustUpgradeCarScript::ExhaustInstallBtn_Click);
+    describe_stages(d, "ExhaustUpgradeBtnClick_");
+}
+
+void AirIntakeUpgradeCarScript::describe(Describe<AirIntakeUpgradeCarScript>& d) {
+    describe_common(d);
+    d.field("AirIntakeCounter", &AirIntakeUpgradeCarScript::AirIntakeCounter)
+        .field("AirIntakeUpgradeVal", &AirIntakeUpgradeCarScript::AirIntakeUpgradeVal)
+        .field("AirIntake_PurchaseText", &AirIntakeUpgradeCarScript::AirIntake_PurchaseText)
+        .method("AirIntakeBtn_Click", &AirIntakeUpgradeCarScript::AirIntakeBtn_Click)
+        .method("SetDefaultAirIntake", &AirIntakeUpgradeCarScript::SetDefaultAirIntake)
+        .method("AirIntakeBackBtn_Click", &AirIntakeUpgradeCarScript::AirIntakeBackBtn_Click)
+        .method("AirIntakeInstallBtn_Click", &AirIntakeUpgradeCarScript::AirIntakeInstallBtn_Click);
+    describe_stages(d, "AirIntakeUpgradeBtnClick_");
+}
+
+template class UpgradePage<UpgradeCarScript>;
+template class UpgradePage<BrakeUpgradeCarScript>;
+template class UpgradePage<ExhaustUpgradeCarScript>;
+template class UpgradePage<AirIntakeUpgradeCarScript>;
+
+void register_upgrade_types(Registry& registry) {
+    registry.add<UpgradeCarScript>("UpgradeCarScript");
+    registry.add<BrakeUpgradeCarScript>("BrakeUpgradeCarScript");
+    registry.add<ExhaustUpgradeCarScript>("ExhaustUpgradeCarScript");
+    registry.add<AirIntakeUpgradeCarScript>("AirIntakeUpgradeCarScript");
+}
+
+}  // namespace ts

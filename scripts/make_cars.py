@@ -1,0 +1,471 @@
+#!/usr/bin/env python3
+"""Builds the ten cars from one description each: the drivable template that
+the levels create (content/prefabs/cars/carN.json), the garage model that the
+menu shows (content/prefabs/garage/carN.json), the garage set that holds them
+(content/prefabs/garage/garage.json) and the cars' own materials. With
+--levels it also points every level file's Car_Template_1..10 at its car.
+
+Standard library only; run it again after changing a car. Output files are
+overwritten, so edit the table below, not the JSON."""
+
+import argparse
+import glob
+import json
+import os
+import re
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+CONTENT = os.path.join(ROOT, "content")
+
+# The paint material slot of each car's body and the rim slot of its wheels
+# are fixed by car index: the paint, rim and applier screens index them.
+PAINT_SLOT = [0, 1, 0, 0, 0, 0, 2, 3, 5, 1]
+RIM_SLOT = [0, 1, 0, 1, 1, 1, 1, 1, 1, 1]
+
+# One row per car index. Sizes in metres: length, width, height of the body,
+# wheelbase, track, wheel radius, ground clearance. Handling: mass (kg), the
+# template's own torque, brake and top speed (the applier replaces them from
+# the upgrade stages), steering lock, driven wheels (0 front, 1 rear, 2 all),
+# spring and damper. `applier` is the set-up applier variant the car carries.
+CARS = [
+    dict(kind="hatchback", length=4.05, width=1.74, height=1.48, wheelbase=2.53, track=1.56, wheel=0.33,
+         clearance=0.34, mass=1100, torque=900, brake=9000, speed=40, steer=36, drive=0, spring=32000,
+         damper=3800, paint="#D8342C", rim="#C4C8CE", cabin=(0.62, -0.30, 0.52), applier="GetSetCarColor"),
+    dict(kind="saloon", length=4.50, width=1.78, height=1.42, wheelbase=2.72, track=1.54, wheel=0.32,
+         clearance=0.30, mass=1350, torque=1000, brake=12000, speed=44, steer=34, drive=1, spring=34000,
+         damper=4000, paint="#1E4FA8", rim="#D6D8DC", cabin=(0.46, -0.10, 0.48), applier="GetSetCarColor"),
+    dict(kind="estate", length=4.70, width=1.80, height=1.50, wheelbase=2.80, track=1.56, wheel=0.32,
+         clearance=0.30, mass=1450, torque=1000, brake=12000, speed=42, steer=34, drive=0, spring=36000,
+         damper=4200, paint="#2E7D4F", rim="#9AA0A6", cabin=(0.66, -0.40, 0.50), applier="GetSetCarColor"),
+    dict(kind="pickup", length=4.90, width=1.90, height=1.82, wheelbase=3.00, track=1.66, wheel=0.38,
+         clearance=0.42, mass=1800, torque=1200, brake=16000, speed=38, steer=32, drive=2, spring=46000,
+         damper=5200, paint="#E0901C", rim="#2B2B2B", cabin=(0.34, 0.55, 0.62), applier="GetSetCarColor"),
+    dict(kind="suv", length=4.60, width=1.90, height=1.76, wheelbase=2.76, track=1.64, wheel=0.38,
+         clearance=0.42, mass=1900, torque=1200, brake=16000, speed=40, steer=33, drive=2, spring=48000,
+         damper=5400, paint="#EDEDEA", rim="#5A5F66", cabin=(0.70, -0.25, 0.56), applier="GetSetCarColor"),
+    dict(kind="van", length=4.90, width=1.92, height=2.00, wheelbase=3.00, track=1.66, wheel=0.34,
+         clearance=0.36, mass=2000, torque=1100, brake=16000, speed=36, steer=32, drive=0, spring=52000,
+         damper=5600, paint="#8FB3C8", rim="#E8E8E8", cabin=(0.86, -0.20, 0.78), applier="GetSetCarColor"),
+    dict(kind="coupe", length=4.30, width=1.88, height=1.22, wheelbase=2.56, track=1.62, wheel=0.33,
+         clearance=0.26, mass=1250, torque=1300, brake=14000, speed=48, steer=37, drive=1, spring=40000,
+         damper=4600, paint="#F05A14", rim="#1A1A1A", cabin=(0.40, -0.15, 0.36), applier="GetSetTireColor"),
+    dict(kind="muscle", length=4.80, width=1.88, height=1.34, wheelbase=2.86, track=1.60, wheel=0.35,
+         clearance=0.30, mass=1600, torque=1400, brake=14000, speed=46, steer=33, drive=1, spring=38000,
+         damper=4400, paint="#5B2A86", rim="#D4AF37", cabin=(0.40, -0.25, 0.42), applier="GetSetTireColor"),
+    dict(kind="taxi", length=4.60, width=1.80, height=1.48, wheelbase=2.72, track=1.56, wheel=0.32,
+         clearance=0.30, mass=1400, torque=1000, brake=12000, speed=42, steer=35, drive=1, spring=34000,
+         damper=4000, paint="#F7C600", rim="#BFC3C7", cabin=(0.48, -0.10, 0.48), applier="GetSetCarColor"),
+    dict(kind="offroader", length=4.30, width=1.90, height=1.86, wheelbase=2.50, track=1.66, wheel=0.42,
+         clearance=0.48, mass=1900, torque=1300, brake=16000, speed=36, steer=34, drive=2, spring=50000,
+         damper=5600, paint="#5E6B2F", rim="#3A3A3A", cabin=(0.60, -0.20, 0.60), applier="GetSetTireColor"),
+]
+
+PLATE_SIZE = (0.52, 0.12)
+PLATE_SPRITES = ["plate_%d" % (i + 1) for i in range(12)]
+
+
+def r3(v):
+    return [round(float(x), 3) for x in v]
+
+
+def body_materials(n, c):
+    """The body's material list with the paint at the car's slot."""
+    others = ["tyre", "glass", "headlight", "taillight", "car_chrome", "car_accent_%d" % n]
+    slot = PAINT_SLOT[n - 1]
+    mats = others[:slot] + ["car%d_paint" % n] + others[slot:]
+    return mats, {m: i for i, m in enumerate(mats)}
+
+
+def box(kind, pos, scale, slot, rot=None, bevel=None):
+    p = {"primitive": kind, "position": r3(pos), "scale": r3(scale), "slot": slot}
+    if rot:
+        p["rotation"] = r3(rot)
+    if bevel is not None:
+        p["bevel"] = bevel
+    return p
+
+
+def body_parts(n, c, s):
+    """The body as primitives, in the car's own space (z forward, y up)."""
+    L, W, H, gc = c["length"], c["width"], c["height"], c["clearance"]
+    paint, trim, glass, head, tail = s["car%d_paint" % n], s["tyre"], s["glass"], s["headlight"], s["taillight"]
+    chrome, accent = s["car_chrome"], s["car_accent_%d" % n]
+    kind = c["kind"]
+    clen, cz, crel = c["cabin"]  # cabin length as a share of the car, its centre, its height share
+    lower_h = (H - gc) * (1 - crel)
+    cab_h = (H - gc) * crel
+    lower_y = gc + lower_h / 2
+    top = gc + lower_h
+    parts = []
+    if kind in ("pickup",):
+        # Cab body over the front, the bed behind it.
+        parts.append(box("rounded_box", (0, lower_y, 0), (W, lower_h, L), paint, bevel=0.12))
+        cab_len = L * clen
+        cab_z = L / 2 - 1.0 - cab_len / 2 + 0.2
+        parts.append(box("rounded_box", (0, top + cab_h / 2 - 0.02, cab_z), (W * 0.92, cab_h, cab_len), glass,
+                         bevel=0.16))
+        parts.append(box("box", (0, top + cab_h - 0.03, cab_z), (W * 0.9, 0.06, cab_len * 0.9), paint))
+        bed_len = L / 2 + cab_z - cab_len / 2 - 0.1
+        bed_z = -L / 2 + bed_len / 2 + 0.05
+        for x in (-1, 1):
+            parts.append(box("box", (x * (W / 2 - 0.05), top + 0.18, bed_z), (0.1, 0.36, bed_len), paint))
+        parts.append(box("box", (0, top + 0.18, -L / 2 + 0.06), (W - 0.02, 0.36, 0.1), paint))
+        parts.append(box("box", (0, top + 0.01, bed_z), (W - 0.2, 0.04, bed_len), trim))
+        parts.append(box("box", (0, top + cab_h * 0.35, cab_z + cab_len / 2 + 0.02), (W * 0.7, 0.05, 0.05),
+                         chrome))
+    else:
+        parts.append(box("rounded_box", (0, lower_y, 0), (W, lower_h, L), paint, bevel=0.14))
+        cab_len = L * clen
+        z = cz * L / 2
+        cab_w = W * (0.94 if kind in ("van", "suv", "offroader") else 0.86)
+        if kind == "van":
+            # A van's box is bodywork with windows cut in, not a glasshouse.
+            parts.append(box("rounded_box", (0, top + cab_h / 2 - 0.02, z), (cab_w, cab_h, cab_len), paint, bevel=0.1))
+            front = z + cab_len / 2
+            parts.append(box("box", (0, top + cab_h * 0.55, front + 0.005), (cab_w * 0.9, cab_h * 0.5, 0.02), glass))
+            for x in (-1, 1):
+                parts.append(box("box", (x * (cab_w / 2 + 0.005), top + cab_h * 0.6, front - cab_len * 0.3),
+                                 (0.02, cab_h * 0.4, cab_len * 0.5), glass))
+        else:
+            parts.append(box("rounded_box", (0, top + cab_h / 2 - 0.02, z), (cab_w, cab_h, cab_len), glass,
+                             bevel=0.1 if kind == "offroader" else 0.2))
+        parts.append(box("rounded_box", (0, top + cab_h - 0.03, z), (cab_w * 0.96, 0.07, cab_len * 0.9), paint,
+                         bevel=0.03))
+        # Pillars between the windows, in the body colour.
+        for x in (-1, 1):
+            parts.append(box("box", (x * cab_w / 2, top + cab_h / 2, z), (0.03, cab_h * 0.9, 0.08), paint))
+    # Bumpers, lights and grille.
+    parts.append(box("box", (0, gc + 0.1, L / 2 - 0.02), (W - 0.06, 0.2, 0.14), trim))
+    parts.append(box("box", (0, gc + 0.1, -L / 2 + 0.02), (W - 0.06, 0.2, 0.14), trim))
+    hy = gc + lower_h * 0.72
+    for x in (-1, 1):
+        parts.append(box("box", (x * (W / 2 - 0.26), hy, L / 2 - 0.03), (0.32, 0.12, 0.06), head))
+        parts.append(box("box", (x * (W / 2 - 0.22), hy, -L / 2 + 0.03), (0.28, 0.12, 0.06), tail))
+    parts.append(box("box", (0, hy - 0.04, L / 2 - 0.02), (W * 0.34, 0.14, 0.05), chrome))
+    # Mirrors.
+    for x in (-1, 1):
+        parts.append(box("box", (x * (W / 2 + 0.06), top + 0.12, L / 2 * 0.25 + (0.3 if kind == "pickup" else 0)),
+                         (0.12, 0.08, 0.1), trim))
+    # What makes each car its own.
+    if kind == "coupe":
+        for x in (-0.5, 0.5):
+            parts.append(box("box", (x, top + 0.1, -L / 2 + 0.25), (0.06, 0.2, 0.06), trim))
+        parts.append(box("box", (0, top + 0.22, -L / 2 + 0.25), (W * 0.9, 0.04, 0.3), accent))
+        parts.append(box("box", (0, gc + 0.04, 0), (W + 0.04, 0.06, L * 0.6), accent))
+    elif kind == "muscle":
+        parts.append(box("box", (0, top + 0.06, L / 2 * 0.5), (0.5, 0.12, 0.8), trim))
+        for x in (-0.18, 0.18):
+            parts.append(box("box", (x, top + 0.005, 0), (0.16, 0.02, L * 0.98), accent))
+            parts.append(box("box", (x, H - 0.005, cz * L / 2), (0.16, 0.02, L * clen * 0.85), accent))
+    elif kind == "taxi":
+        parts.append(box("rounded_box", (0, H + 0.09, cz * L / 2), (0.7, 0.18, 0.28), accent, bevel=0.05))
+        for x in (-1, 1):
+            parts.append(box("box", (x * (W / 2 + 0.005), gc + lower_h * 0.45, 0), (0.02, 0.1, L * 0.7), trim))
+    elif kind == "offroader":
+        parts.append(box("wheel", (0, gc + lower_h * 0.6, -L / 2 - 0.16), (0.24, 0.74, 0.74), trim,
+                         rot=(0, 90, 0)))
+        for x in (-1, 1):
+            parts.append(box("box", (x * (W * 0.4), H + 0.06, cz * L / 2), (0.05, 0.05, L * clen * 0.9), chrome))
+        for zz in (-1, 0, 1):
+            parts.append(box("box", (0, H + 0.09, cz * L / 2 + zz * L * clen * 0.3), (W * 0.82, 0.04, 0.05),
+                             chrome))
+        parts.append(box("box", (0, gc + 0.35, L / 2 + 0.08), (W * 0.7, 0.06, 0.06), chrome))
+        for x in (-1, 1):
+            parts.append(box("box", (x * W * 0.3, gc + 0.25, L / 2 + 0.08), (0.06, 0.3, 0.06), chrome))
+    elif kind == "suv":
+        for x in (-1, 1):
+            parts.append(box("box", (x * (W * 0.4), H + 0.04, cz * L / 2), (0.05, 0.05, L * clen * 0.85), chrome))
+        parts.append(box("box", (0, gc + 0.02, 0), (W + 0.02, 0.08, L * 0.5), trim))
+    elif kind == "van":
+        parts.append(box("box", (0, top + cab_h * 0.5, -L / 2 + 0.02), (0.02, cab_h * 0.9, 0.04), trim))
+        for x in (-1, 1):
+            parts.append(box("box", (x * (W * 0.47 + 0.01), top + cab_h * 0.45, -0.5), (0.02, cab_h * 0.6, 1.4),
+                             paint))
+    elif kind == "estate":
+        for x in (-1, 1):
+            parts.append(box("box", (x * (W * 0.38), H + 0.03, cz * L / 2), (0.04, 0.04, L * clen * 0.8), chrome))
+    elif kind == "saloon":
+        parts.append(box("box", (0, top + 0.02, -L / 2 + 0.3), (W * 0.7, 0.04, 0.1), chrome))
+    elif kind == "hatchback":
+        parts.append(box("box", (0, H - 0.02, -L / 2 + 0.75), (W * 0.7, 0.04, 0.16), accent))
+    return parts
+
+
+def wheel_layout(n, c):
+    """Wheel model materials and parts. The rim is a disc in the dish of the
+    tyre; where the rim sits in slot 1, slot 0 is its centre cap in the same
+    factory colour."""
+    rim = "car%d_rim" % n
+    if RIM_SLOT[n - 1] == 0:
+        mats = [rim, "tyre"]
+        parts = [box("wheel", (0, 0, 0), (1, 1, 1), 1),
+                 box("cylinder", (0, 0, 0), (0.64, 0.74, 0.64), 0, rot=(0, 0, 90))]
+    else:
+        mats = [rim, rim, "tyre"]
+        parts = [box("wheel", (0, 0, 0), (1, 1, 1), 2),
+                 box("cylinder", (0, 0, 0), (0.64, 0.74, 0.64), 1, rot=(0, 0, 90)),
+                 box("cylinder", (0, 0, 0), (0.2, 0.8, 0.2), 0, rot=(0, 0, 90))]
+    return mats, parts
+
+
+WHEELS = [("FL", -1, 1), ("FR", 1, 1), ("RL", -1, -1), ("RR", 1, -1)]
+
+
+def wheel_objects(c):
+    x, z, r = c["track"] / 2, c["wheelbase"] / 2, c["wheel"]
+    colliders, models = [], []
+    for name, sx, sz in WHEELS:
+        colliders.append({
+            "name": name, "position": r3((sx * x, r + 0.12, sz * z)),
+            "components": [{"type": "WheelCollider", "radius": r, "mass": 18 + r * 10, "suspension_distance": 0.22,
+                            "spring": c["spring"], "damper": c["damper"], "target_position": 0.5}]})
+    return colliders
+
+
+def wheel_models(n, c):
+    mats, parts = wheel_layout(n, c)
+    x, z, r = c["track"] / 2, c["wheelbase"] / 2, c["wheel"]
+    width = 0.22 + r * 0.1
+    out = []
+    for name, sx, sz in WHEELS:
+        out.append({
+            "name": name, "position": r3((sx * x, r, sz * z)), "scale": r3((width, 2 * r, 2 * r)),
+            "components": [{"type": "MeshFilter", "parts": parts}, {"type": "MeshRenderer", "materials": mats}]})
+    return out
+
+
+def plate_object(c, drivable):
+    """The rear plate: a plate board that shows the picture and text held by
+    its Image and Text, drawn in the world by PlateFace."""
+    L, gc, H = c["length"], c["clearance"], c["height"]
+    w, h = PLATE_SIZE
+    y = gc + 0.28 if c["kind"] != "pickup" else gc + 0.42
+    comps = [
+        {"type": "MeshFilter", "parts": [box("box", (0, 0, 0), (w, h, 0.012), 0)]},
+        {"type": "MeshRenderer", "materials": ["plate_board"], "cast_shadows": False},
+        {"type": "Image", "sprite": PLATE_SPRITES[0], "raycast_target": False},
+        {"type": "Text", "text": "BRONVEL", "color": "#0D255B"},
+        {"type": "PlateFace", "Picture": ".", "Lettering": ".", "Letters": "./Letters"},
+    ]
+    if drivable:
+        comps.append({"type": "GetSetPlateNumber", "PlateText": ".", "CarNumberP": ".",
+                      "NumberPlate": PLATE_SPRITES})
+    return {
+        # Unturned, so its rear (-z) face shows the picture and the letters read left to right.
+        "name": "NumberPlate", "position": r3((0, y, -L / 2 - 0.012)),
+        "components": comps,
+        "children": [{"name": "Letters", "position": [0, 0, -0.008],
+                      "components": [{"type": "MeshFilter", "parts": []},
+                                     {"type": "MeshRenderer", "materials": ["plate_letters"],
+                                      "cast_shadows": False}]}]}
+
+
+def applier(n, c, mat_slots):
+    a = {"type": c["applier"], "MatNumber": PAINT_SLOT[n - 1], "GetColorrr": c["paint"], "CarController": ".."}
+    if c["applier"] == "GetSetCarColor":
+        a["Rim"] = ["../WheelModels/%s" % w for w, _, _ in WHEELS]
+        a["tirematnumbr"] = RIM_SLOT[n - 1]
+        a["tirecolor"] = c["rim"]
+    return a
+
+
+def vehicle_controller(c, drivable):
+    v = {
+        "type": "VehicleController",
+        "front_left_wheel": "./Wheels/FL", "front_right_wheel": "./Wheels/FR",
+        "rear_left_wheel": "./Wheels/RL", "rear_right_wheel": "./Wheels/RR",
+        "front_left_model": "./WheelModels/FL", "front_right_model": "./WheelModels/FR",
+        "rear_left_model": "./WheelModels/RL", "rear_right_model": "./WheelModels/RR",
+        "drive_wheels": c["drive"], "max_engine_torque": c["torque"], "brake_torque": c["brake"],
+        "max_speed": c["speed"], "max_reverse_speed": 18, "max_steer_angle": c["steer"],
+        "driver_view_point": r3((-c["width"] * 0.2, c["height"] - 0.26, c["cabin"][1] * c["length"] / 2 + 0.1)),
+    }
+    if drivable:
+        v["engine_clip"] = "engine_loop"
+        v["engine_start_clip"] = "engine_start"
+    else:
+        # The garage car stands on its brakes and takes no driving input.
+        v["can_control"] = False
+        v["brake_input"] = 1
+    return v
+
+
+def car(n, drivable):
+    c = CARS[n - 1]
+    mats, slots = body_materials(n, c)
+    L, W, H, gc = c["length"], c["width"], c["height"], c["clearance"]
+    body_comps = [{"type": "MeshFilter", "parts": body_parts(n, c, slots)},
+                  {"type": "MeshRenderer", "materials": mats}]
+    if drivable:
+        body_comps.append(applier(n, c, slots))
+    comps = [
+        {"type": "Rigidbody", "mass": c["mass"], "drag": 0.05, "angular_drag": 0.5, "auto_center_of_mass": False,
+         "center_of_mass": r3((0, gc + 0.12, 0.05)), "collision_detection": 1},
+        {"type": "BoxCollider", "center": r3((0, gc + (H - gc) * 0.4, 0)), "size": r3((W, (H - gc) * 0.8, L))},
+        vehicle_controller(c, drivable),
+    ]
+    children = [{"name": "Body", "components": body_comps}]
+    if drivable:
+        comps += [
+            {"type": "PlayerColission", "CrashSound": "crash", "CrashParticle": "prefabs/play/crash_effect.json",
+             "CarInterior": "./Interior", "forwardSensorCamPos": "./SensorCamFront",
+             "BackSensorCamPos": "./SensorCamBack"},
+            {"type": "ParkingCheckSc"},
+            {"type": "AudioSource", "spatial_blend": 1, "min_distance": 3, "max_distance": 40},
+            {"type": "SkidMarks"},
+            {"type": "VehicleParticles"},
+        ]
+        dx, dz = -W * 0.2, c["cabin"][1] * L / 2
+        seat_y = gc + (H - gc) * (1 - c["cabin"][2]) * 0.75
+        children.append({
+            "name": "Interior", "active": False,
+            "components": [
+                {"type": "MeshFilter", "parts": [
+                    box("box", (dx, seat_y, dz - 0.05), (0.5, 0.16, 0.55), 0),
+                    box("box", (dx, seat_y + 0.28, dz - 0.33), (0.5, 0.6, 0.12), 0),
+                    box("box", (-dx, seat_y, dz - 0.05), (0.5, 0.16, 0.55), 0),
+                    box("box", (-dx, seat_y + 0.28, dz - 0.33), (0.5, 0.6, 0.12), 0),
+                    box("box", (0, seat_y + 0.33, dz + 0.62), (W * 0.82, 0.22, 0.35), 0),
+                    box("cylinder", (dx, seat_y + 0.38, dz + 0.45), (0.36, 0.03, 0.36), 1, rot=(70, 0, 0))]},
+                {"type": "MeshRenderer", "materials": ["interior", "tyre"]}]})
+    children.append({"name": "Wheels", "children": wheel_objects(c)})
+    children.append({"name": "WheelModels", "children": wheel_models(n, c)})
+    children.append(plate_object(c, drivable))
+    if drivable:
+        sz = L / 2 + 0.8
+        children += [
+            {"name": "Sensor", "position": r3((0, 0.7, sz)),
+             "components": [{"type": "BoxCollider", "is_trigger": True, "size": r3((W + 0.46, 1.0, 1.6))},
+                            {"type": "SensorScript", "ForwardTarget": "../SensorFront",
+                             "BackwardTarget": "../SensorBack"}]},
+            {"name": "SensorFront", "position": r3((0, 0.7, sz))},
+            {"name": "SensorBack", "position": r3((0, 0.7, -sz))},
+            {"name": "SensorCamFront", "position": r3((0, gc + 0.55, L / 2 - 0.05)), "rotation": [30, 0, 0]},
+            {"name": "SensorCamBack", "position": r3((0, gc + 0.6, -L / 2 + 0.05)), "rotation": [30, 180, 0]},
+        ]
+    return {"name": "Car%d" % n, "tag": "Player" if drivable else "Untagged", "components": comps,
+            "children": children}
+
+
+def garage():
+    """The garage set: floor, walls, lamps, shelves and the ten car models on
+    a turntable, with the camera poses of the customisation views."""
+    cars = [{"name": "Car%d" % n, "prefab": "prefabs/garage/car%d.json" % n, "active": n == 1}
+            for n in range(1, 11)]
+
+    def solid(name, pos, scale, mat, mesh="box", rot=None, collider=False, shadows=True):
+        o = {"name": name, "position": r3(pos), "scale": r3(scale),
+             "components": [{"type": "MeshFilter", "mesh": mesh},
+                            {"type": "MeshRenderer", "materials": [mat], "cast_shadows": shadows}]}
+        if rot:
+            o["rotation"] = r3(rot)
+        if collider:
+            o["components"].append({"type": "BoxCollider", "size": [1, 1, 1]})
+        return o
+
+    props = [
+        solid("Floor", (0, -0.05, 0), (24, 0.1, 24), "garage_floor", collider=True, shadows=False),
+        solid("BackWall", (0, 3, -8), (24, 6, 0.2), "garage_wall"),
+        solid("LeftWall", (-8, 3, 0), (0.2, 6, 24), "garage_wall"),
+        solid("RightWall", (8, 3, 0), (0.2, 6, 24), "garage_wall"),
+        solid("Stripe", (0, 1.2, -7.88), (24, 0.3, 0.05), "garage_accent"),
+        solid("LeftStripe", (-7.88, 1.2, 0), (0.05, 0.3, 24), "garage_accent"),
+        solid("RightStripe", (7.88, 1.2, 0), (0.05, 0.3, 24), "garage_accent"),
+        solid("Ceiling", (0, 6, 0), (24, 0.1, 24), "garage_wall", shadows=False),
+    ]
+    for i, x in enumerate((-4.5, 0, 4.5)):
+        props.append(solid("Lamp%d" % (i + 1), (x, 5.8, -1), (2.6, 0.1, 0.5), "headlight", shadows=False))
+    for i, z in enumerate((-6, -3.5)):
+        props.append(solid("Shelf%d" % (i + 1), (-7.4, 1.6, z), (0.8, 0.08, 2.0), "garage_metal"))
+        props.append(solid("ShelfTop%d" % (i + 1), (-7.4, 2.6, z), (0.8, 0.08, 2.0), "garage_metal"))
+    for i, (x, z) in enumerate(((6.6, -6.4), (6.6, -5.2), (5.6, -6.4))):
+        for k in range(3):
+            props.append(solid("Tyre%d_%d" % (i + 1, k + 1), (x, 0.18 + k * 0.34, z), (0.66, 0.32, 0.66), "tyre",
+                               mesh="cylinder"))
+    props.append(solid("Toolbox", (-6.8, 0.5, 4.5), (0.7, 1.0, 1.6), "garage_accent"))
+    props.append(solid("Logo", (0, 4.2, -7.85), (4.0, 0.9, 0.05), "garage_metal"))
+    floor = {"name": "Turntable", "position": [0, 0.0, 0],
+             "components": [{"type": "MeshFilter", "mesh": "cylinder"},
+                            {"type": "MeshRenderer", "materials": ["garage_metal"], "cast_shadows": False}],
+             "scale": [6.4, 0.04, 6.4]}
+    views = [
+        # Turned so the first view shows the car from its front quarter.
+        {"name": "CarCamObj", "position": [0, 0.6, 0], "rotation": [0, 215, 0]},
+        {"name": "PaintViewPos", "position": [4.2, 1.9, 4.6], "rotation": [14, 222, 0]},
+        {"name": "NumberPlateViewCamPos", "position": [0, 1.9, -3.6], "rotation": [36, 0, 0]},
+        {"name": "SuspensionViewPos", "position": [5.4, 0.9, 0.4], "rotation": [5, 268, 0]},
+        {"name": "CamberViewPos", "position": [1.6, 0.6, 4.2], "rotation": [4, 200, 0]},
+        {"name": "CamGarageView", "position": [5.5, 2.3, 6.5], "rotation": [12, 220, 0]},
+    ]
+    # The menu scene names the backdrop that gives way to the set.
+    return {"name": "Garage", "components": [{"type": "GarageFloor", "CarFloor": "./Turntable"},
+                                             {"type": "MenuBackdropSwitch", "Backdrop": []}],
+            "children": props + [floor, {"name": "MenuCars", "children": cars}] + views}
+
+
+MATERIALS = {
+    "car_chrome": {"color": "#D8DCE0", "smoothness": 0.95, "reflectivity": 0.7},
+    # The plate board takes its picture from the plate at run time.
+    # The board shows its rear face, whose texture runs right to left: mirrored back.
+    "plate_board": {"color": "#FFFFFF", "smoothness": 0.3, "texture_scale": [-1, 1]},
+    "plate_letters": {"shader": "unlit", "color": "#0D255B"},
+    "garage_floor": {"color": "#5C6068", "smoothness": 0.6, "reflectivity": 0.25},
+    "garage_wall": {"color": "#2E3440", "smoothness": 0.1},
+    "garage_accent": {"color": "#E8A33A", "smoothness": 0.3},
+    "garage_metal": {"color": "#9AA3AE", "smoothness": 0.8, "reflectivity": 0.4},
+}
+ACCENTS = ["#FFFFFF", "#D0D4D8", "#1A1A1A", "#202020", "#303030", "#2A2A2A", "#111111", "#F4F4F4", "#FFF3B0",
+           "#202020"]
+
+
+def write_json(path, obj):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(obj, f, indent=1)
+        f.write("\n")
+
+
+def write_materials():
+    for n, c in enumerate(CARS, 1):
+        write_json(os.path.join(CONTENT, "materials", "car%d_paint.json" % n),
+                   {"color": c["paint"], "smoothness": 0.8, "reflectivity": 0.35})
+        write_json(os.path.join(CONTENT, "materials", "car%d_rim.json" % n),
+                   {"color": c["rim"], "smoothness": 0.9, "reflectivity": 0.5})
+        write_json(os.path.join(CONTENT, "materials", "car_accent_%d.json" % n),
+                   {"color": ACCENTS[n - 1], "smoothness": 0.5})
+    for name, m in MATERIALS.items():
+        write_json(os.path.join(CONTENT, "materials", name + ".json"), m)
+
+
+TEMPLATE_LINE = re.compile(r'("Car_Template_(\d+)"\s*:\s*)"[^"]*"')
+
+
+def point_levels():
+    """Rewrites only the Car_Template_N lines of every level file."""
+    changed = 0
+    for path in sorted(glob.glob(os.path.join(CONTENT, "levels", "*.json"))):
+        with open(path) as f:
+            text = f.read()
+        new = TEMPLATE_LINE.sub(lambda m: '%s"prefabs/cars/car%s.json"' % (m.group(1), m.group(2)), text)
+        if new != text:
+            with open(path, "w") as f:
+                f.write(new)
+            changed += 1
+    print("levels changed:", changed)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--levels", action="store_true", help="also point the level files at the ten cars")
+    args = ap.parse_args()
+    write_materials()
+    for n in range(1, 11):
+        write_json(os.path.join(CONTENT, "prefabs", "cars", "car%d.json" % n), car(n, True))
+        write_json(os.path.join(CONTENT, "prefabs", "garage", "car%d.json" % n), car(n, False))
+    write_json(os.path.join(CONTENT, "prefabs", "garage", "garage.json"), garage())
+    if args.levels:
+        point_levels()
+
+
+if __name__ == "__main__":
+    main()
