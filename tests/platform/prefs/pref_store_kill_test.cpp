@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -101,12 +102,22 @@ TEST(PrefStoreKill, CommittedFramesSurviveSigkillAtAnyMoment) {
                 child_main(file, fds[1]);
             }
             close(fds[1]);
+            // Every other kill waits for the child's first finished frame, so
+            // that kills land mid-writing even on a machine too busy to start
+            // the child within the random delay; the rest may hit start-up.
+            int first = -1;
+            if (k % 2 == 1) {
+                ssize_t got;
+                while ((got = read(fds[0], &first, sizeof first)) < 0 && errno == EINTR) {
+                }
+                if (got != static_cast<ssize_t>(sizeof first)) first = -1;
+            }
             const timespec pause{0, delay_ns(rng)};
             nanosleep(&pause, nullptr);
             kill(child, SIGKILL);
             int status = 0;
             ASSERT_EQ(waitpid(child, &status, 0), child);
-            const int reported = read_reports(fds[0]);
+            const int reported = std::max(first, read_reports(fds[0]));
             close(fds[0]);
             ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself with " << WEXITSTATUS(status);
             if (reported > finished) {
