@@ -8,6 +8,7 @@
 #include "game/play/sensor_script.hpp"
 #include "game/play/scene_behaviours.hpp"
 #include "game/services/services_types.hpp"
+#include "game/world/world_types.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/render.hpp"
@@ -33,6 +34,7 @@ void register_all_types(Engine& engine) {
     register_change_gear_btn_types(engine.registry());
     register_sensor_script_types(engine.registry());
     register_vehicle_types(engine.registry());
+    register_world_types(engine.registry());
 }
 
 }  // namespace ts
