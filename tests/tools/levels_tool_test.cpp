@@ -263,6 +263,12 @@ TEST_F(LevelsTool, EachFaultNamesTheFileAndTheObject) {
              object(l, "Traffic")["components"][2].erase("wheelRR");
          },
          "/Traffic", "AICarScript.wheelRR is not set"},
+        {"traffic_never_reaching_a_waypoint",
+         [](Json& l) {
+             add_world(l);
+             object(l, "Traffic")["components"][2]["distFrompath"] = 0;
+         },
+         "/Traffic", "AICarScript.distFrompath is 0, so the car never reaches a waypoint"},
         {"traffic_loop_without_reset_point",
          [](Json& l) {
              add_world(l);

@@ -298,6 +298,10 @@ private:
                 for (const auto& [name, wheel] : wheels)
                     if (!wheel->get()) fault(where, std::string("AICarScript.") + name + " is not set");
                 if (!o->get_component<Rigidbody>()) fault(where, "the traffic car has no Rigidbody to drive");
+                // Waypoints are reached within this distance; none is ever hit dead on.
+                if (!(d->distFrompath > 0))
+                    fault(where, "AICarScript.distFrompath is " + number(d->distFrompath) +
+                                     ", so the car never reaches a waypoint");
                 if (d->CarInLoopBool && !d->ResetPoint)
                     fault(where, "AICarScript.CarInLoopBool is set but ResetPoint is not, so the car cannot loop");
                 if (o->tag != "Traffic")
