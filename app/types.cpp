@@ -11,6 +11,7 @@
 #include "game/play/sensor_script.hpp"
 #include "game/play/scene_behaviours.hpp"
 #include "game/services/services_types.hpp"
+#include "game/world/world_types.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/render.hpp"
@@ -39,6 +40,7 @@ void register_all_types(Engine& engine) {
     register_upgrade_types(engine.registry());
     register_appearance_types(engine.registry());
     register_menu_types(engine.registry());
+    register_world_types(engine.registry());
 }
 
 }  // namespace ts

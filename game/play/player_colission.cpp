@@ -9,6 +9,8 @@
 #include "game/play/scene_behaviours.hpp"
 #include "game/progress/keys.hpp"
 #include "game/progress/saturating.hpp"
+#include "game/world/props.hpp"
+#include "game/world/traffic.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/engine/animator.hpp"
 #include "platform/prefs/pref_store.hpp"
@@ -184,13 +186,37 @@ void PlayerColission::on_trigger_enter(Collider& other) {
         if (Transform* first = zone.transform().child(0)) first->game_object().set_active(true);
     } else if (tag == "GateTracker") {
         set_gate(Gateanim.get(), true);
+    } else if (tag == "StartAi") {
+        if (AIStartScript* start = zone.get_component<AIStartScript>())
+            if (AICarScript* driver = start->AICarScriptScript.get()) driver->set_enabled(true);
+        // One go only: the zone goes with its first use.
+        engine().destroy(&zone);
+    } else if (tag == "SliderExit") {
+        sliderExit();
+        if (BoxCollider* box = zone.get_component<BoxCollider>()) box->set_enabled(false);
     } else if (tag == "tirekillerOn") {
         if (TireKillerSliderCheck* strip = zone.get_component<TireKillerSliderCheck>()) {
             show(strip->Slider_UP, true);
             show(strip->Slider_Down, false);
         }
     }
-    // Traffic start zones and moving-platform boarding and exits come later, with the traffic and props.
+}
+
+void PlayerColission::on_trigger_stay(Collider& other) {
+    GameObject& platform = other.game_object();
+    if (platform.tag != "SliderGo") return;
+    Transform* first = platform.transform().child(0);
+    SliderColour = first ? &first->game_object() : nullptr;
+    if (elevatingcollider* lift = platform.get_component<elevatingcollider>()) lift->player = &transform();
+    if (GameObject* colour = SliderColour.get())
+        if (MeshRenderer* r = colour->get_component<MeshRenderer>())
+            if (Material* m = r->material(0)) m->set_color("_Color", Color(1, 0, 0, 1));
+    transform().set_parent(&platform.transform());
+    if (GameManager* gm = GameManagerClass.get()) show(gm->CarControls, false);
+    if (Rigidbody* body = PlayerRigidBody.get()) body->constraints = freeze::all;
+    if (Animator* anim = platform.get_component<Animator>()) anim->set_enabled(true);
+    // The ride starts once.
+    if (BoxCollider* box = platform.get_component<BoxCollider>()) box->set_enabled(false);
 }
 
 void PlayerColission::on_trigger_exit(Collider& other) {

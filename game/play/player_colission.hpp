@@ -36,6 +36,7 @@ public:
     void update() override;
     void late_update() override;
     void on_trigger_enter(Collider& other) override;
+    void on_trigger_stay(Collider& other) override;
     void on_trigger_exit(Collider& other) override;
     void on_collision_enter(const Collision& collision) override;
 

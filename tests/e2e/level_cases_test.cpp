@@ -174,7 +174,7 @@ TEST(LevelRestartTest, RestartReloadsTheSameLevelWithAFreshCar) {
     ASSERT_TRUE(g.run("click /Canvas/HUD/PauseBtn\nclick /Canvas/PausePanel/Card/RestartBtn\nexpect-timescale 1\n"
                       "wait 6\nexpect-scene 2\nexpect-active GameManager.ControlsBTnPanel true\n"
                       "expect-active GameManager.PausePanel false\nexpect-active GameManager.Hit_5 true\n"
-                      "expect-text GameManager.LevelCounterText 11/12\nexpect-int currentlevel 11\n"))
+                      "expect-text GameManager.LevelCounterText 11/15\nexpect-int currentlevel 11\n"))
         << g.out;
     EXPECT_FALSE(old_car.get()) << "the old car went with the old scene";
     GameObject* car = g.car();
@@ -302,6 +302,8 @@ TEST(LevelApproachTest, EveryShippedSpotCanBeDrivenInto) {
         {"classicmode", 7, -7, 0, 270, 1, 0, 0},      {"classicmode", 8, -7, 0, 90, 0, 0, 0},
         {"classicmode", 9, -7, 4, 270, 1, 0, 4},      {"classicmode", 10, 3, 6, 90, 0, 10, 6},
         {"classicmode", 11, -7, 0, 90, 0, 0, 0},      {"classicmode", 12, -7, 0, 270, 1, 0, 0},
+        {"classicmode", 13, -7, 0, 90, 0, 0, 0},      {"classicmode", 14, -7, 0, 90, 0, 0, 0},
+        {"classicmode", 15, 7, 0, 90, 0, 14, 0},
         {"impossible", 1, -7, 0, 90, 0, 0, 0},        {"impossible", 2, -5, 0, 270, 0, -12, 0},
         {"impossible", 3, -7, 0, 270, 1, 0, 0},       {"impossible", 4, 1, 6, 90, 0, 8, 6},
         {"SteeringParking", 1, -7, 0, 90, 0, 0, 0},   {"SteeringParking", 2, 3, 0, 90, 0, 10, 0},

@@ -73,6 +73,34 @@ void add_gate(Json& level, Json parameters) {
     add(level, std::move(gate));
 }
 
+Json trigger(const std::string& name, const std::string& tag, Json position, Json extra = Json::array()) {
+    Json components = {{{"type", "BoxCollider"}, {"size", {3, 2, 3}}, {"is_trigger", true}}};
+    for (Json& c : extra) components.push_back(std::move(c));
+    return {{"name", name}, {"tag", tag}, {"position", std::move(position)}, {"components", components}};
+}
+
+// A traffic car on a two-point path with its start zone, and a platform
+// with its exit zone: everything the checker asks of them.
+void add_world(Json& level) {
+    Json driver = {{"type", "AICarScript"}, {"PathGroup", "/Path"}, {"wheelFL", "./FL"}, {"wheelFR", "./FR"},
+                   {"wheelRL", "./RL"},     {"wheelRR", "./RR"},    {"topSpeed", 20},    {"distFrompath", 2}};
+    Json wheels = Json::array();
+    for (const char* w : {"FL", "FR", "RL", "RR"})
+        wheels.push_back({{"name", w}, {"components", {{{"type", "WheelCollider"}}}}});
+    add(level, {{"name", "Traffic"},
+                {"tag", "Traffic"},
+                {"position", {30, 0, 0}},
+                {"components", {{{"type", "Rigidbody"}}, {{"type", "BoxCollider"}, {"size", {1.8, 1, 4}}}, driver}},
+                {"children", wheels}});
+    add(level, {{"name", "Path"},
+                {"children", {{{"name", "P0"}, {"position", {30, 0, 20}}}, {{"name", "P1"}, {"position", {30, 0, 40}}}}}});
+    add(level, trigger("StartZone", "StartAi", {0, 1, -10}, {{{"type", "AIStartScript"}, {"AICarScriptScript", "/Traffic"}}}));
+    add(level, trigger("Lift", "SliderGo", {-30, 0, 0},
+                       {{{"type", "Animator"}, {"enabled", false}}, {{"type", "elevatingcollider"}}}));
+    object(level, "Lift")["children"] = {{{"name", "Deck"}}};
+    add(level, trigger("LiftExit", "SliderExit", {-30, 0, 30}));
+}
+
 class LevelsTool : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -214,6 +242,63 @@ TEST_F(LevelsTool, EachFaultNamesTheFileAndTheObject) {
              return p;
          }(),
          "does not load: children: objects nest more than 128 deep"},
+        {"trigger_tag_nothing_knows",
+         [](Json& l) { add(l, trigger("Zone3", "Parking3", {5, 1, 5})); }, "/Zone3",
+         "a trigger tagged \"Parking3\", a tag no zone of the game reacts to"},
+        {"traffic_path_of_one_point",
+         [](Json& l) {
+             add_world(l);
+             object(l, "Path")["children"].erase(1);
+         },
+         "/Traffic", "the traffic path /Path has 1 point; a path needs at least two"},
+        {"traffic_without_path",
+         [](Json& l) {
+             add_world(l);
+             object(l, "Traffic")["components"][2].erase("PathGroup");
+         },
+         "/Traffic", "AICarScript.PathGroup is not set"},
+        {"traffic_wheel_unset",
+         [](Json& l) {
+             add_world(l);
+             object(l, "Traffic")["components"][2].erase("wheelRR");
+         },
+         "/Traffic", "AICarScript.wheelRR is not set"},
+        {"traffic_never_reaching_a_waypoint",
+         [](Json& l) {
+             add_world(l);
+             object(l, "Traffic")["components"][2]["distFrompath"] = 0;
+         },
+         "/Traffic", "AICarScript.distFrompath is 0, so the car never reaches a waypoint"},
+        {"traffic_loop_without_reset_point",
+         [](Json& l) {
+             add_world(l);
+             object(l, "Traffic")["components"][2]["CarInLoopBool"] = true;
+         },
+         "/Traffic", "ResetPoint is not"},
+        {"start_zone_naming_no_driver",
+         [](Json& l) {
+             add_world(l);
+             object(l, "StartZone")["components"][1].erase("AICarScriptScript");
+         },
+         "/StartZone", "the start zone names no traffic driver"},
+        {"start_zone_without_its_script",
+         [](Json& l) {
+             add_world(l);
+             object(l, "StartZone")["components"].erase(1);
+         },
+         "/StartZone", "the start zone names no traffic driver"},
+        {"platform_without_release",
+         [](Json& l) {
+             add_world(l);
+             object(l, "LiftExit")["active"] = false;
+         },
+         "/Lift", "the platform has no release"},
+        {"platform_without_animator",
+         [](Json& l) {
+             add_world(l);
+             object(l, "Lift")["components"].erase(1);
+         },
+         "/Lift", "the platform has no Animator"},
         {"fault_inside_a_prefab",
          [](Json& l) { add(l, {{"name", "Sign"}, {"prefab", "prefabs/neon.json"}}); }, "/Neon",
          "does not load: in prefabs/neon.json: Neon: unknown type"},
@@ -266,11 +351,15 @@ TEST_F(LevelsTool, GoodLevelsAndNearMissesPass) {
                {"components", {{{"type", "SphereCollider"}, {"radius", 2}}}}});
     set_spawn(near, 10, 0.2f, 11.5f);
     write_level("near_misses", near.dump());
+
+    Json world = good_level();
+    add_world(world);
+    write_level("world", world.dump());
     content.write("levels/notes.txt", "not a level");
 
     const Run r = run(dir_arg());
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output, "tightspot-levels: 2 level files checked, no faults\n");
+    EXPECT_EQ(r.output, "tightspot-levels: 3 level files checked, no faults\n");
 }
 
 TEST_F(LevelsTool, ChecksEveryLevelOfTheContentFolderByDefault) {

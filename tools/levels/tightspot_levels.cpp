@@ -3,6 +3,8 @@
 
 #include "app/game_app.hpp"
 #include "game/play/level_script.hpp"
+#include "game/world/props.hpp"
+#include "game/world/traffic.hpp"
 #include "platform/engine/animator.hpp"
 #include "platform/physics/collider.hpp"
 
@@ -124,6 +126,10 @@ public:
         check_level_script();
         check_zones();
         check_gate();
+        check_trigger_tags();
+        check_traffic();
+        check_platforms();
+        check_props();
         // Last: building the templates adds objects to the engine.
         if (level_) check_templates();
         return std::move(faults_);
@@ -253,6 +259,96 @@ private:
         }
         for (const char* p : {"Up", "down"})
             if (!anim->has_parameter(p)) fault(gate->path(), "the gate's Animator has no " + quoted(p) + " parameter");
+    }
+
+    static bool has_trigger(const GameObject& o) {
+        for (const Collider* c : o.get_components<Collider>())
+            if (c->is_trigger && c->enabled()) return true;
+        return false;
+    }
+
+    // A zone whose tag nothing reacts to is a typing slip that plays as
+    // nothing at all.
+    void check_trigger_tags() {
+        static const char* const known[] = {"ParkF",      "ParkB",      "Parking1",     "Parking2", "failed",
+                                            "TranON",     "TranOFF",    "GateTracker",  "StartAi",  "SliderGo",
+                                            "SliderExit", "tirekillerOn", "Increase",   "waypoint"};
+        for (const GameObject* o : objects_) {
+            if (!has_trigger(*o)) continue;
+            if (std::find(std::begin(known), std::end(known), o->tag) != std::end(known)) continue;
+            fault(o->path(), "a trigger tagged " + (quoted)(o->tag) + ", a tag no zone of the game reacts to");
+        }
+    }
+
+    void check_traffic() {
+        for (GameObject* o : objects_)
+            for (const AICarScript* d : o->get_components<AICarScript>()) {
+                const std::string where = o->path();
+                if (!d->PathGroup) {
+                    fault(where, "AICarScript.PathGroup is not set, so the car has no path");
+                } else {
+                    const size_t points = waypoints_below(*d->PathGroup.get()).size();
+                    if (points < 2)
+                        fault(where, "the traffic path " + d->PathGroup->game_object().path() + " has " +
+                                         std::to_string(points) + (points == 1 ? " point" : " points") +
+                                         "; a path needs at least two");
+                }
+                const std::pair<const char*, const Ref<WheelCollider>*> wheels[] = {
+                    {"wheelFL", &d->wheelFL}, {"wheelFR", &d->wheelFR}, {"wheelRL", &d->wheelRL}, {"wheelRR", &d->wheelRR}};
+                for (const auto& [name, wheel] : wheels)
+                    if (!wheel->get()) fault(where, std::string("AICarScript.") + name + " is not set");
+                if (!o->get_component<Rigidbody>()) fault(where, "the traffic car has no Rigidbody to drive");
+                // Waypoints are reached within this distance; none is ever hit dead on.
+                if (!(d->distFrompath > 0))
+                    fault(where, "AICarScript.distFrompath is " + number(d->distFrompath) +
+                                     ", so the car never reaches a waypoint");
+                if (d->CarInLoopBool && !d->ResetPoint)
+                    fault(where, "AICarScript.CarInLoopBool is set but ResetPoint is not, so the car cannot loop");
+                if (o->tag != "Traffic")
+                    fault(where, "the traffic car is tagged " + (quoted)(o->tag) + ", not \"Traffic\"");
+            }
+        for (const GameObject* zone : tagged("StartAi")) {
+            const AIStartScript* start = zone->get_component<AIStartScript>();
+            if (!start || !start->AICarScriptScript)
+                fault(zone->path(), "the start zone names no traffic driver (AIStartScript.AICarScriptScript)");
+        }
+        for (GameObject* o : objects_)
+            for (const AIWheelScript* w : o->get_components<AIWheelScript>())
+                if (!w->mywheelCollider) fault(o->path(), "AIWheelScript.mywheelCollider is not set");
+    }
+
+    void check_platforms() {
+        const auto platforms = tagged("SliderGo");
+        if (platforms.empty()) return;
+        bool released = false;
+        for (const GameObject* z : tagged("SliderExit"))
+            if (active_in_file(*z) && has_trigger(*z)) released = true;
+        for (const GameObject* p : platforms) {
+            const std::string where = p->path();
+            // The car boards through the platform's own box, which the boarding switches off.
+            bool box = false;
+            for (const BoxCollider* b : p->get_components<BoxCollider>())
+                if (b->is_trigger && b->enabled()) box = true;
+            if (!box) fault(where, "the platform has no enabled trigger BoxCollider to board it by");
+            if (!p->get_component<Animator>()) fault(where, "the platform has no Animator to carry the car");
+            if (!p->get_component<elevatingcollider>()) fault(where, "the platform has no elevatingcollider");
+            if (p->transform().child_count() == 0)
+                fault(where, "the platform has no child for its coloured part");
+            if (!released)
+                fault(where, "the platform has no release: no active \"SliderExit\" zone, so the car stays frozen on it");
+        }
+    }
+
+    void check_props() {
+        for (GameObject* o : objects_) {
+            const std::string where = o->path();
+            for (const Animatora* a : o->get_components<Animatora>())
+                if (a->Target1.empty() || !a->Target1.front()) fault(where, "Animatora.Target1 names no target");
+            for (const CactusBallAnima* c : o->get_components<CactusBallAnima>())
+                if (!c->Target1 || !c->Target2) fault(where, "CactusBallAnima needs both Target1 and Target2");
+            for (const AntiRollBar* b : o->get_components<AntiRollBar>())
+                if (!b->WheelL || !b->WheelR) fault(where, "AntiRollBar needs both WheelL and WheelR");
+        }
     }
 
     // A template that does not build spawns no car.

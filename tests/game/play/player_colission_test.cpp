@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/world/props.hpp"
+#include "game/world/traffic.hpp"
 #include "platform/engine/animator.hpp"
 #include "tests/game/play/play_fixture.hpp"
 
@@ -466,6 +468,120 @@ TEST(PlayerColissionTest, SliderExitPutsTheCarBackOnItsOwn) {
     EXPECT_EQ(c.r, 1.0f);
     EXPECT_EQ(c.g, 1.0f);
     EXPECT_EQ(c.b, 1.0f);
+}
+
+TEST(PlayerColissionTest, StartZoneSwitchesItsTrafficDriverOnOnce) {
+    Level l(3);
+    l.spawn();
+    GameObject* traffic = l.f.engine->create_object("Traffic");
+    traffic->tag = "Traffic";
+    auto* driver = traffic->add_component<AICarScript>();
+    driver->set_enabled(false);
+    GameObject* zone = l.thing("Start", "StartAi");
+    zone->add_component<AIStartScript>()->AICarScriptScript = driver;
+    const Ref<GameObject> kept = zone;
+
+    l.pc->on_trigger_enter(*zone->get_component<Collider>());
+    EXPECT_TRUE(driver->enabled());
+    l.frames(1);
+    EXPECT_FALSE(kept) << "the zone works once";
+    l.frames(1);
+    EXPECT_EQ(driver->requiredmaxtorque, 1500) << "the driver had its first frame";
+
+    // A zone naming no driver, or without its start component, only goes.
+    for (const bool with_script : {true, false}) {
+        GameObject* empty = l.thing("Empty", "StartAi");
+        if (with_script) empty->add_component<AIStartScript>();
+        const Ref<GameObject> e = empty;
+        l.pc->on_trigger_enter(*empty->get_component<Collider>());
+        l.frames(1);
+        EXPECT_FALSE(e);
+    }
+}
+
+// A platform that carries the car 20 m along +Z in 2 s once boarded, and
+// an exit zone on the way that lets the car go.
+struct Ride : Level {
+    GameObject* platform = nullptr;
+    GameObject* deck = nullptr;
+    GameObject* exit = nullptr;
+    Animator* anim = nullptr;
+    elevatingcollider* lift = nullptr;
+
+    Ride() : Level(1, true) {
+        platform = f.engine->create_object("Platform");
+        platform->tag = "SliderGo";
+        platform->set_active(false);
+        auto* zone = platform->add_component<BoxCollider>();
+        zone->is_trigger = true;
+        zone->size = Vec3(4, 3, 6);
+        lift = platform->add_component<elevatingcollider>();
+        anim = platform->add_component<Animator>();
+        AnimState ride;
+        ride.name = "ride";
+        AnimKey from, to;
+        from.has_position = to.has_position = true;
+        to.time = 2;
+        to.position = Vec3(0, 0, 20);
+        ride.keys = {from, to};
+        anim->states = {ride};
+        anim->set_enabled(false);
+        deck = f.engine->create_object("Deck", &platform->transform());
+        deck->transform().set_local_position(Vec3(0, -0.6f, 0));
+        deck->tag = "Road";
+        deck->add_component<BoxCollider>()->size = Vec3(4, 0.2f, 6);
+        deck->add_component<MeshRenderer>()->set_shared_material(0, std::make_shared<Material>());
+        platform->set_active(true);
+        exit = thing("Exit", "SliderExit");
+        exit->transform().set_position(Vec3(0, 0, 15));
+        exit->get_component<BoxCollider>()->is_trigger = true;
+        exit->get_component<BoxCollider>()->size = Vec3(6, 3, 1);
+    }
+    Color deck_colour() { return *deck->get_component<MeshRenderer>()->material(0)->get_color("_Color"); }
+};
+
+TEST(PlayerColissionTest, APlatformCarriesTheFrozenCarUntilItsExitZone) {
+    Ride r;
+    r.spawn();  // on the platform, inside its boarding zone
+    r.frames(2);
+    EXPECT_EQ(r.car->transform().parent(), &r.platform->transform()) << "boarded";
+    EXPECT_EQ(r.pc->SliderColour.get(), r.deck);
+    EXPECT_EQ(r.lift->player.get(), &r.car->transform());
+    EXPECT_EQ(r.deck_colour(), Color(1, 0, 0, 1));
+    EXPECT_FALSE(r.shown(r.gm->CarControls));
+    EXPECT_EQ(r.body->constraints, freeze::all);
+    EXPECT_TRUE(r.anim->enabled());
+    EXPECT_FALSE(r.platform->get_component<BoxCollider>()->enabled()) << "the boarding runs once";
+
+    // Riding: the car goes with the platform until its nose is in the exit zone.
+    r.run(0.8);
+    EXPECT_EQ(r.car->transform().parent(), &r.platform->transform());
+    EXPECT_NEAR(r.car->transform().position().z, r.platform->transform().position().z, 1e-3f);
+    EXPECT_GT(r.car->transform().position().z, 5);
+    r.run(1.5);
+    EXPECT_EQ(r.car->transform().parent(), nullptr) << "let go";
+    EXPECT_TRUE(r.shown(r.gm->CarControls));
+    EXPECT_EQ(r.body->constraints, 0);
+    EXPECT_EQ(r.deck_colour(), Color::white());
+    EXPECT_FALSE(r.exit->get_component<BoxCollider>()->enabled());
+    const float left_at = r.car->transform().position().z;
+    EXPECT_GT(left_at, 10);
+    EXPECT_LT(left_at, 15);
+    EXPECT_NEAR(r.platform->transform().position().z, 20, 1e-3f) << "the platform went on alone";
+    r.run(1);
+    EXPECT_NEAR(r.car->transform().position().z, left_at, 0.05f);
+}
+
+TEST(PlayerColissionTest, ThePlatformsOwnReleaseLetsTheCarGo) {
+    Ride r;
+    r.exit->set_active(false);
+    r.spawn();
+    r.run(1);
+    ASSERT_EQ(r.car->transform().parent(), &r.platform->transform());
+    r.lift->deactivateplayer();
+    EXPECT_EQ(r.car->transform().parent(), nullptr);
+    EXPECT_TRUE(r.shown(r.gm->CarControls));
+    EXPECT_EQ(r.body->constraints, 0);
 }
 
 }  // namespace
