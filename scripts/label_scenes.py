@@ -71,15 +71,17 @@ def find(o, name):
 
 
 def level_grid(name, count, active):
-    # Four columns, so the card also fits a phone held upright.
-    cols = min(4, count)
+    # At most five columns, so the card also fits a phone held upright; the
+    # cells shrink to keep every row inside the grid's box.
+    cols = min(4 if count <= 12 else 5, count)
     rows = (count + cols - 1) // cols
+    pitch_x, pitch_y = min(148, 600 / cols), min(124, 372 / rows)
     slots = []
     for i in range(count):
         level = i + 1
-        x = (i % cols - (cols - 1) / 2) * 148
-        y = ((rows - 1) / 2 - i // cols) * 124
-        slots.append(node(f"Level{level}", [rt(pos=(x, y), size=(128, 110))], [
+        x = (i % cols - (cols - 1) / 2) * pitch_x
+        y = ((rows - 1) / 2 - i // cols) * pitch_y
+        slots.append(node(f"Level{level}", [rt(pos=(x, y), size=(pitch_x - 20, pitch_y - 14))], [
             button("Btn", stretch(), [call("/PauseLevels", "PauseLevelPanel", "LevelBtn_Click", level)], NAVY,
                    children=[plain_text("Number", str(level), 44, stretch(), WHITE)]),
             node("Lock", [stretch(), image("#101A2E", "ui_round")], [

@@ -93,6 +93,8 @@ TEST(MenuScene, EveryListedLevelHasOneButtonAndOneLockInTheMenuAndThePausePanel)
 }
 
 TEST(MenuScene, LockDisplayFollowsTheSavedProgress) {
+    // Stands for the mode's own level count, which the level lists decide.
+    constexpr int last = -1;
     const struct {
         const char* name;
         int classic, impossible, steering, all_flag;
@@ -103,30 +105,34 @@ TEST(MenuScene, LockDisplayFollowsTheSavedProgress) {
         {"classic level 3 done", 4, 0, 0, 0, 4, 1, 1, false, false},
         {"classic level 4 done", 5, 0, 0, 0, 5, 1, 1, true, false},
         {"harder modes never open classic levels", 1, 3, 2, 0, 1, 3, 2, false, false},
-        {"last classic level", 12, 0, 0, 0, 12, 1, 1, true, false},
-        {"every mode at its last level", 12, 4, 4, 0, 12, 4, 4, true, true},
-        {"all levels flag with low progress", 2, 1, 1, 1, 12, 4, 4, true, true},
+        {"last classic level", last, 0, 0, 0, last, 1, 1, true, false},
+        {"every mode at its last level", last, last, last, 0, last, last, last, true, true},
+        {"all levels flag with low progress", 2, 1, 1, 1, last, last, last, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Menu m;
         PrefStore& p = m.prefs();
-        p.set_int(keys::classicmodelevel, c.classic);
-        p.set_int(keys::impossiblelevel, c.impossible);
-        p.set_int(keys::steerringlevel, c.steering);
-        p.set_int(keys::unlockalllevels, c.all_flag);
         LevelLockCheck& l = m.locks();
+        const int counts[] = {static_cast<int>(l.classicmodelevellock.size()) - 1,
+                              static_cast<int>(l.impossiblelevelock.size()) - 1,
+                              static_cast<int>(l.SteeringLevellock.size()) - 1};
+        auto level = [](int v, int count) { return v == last ? count : v; };
+        p.set_int(keys::classicmodelevel, level(c.classic, counts[0]));
+        p.set_int(keys::impossiblelevel, level(c.impossible, counts[1]));
+        p.set_int(keys::steerringlevel, level(c.steering, counts[2]));
+        p.set_int(keys::unlockalllevels, c.all_flag);
         l.UnlockLevels();
         auto check = [](const std::vector<Ref<GameObject>>& locks, int open) {
             for (size_t k = 1; k < locks.size(); ++k)
                 EXPECT_EQ(locks[k]->active_self(), static_cast<int>(k) > open) << "lock " << k;
         };
-        check(l.classicmodelevellock, c.open_classic);
-        check(l.impossiblelevelock, c.open_impossible);
-        check(l.SteeringLevellock, c.open_steering);
+        check(l.classicmodelevellock, level(c.open_classic, counts[0]));
+        check(l.impossiblelevelock, level(c.open_impossible, counts[1]));
+        check(l.SteeringLevellock, level(c.open_steering, counts[2]));
         EXPECT_EQ(l.ImpossibleMode->active_self(), !c.modes_open);
         EXPECT_EQ(l.SteerinMode->active_self(), !c.modes_open);
-        EXPECT_EQ(p.get_int(keys::impossiblemodeunlock) == 1, c.classic >= 5);
+        EXPECT_EQ(p.get_int(keys::impossiblemodeunlock) == 1, level(c.classic, counts[0]) >= 5);
         EXPECT_EQ(p.get_int(keys::unlockalllevels) == 1, c.all_written);
     }
 }
