@@ -8,7 +8,7 @@ import math
 import os
 import sys
 
-from sprite_draw import OUT, arc, circle, minus, polygon, rect, render_white, ring, rounded, segment, star, union, write_png
+from sprite_draw import OUT, arc, circle, minus, polygon, rect, render_alpha, render_white, ring, rounded, segment, star, union, write_png
 
 NAVY = (20, 33, 61)
 NIGHT = (11, 20, 38)
@@ -27,16 +27,7 @@ def plate(name, w, h, r, sub=3):
     """A white rounded rectangle of w x h pixels with corner radius r: drawn at
     the shape it is shown at, so stretching it keeps the corners round."""
     shape = rounded(0, 0, w, h, r)
-    rgba = bytearray(w * h * 4)
-    for py in range(h):
-        for px in range(w):
-            a = 0.0
-            for sy in range(sub):
-                for sx in range(sub):
-                    a += shape(px + (sx + 0.5) / sub, h - (py + (sy + 0.5) / sub))
-            i = (py * w + px) * 4
-            rgba[i:i + 4] = bytes((255, 255, 255, round(255 * a / (sub * sub))))
-    write_png(os.path.join(OUT, name + ".png"), w, h, rgba)
+    render_alpha(name, w, h, lambda u, v: shape(u, h - v), sub)
 
 
 def picture(name, layers, w, h, sub=2):

@@ -23,21 +23,29 @@ def write_png(path, w, h, rgba):
         f.write(png)
 
 
-def render_white(name, inside, w, h, sub=3):
-    """OUT/NAME.png: white, its alpha `inside` sampled sub x sub times a pixel.
-    The longer side spans -1..1, the shorter keeps the pixels square."""
+def render_alpha(name, w, h, alpha_at, sub=3):
+    """OUT/NAME.png: white, its alpha the mean of alpha_at(u, v) over sub x sub
+    samples a pixel, u and v in pixels from the top left."""
     rgba = bytearray(w * h * 4)
     for py in range(h):
         for px in range(w):
             a = 0.0
             for sy in range(sub):
                 for sx in range(sub):
-                    x = ((px + (sx + 0.5) / sub) / w) * 2 - 1
-                    y = 1 - ((py + (sy + 0.5) / sub) / h) * 2
-                    a += inside(x * w / max(w, h), y * h / max(w, h))
+                    a += alpha_at(px + (sx + 0.5) / sub, py + (sy + 0.5) / sub)
             i = (py * w + px) * 4
             rgba[i:i + 4] = bytes((255, 255, 255, round(255 * a / (sub * sub))))
     write_png(os.path.join(OUT, name + ".png"), w, h, rgba)
+
+
+def render_white(name, inside, w, h, sub=3):
+    """A shape over -1..1 along the longer side, the shorter one keeping the
+    pixels square."""
+    def alpha_at(u, v):
+        x = (u / w) * 2 - 1
+        y = 1 - (v / h) * 2
+        return inside(x * w / max(w, h), y * h / max(w, h))
+    render_alpha(name, w, h, alpha_at, sub)
 
 
 # --- shapes: each returns 1 inside, 0 outside
