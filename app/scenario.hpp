@@ -65,7 +65,7 @@ private:
 };
 
 // The commands every runner has: store seeds and checks, start, wait, frames,
-// call, set, click, the expectations and advance-clock.
+// call, set, click, the expectations, advance-clock, back-key and expect-url.
 void add_builtin_commands(ScenarioRunner& runner);
 
 }  // namespace ts

@@ -10,6 +10,8 @@
 //   expect-text TARGET TEXT    the text widget on the object TARGET names
 //   expect-scene INDEX / expect-timescale X / expect-log TEXT
 //   advance-clock HOURS        moves the device clock on (or back)
+//   back-key                   the device's back key (Escape on a desktop), one frame
+//   expect-url URL             the address the game opened last
 // TARGET is written as app/scenario_text.hpp describes.
 
 #include <cmath>
@@ -246,6 +248,22 @@ bool advance_clock(ScenarioRunner& r, const std::string& args, std::string& erro
     return true;
 }
 
+bool back_key(ScenarioRunner& r, const std::string& args, std::string& error) {
+    if (!word_count(words(args), 0, 0, "no argument", error)) return false;
+    if (!r.ensure_started(error)) return false;
+    r.app().engine().input().back_pressed = true;
+    return r.run_frames(1, error);
+}
+
+bool expect_url(ScenarioRunner& r, const std::string& args, std::string& error) {
+    const auto w = words(args);
+    if (!word_count(w, 1, 1, "URL", error)) return false;
+    const auto& urls = r.app().device().opened_urls();
+    if (urls.empty()) return (error = "nothing opened"), false;
+    if (urls.back() != w[0]) return (error = "last opened " + urls.back()), false;
+    return true;
+}
+
 }  // namespace
 
 void add_builtin_commands(ScenarioRunner& runner) {
@@ -268,6 +286,8 @@ void add_builtin_commands(ScenarioRunner& runner) {
     runner.add_command("expect-timescale", expect_timescale);
     runner.add_command("expect-log", expect_log, Args::free_text);
     runner.add_command("advance-clock", advance_clock);
+    runner.add_command("back-key", back_key);
+    runner.add_command("expect-url", expect_url);
 }
 
 }  // namespace ts

@@ -92,16 +92,13 @@ std::string chain(int depth, int index) {
     return s;
 }
 
-void BM_LoadSceneFile(benchmark::State& state) {
-    const int objects = static_cast<int>(state.range(0));
-    constexpr int depth = 100;
+// Loads the scene file `text` of `objects` objects again and again.
+void time_scene_loads(benchmark::State& state, const std::string& text, int objects) {
     Scratch scratch;
-    std::string text = R"({ "objects": [ )";
-    for (int c = 0; c < objects / depth; ++c) text += (c ? ", " : "") + chain(depth, c);
-    scratch.write("scenes/big.json", text + " ] }");
+    scratch.write("scenes/scene.json", text);
     ts::EngineConfig config;
     config.content_dir = scratch.dir;
-    config.build_scenes = {"scenes/big.json"};
+    config.build_scenes = {"scenes/scene.json"};
     ts::Engine engine(config);
     engine.registry().add<Linker>("Linker");
     for (auto _ : state)
@@ -109,27 +106,25 @@ void BM_LoadSceneFile(benchmark::State& state) {
     state.SetComplexityN(objects);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * objects);
 }
+
+void BM_LoadSceneFile(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    constexpr int depth = 100;
+    std::string text = R"({ "objects": [ )";
+    for (int c = 0; c < objects / depth; ++c) text += (c ? ", " : "") + chain(depth, c);
+    time_scene_loads(state, text + " ] }", objects);
+}
 BENCHMARK(BM_LoadSceneFile)->RangeMultiplier(4)->Range(1 << 10, 1 << 14)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // One object with N children, each referring to the next sibling by path.
 void BM_LoadWideScene(benchmark::State& state) {
     const int objects = static_cast<int>(state.range(0));
-    Scratch scratch;
     std::string text = R"({ "objects": [ { "name": "W", "children": [ )";
     for (int i = 0; i < objects; ++i)
         text += std::string(i ? ", " : "") + R"({ "name": "C)" + std::to_string(i) +
                 R"(", "components": [ { "type": "Linker", "up": "..", "first": "../C)" +
                 std::to_string((i + 1) % objects) + R"(" } ] })";
-    scratch.write("scenes/wide.json", text + " ] } ] }");
-    ts::EngineConfig config;
-    config.content_dir = scratch.dir;
-    config.build_scenes = {"scenes/wide.json"};
-    ts::Engine engine(config);
-    engine.registry().add<Linker>("Linker");
-    for (auto _ : state)
-        if (!engine.load_scene_now(0)) state.SkipWithError("the scene did not load");
-    state.SetComplexityN(objects);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * objects);
+    time_scene_loads(state, text + " ] } ] }", objects);
 }
 BENCHMARK(BM_LoadWideScene)->RangeMultiplier(4)->Range(1 << 10, 1 << 14)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 

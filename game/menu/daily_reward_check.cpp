@@ -6,10 +6,9 @@
 
 #include "game/menu/menu_common.hpp"
 #include "game/progress/keys.hpp"
+#include "platform/engine/optional.hpp"
 
 namespace ts {
-
-using menu::show;
 
 std::string format_play_date(std::chrono::system_clock::time_point t) {
     const std::time_t secs = std::chrono::system_clock::to_time_t(t);

@@ -2,10 +2,9 @@
 
 #include "game/menu/menu_common.hpp"
 #include "game/progress/keys.hpp"
+#include "platform/engine/optional.hpp"
 
 namespace ts {
-
-using menu::show;
 
 namespace {
 

@@ -7,10 +7,9 @@
 
 #include "game/menu/menu_common.hpp"
 #include "game/progress/keys.hpp"
+#include "platform/engine/optional.hpp"
 
 namespace ts {
-
-using menu::show;
 
 namespace {
 

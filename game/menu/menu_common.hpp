@@ -8,18 +8,15 @@
 #include "platform/audio/audio.hpp"
 #include "platform/device/device.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/engine/optional.hpp"
 #include "platform/prefs/pref_store.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts::menu {
 
-// A missing optional object skips the step.
-inline void show(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->set_active(on);
-}
-inline void show(Component* c, bool on) {
-    if (c) c->game_object().set_active(on);
-}
+using ts::show;  // kept under the menu's name for the code that calls menu::show
+
+// A missing optional widget skips the step.
 inline void set_text(const Ref<Text>& t, const std::string& s) {
     if (Text* text = t.get()) text->text = s;
 }

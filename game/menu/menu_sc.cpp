@@ -3,12 +3,11 @@
 #include "game/garage/appearance/garage_camera.hpp"
 #include "game/menu/menu_common.hpp"
 #include "game/progress/keys.hpp"
+#include "platform/engine/optional.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_settings.hpp"
 
 namespace ts {
-
-using menu::show;
 
 std::string MenuSc::SL;
 

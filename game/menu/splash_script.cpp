@@ -2,6 +2,7 @@
 
 #include "game/menu/menu_common.hpp"
 #include "game/progress/keys.hpp"
+#include "platform/engine/optional.hpp"
 
 namespace ts {
 
@@ -12,8 +13,8 @@ int memory_class(int memory_mb) {
 }
 
 void SplashScript::awake() {
-    menu::show(CompnaySplash, true);
-    menu::show(GameSplash, false);
+    show(CompnaySplash, true);
+    show(GameSplash, false);
 }
 
 void SplashScript::start() {
@@ -22,8 +23,8 @@ void SplashScript::start() {
 }
 
 void SplashScript::DelaLoadLevelCall() {
-    menu::show(CompnaySplash, false);
-    menu::show(GameSplash, true);
+    show(CompnaySplash, false);
+    show(GameSplash, true);
     start_routine(Load());
     menu::device(engine()).start_busy();
     start_routine(LoadNewScene());

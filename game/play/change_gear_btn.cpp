@@ -2,11 +2,10 @@
 
 #include "game/play/game_manager.hpp"
 #include "game/play/play_common.hpp"
+#include "platform/engine/optional.hpp"
 #include "platform/vehicle/vehicle_camera.hpp"
 
 namespace ts {
-
-using play::show;
 
 namespace {
 

@@ -14,11 +14,10 @@
 #include "game/services/rectangle_banner_ad.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/device/device.hpp"
+#include "platform/engine/optional.hpp"
 #include "platform/prefs/pref_store.hpp"
 
 namespace ts {
-
-using play::show;
 
 namespace {
 

@@ -8,12 +8,11 @@
 #include "game/play/player_colission.hpp"
 #include "game/progress/keys.hpp"
 #include "platform/device/device.hpp"
+#include "platform/engine/optional.hpp"
 #include "platform/prefs/pref_store.hpp"
 #include "platform/render/render.hpp"
 
 namespace ts {
-
-using play::show;
 
 const Asset<Prefab>* LevelScript::template_for(int car) const {
     const Asset<Prefab>* all[] = {&Car_Template_1, &Car_Template_2, &Car_Template_3, &Car_Template_4,

@@ -4,12 +4,11 @@
 #include "game/play/level_script.hpp"
 #include "game/play/play_common.hpp"
 #include "game/play/player_colission.hpp"
+#include "platform/engine/optional.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/material.hpp"
 
 namespace ts {
-
-using play::show;
 
 namespace {
 

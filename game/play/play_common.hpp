@@ -1,22 +1,14 @@
 #pragma once
 // Small steps every level-play behaviour takes: showing and hiding optional
-// scene objects and moving a point towards a target at a capped speed.
+// scene objects (platform/engine/optional.hpp) and moving a point towards a
+// target at a capped speed.
 
 #include "platform/engine/engine.hpp"
+#include "platform/engine/optional.hpp"
 
 namespace ts::play {
 
-// A missing optional object skips the step.
-inline void show(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->set_active(on);
-}
-inline void show(Component* c, bool on) {
-    if (c) c->game_object().set_active(on);
-}
-template <class T>
-void show(const Ref<T>& c, bool on) {
-    show(static_cast<Component*>(c.get()), on);
-}
+using ts::show;  // kept under play's name for the code that calls play::show
 
 // Straight towards `to` by at most `max_step`, stopping on it.
 inline Vec3 move_towards(const Vec3& from, const Vec3& to, float max_step) {

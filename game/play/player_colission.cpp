@@ -13,14 +13,13 @@
 #include "game/world/traffic.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/engine/animator.hpp"
+#include "platform/engine/optional.hpp"
 #include "platform/prefs/pref_store.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_camera.hpp"
 #include "platform/vehicle/vehicle_settings.hpp"
 
 namespace ts {
-
-using play::show;
 
 namespace {
 

@@ -125,22 +125,10 @@ bool write_synced(const fs::path& file, const std::string& text, std::string& er
         error = std::strerror(errno);
         return false;
     }
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (!ok) error = std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = std::strerror(errno);
-    }
-    if (!ok) ::unlink(file.c_str());
-    return ok;
+    if (write_all_synced(fd, text)) return true;
+    error = std::strerror(errno);
+    ::unlink(file.c_str());
+    return false;
 }
 
 // "file:" URI of a path, for the query parameters that only URIs take.
@@ -503,6 +491,23 @@ const char* kind_name(PrefKind k) {
         case PrefKind::none: break;
     }
     return "none";
+}
+
+bool write_all_synced(int fd, const std::string& text) {
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    // The file is closed either way; a failed close only counts when all else went well.
+    const int failure = errno;
+    if (::close(fd) != 0 && ok) return false;
+    errno = failure;
+    return ok;
 }
 
 PrefStore::PrefStore() = default;

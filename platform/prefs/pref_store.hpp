@@ -28,6 +28,12 @@ struct PrefEntry {
 PrefKind kind_of(const PrefValue& v);
 const char* kind_name(PrefKind k);  // "int", "float", "string"
 
+// Writes all of `text` to the open file `fd`, syncs it to disk and closes it;
+// false when a step failed, errno then holding the first failure. The store's
+// side files and the save tool's exports are written this way, so neither
+// counts a file as written before it is on disk.
+bool write_all_synced(int fd, const std::string& text);
+
 // The store file was written by a newer version of the game. It is left as it
 // is: this version would lose whatever the newer one keeps there.
 struct NewerStoreError : std::runtime_error {

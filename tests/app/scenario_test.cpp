@@ -146,6 +146,10 @@ TEST(ScenarioTargetsTest, BadArgumentsFailNamingTheLine) {
         {"steer 0.5 now", "unexpected 'now'"},
         {"press gas brake", "unexpected 'brake'"},
         {"start 0 1", "unexpected '1'"},
+        {"back-key now", "unexpected 'now'"},
+        {"expect-url a b", "unexpected 'b'"},
+        {"expect-url", "expected URL"},
+        {"expect-url https://example.com/", "nothing opened"},
         // Values out of their range.
         {"gear 7", "expected N (0 drive, 1 reverse), got '7'"},
         {"gear -1", "expected N (0 drive, 1 reverse)"},

@@ -7,13 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "platform/prefs/instance_lock.hpp"
 #include "platform/prefs/pref_store.hpp"
+#include "tests/support/run_program.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace ts {
@@ -21,23 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
+using Outcome = test::ProgramRun;
 
 Outcome run_game(const fs::path& data, int frames) {
-    const std::string cmd = std::string(TS_BIN_DIR) + "/tightspot --headless --frames " + std::to_string(frames) +
-                            " --data-dir '" + data.string() + "' 2>&1";
-    Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n = 0;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return test::run_program(std::string(TS_BIN_DIR) + "/tightspot --headless --frames " + std::to_string(frames) +
+                             " --data-dir '" + data.string() + "'");
 }
 
 size_t lines(const std::string& s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }

@@ -3,32 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
+#include "tests/support/run_program.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
+using Outcome = ts::test::ProgramRun;
 
-Outcome run(const std::string& args, const std::string& prefix = "") {
-    const std::string cmd = prefix + std::string(TS_BIN_DIR) + "/tightspot " + args + " 2>&1";
-    Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n = 0;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+Outcome run(const std::string& args) { return ts::test::run_program(std::string(TS_BIN_DIR) + "/tightspot " + args); }
 
 struct CliTest : ::testing::Test {
     ts::test::TempDir data;
@@ -200,9 +184,10 @@ TEST_F(CliTest, ScenarioSeedsPersistInTheStore) {
 // with the frame-time summary on standard error.
 TEST_F(CliTest, WindowedScenarioShowsEveryFrameAndReportsFrameTimes) {
     const auto file = data.write("show.scn", "frames 30\nscreenshot " + (data.path() / "shot.png").string() + "\nframes 12\n");
-    Outcome r = run("--data-dir " + data.path().string() + " --content-dir " + content.path().string() +
-                        " --window 320x180 --no-vsync --show-fps --scenario " + file.string(),
-                    "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 640x360x24' ");
+    Outcome r = ts::test::run_in_window(std::string(TS_BIN_DIR) + "/tightspot --data-dir " + data.path().string() +
+                                            " --content-dir " + content.path().string() +
+                                            " --window 320x180 --no-vsync --show-fps --scenario " + file.string(),
+                                        "640x360x24");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("tightspot: frame time: median "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(", 42 frames"), std::string::npos) << r.output;

@@ -4,14 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "tests/support/temp_dir.hpp"
+#include "tests/support/screenshot.hpp"
+#include "tests/support/window_game.hpp"
 
 namespace {
 
@@ -29,21 +25,20 @@ const char* scene = R"({ "objects": [
           { "type": "Image", "sprite": "ui_white", "color": "#2A9D8F" },
           { "type": "Button", "on_click": [ { "target": "/Ads", "type": "AdsCallerManager", "method": "ShowBanner" } ] } ] } ] } ] })";
 
-struct Shot {
-    SDL_Surface* s = nullptr;
-    explicit Shot(const std::filesystem::path& file) {
-        if (SDL_Surface* img = IMG_Load(file.c_str())) {
-            s = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_ABGR8888, 0);
-            SDL_FreeSurface(img);
-        }
+struct Shot : ts::test::Screenshot {
+    using Screenshot::Screenshot;
+    bool dark(int x, int y) const {
+        const Pixel p = at(x, y);
+        return p.r < 60 && p.g < 60 && p.b < 90;
     }
-    ~Shot() { SDL_FreeSurface(s); }
-    Shot(const Shot&) = delete;
-    Shot& operator=(const Shot&) = delete;
-    const unsigned char* at(int x, int y) const { return static_cast<const unsigned char*>(s->pixels) + y * s->pitch + x * 4; }
-    bool dark(int x, int y) const { return at(x, y)[0] < 60 && at(x, y)[1] < 60 && at(x, y)[2] < 90; }
-    bool yellow(int x, int y) const { return at(x, y)[0] > 200 && at(x, y)[1] > 170 && at(x, y)[2] < 100; }
-    bool light(int x, int y) const { return at(x, y)[0] > 180 && at(x, y)[1] > 180 && at(x, y)[2] > 180; }
+    bool yellow(int x, int y) const {
+        const Pixel p = at(x, y);
+        return p.r > 200 && p.g > 170 && p.b < 100;
+    }
+    bool light(int x, int y) const {
+        const Pixel p = at(x, y);
+        return p.r > 180 && p.g > 180 && p.b > 180;
+    }
     // Light pixels in the 640x360 window's close-button corner.
     int light_in_close_corner() const {
         int n = 0;
@@ -53,33 +48,9 @@ struct Shot {
     }
 };
 
-struct AdOverlayWindowTest : ::testing::Test {
-    ts::test::TempDir content, data;
-    void SetUp() override {
-        namespace fs = std::filesystem;
-        const fs::path real(TS_CONTENT_DIR);
-        for (const char* item : {"materials", "sprites", "prefabs", "fonts.txt"}) fs::create_symlink(real / item, content.path() / item);
-        fs::create_directories(content.path() / "scenes");
-        content.write("scenes/splash.json", scene);
-    }
-    int run(const std::string& args) {
-        const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy xvfb-run -a -s "
-                                "'-screen 0 1280x720x24' " +
-                                std::string(TS_BIN_DIR) + "/tightspot --data-dir " + data.path().string() +
-                                " --content-dir " + content.path().string() + " --window 640x360 " + args + " > " +
-                                (data.path() / "out.txt").string() + " 2>&1";
-        return std::system(cmd.c_str());
-    }
-    std::string output() const {
-        std::string s;
-        if (FILE* f = std::fopen((data.path() / "out.txt").c_str(), "r")) {
-            char buf[4096];
-            size_t n = 0;
-            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-            std::fclose(f);
-        }
-        return s;
-    }
+struct AdOverlayWindowTest : ::testing::Test, ts::test::WindowGame {
+    AdOverlayWindowTest() : WindowGame(TS_BIN_DIR "/tightspot") {}
+    void SetUp() override { content.write("scenes/splash.json", scene); }
 };
 
 TEST_F(AdOverlayWindowTest, InterstitialWaitsForItsCloseButtonAndKeepsPressesFromTheGame) {
@@ -104,9 +75,9 @@ TEST_F(AdOverlayWindowTest, InterstitialWaitsForItsCloseButtonAndKeepsPressesFro
 
     const Shot a(up), b(closable), c(closed), d(banner);
     for (const Shot* s : {&a, &b, &c, &d}) {
-        ASSERT_TRUE(s->s) << output();
-        ASSERT_EQ(s->s->w, 640);
-        ASSERT_EQ(s->s->h, 360);
+        ASSERT_TRUE(s->ok()) << output();
+        ASSERT_EQ(s->width(), 640);
+        ASSERT_EQ(s->height(), 360);
     }
     // Shown: a dark panel over everything, no close button yet.
     for (const auto& [x, y] : {std::pair{40, 300}, std::pair{600, 300}, std::pair{40, 25}, std::pair{320, 330}})

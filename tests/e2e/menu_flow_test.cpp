@@ -1,6 +1,6 @@
 // The menu end to end, through the real splash, menu and gameplay scenes:
 // each case is a scenario file under tests/e2e/menu/ (also runnable by hand
-// with the menu's extra commands), plus the checks a script cannot make.
+// with `tightspot --headless --scenario FILE`), plus the checks a script cannot make.
 
 #include <gtest/gtest.h>
 
@@ -190,6 +190,11 @@ TEST(MenuFlowTest, PausePanelLevelChoiceRestartsOnTheChosenLevel) {
     ASSERT_TRUE(g.run("click /Canvas/HUD/PauseBtn\nclick /Canvas/PausePanel/Card/LevelsBtn\n")) << g.out;
     EXPECT_FALSE(g.run("click /Canvas/PausePanel/PauseLevelSelection/Card/ClassicGrid/Level4/Btn\n"));
     EXPECT_NE(g.out.find("Level4/Lock"), std::string::npos) << g.out;
+}
+
+TEST(MenuFlowTest, BackKeyWhileDrivingPausesAndASecondPressResumes) {
+    test::MenuGame g;
+    ASSERT_TRUE(g.run_file(scripts / "back_key_pause.scn")) << g.out;
 }
 
 TEST(MenuFlowTest, GameplayTextsFollowTheStoredLanguage) {

@@ -1,85 +1,14 @@
 #pragma once
-// The real game headless for the menu's end-to-end cases, with the two
-// commands the menu needs beyond the shared runner: the back key and the
-// address the link buttons opened last. Restartable over the same data
-// folder, as a player closing and opening the game.
+// The menu's tests drive the real game through the shared scenario harness;
+// back-key and expect-url are built-in commands of the runner.
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <string>
-
-#include "app/driving_commands.hpp"
-#include "app/game_app.hpp"
-#include "app/scenario.hpp"
-#include "platform/ui/ui.hpp"
-#include "tests/support/temp_dir.hpp"
+#include "tests/support/scenario_game.hpp"
 
 namespace ts::test {
 
-struct MenuGame {
-    TempDir data;
-    AppOptions options;
-    std::unique_ptr<GameApp> app;
-    std::unique_ptr<ScenarioRunner> runner;
-    std::string out;
-
-    explicit MenuGame(AppOptions o = {}) : options(std::move(o)) {
-        options.headless = true;
-        options.data_dir = data.path();
-        open();
-    }
-
-    // Closes the game and opens it again on the same save.
-    void restart() {
-        runner.reset();
-        app.reset();
-        open();
-    }
-
-    bool run(const std::string& script) {
-        std::istringstream in(script);
-        std::ostringstream err;
-        const bool ok = runner->run(in, "scenario", err);
-        out = err.str();
-        return ok;
-    }
-    bool run_file(const std::filesystem::path& file) {
-        std::ostringstream err;
-        const bool ok = runner->run_file(file, err);
-        out = err.str();
-        return ok;
-    }
-
-    Engine& engine() { return app->engine(); }
-    GameObject* at(const std::string& path) { return engine().find_path(path); }
-    std::string text_at(const std::string& path) {
-        GameObject* o = at(path);
-        Text* t = o ? o->get_component<Text>() : nullptr;
-        return t ? t->text : "<no text at " + path + ">";
-    }
-
-private:
-    void open() {
-        app = std::make_unique<GameApp>(options);
-        runner = std::make_unique<ScenarioRunner>(*app);
-        add_driving_commands(*runner);
-        // The device's back key (Escape on a desktop), for one frame.
-        runner->add_command("back-key", [](ScenarioRunner& r, const std::string&, std::string& error) {
-            r.app().engine().input().back_pressed = true;
-            return r.run_frames(1, error);
-        });
-        runner->add_command("expect-url", [](ScenarioRunner& r, const std::string& args, std::string& error) {
-            const auto& urls = r.app().device().opened_urls();
-            const std::string found = urls.empty() ? "<nothing opened>" : urls.back();
-            if (urls.empty() || found != args) {
-                error = "last opened " + found;
-                return false;
-            }
-            return true;
-        });
-    }
+// A name of its own, so the menu tests' fixtures can derive from it by name.
+struct MenuGame : ScenarioGame {
+    using ScenarioGame::ScenarioGame;
 };
 
 }  // namespace ts::test

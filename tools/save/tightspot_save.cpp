@@ -194,20 +194,8 @@ bool write_whole_file(const fs::path& file, const std::string& text, std::string
         error = "cannot create " + temp.string() + ": " + std::strerror(errno);
         return false;
     }
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
+    bool ok = ts::write_all_synced(fd, text);
     if (!ok) error = "cannot write " + temp.string() + ": " + std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = "cannot write " + temp.string() + ": " + std::strerror(errno);
-    }
     if (ok && std::rename(temp.c_str(), file.c_str()) != 0) {
         ok = false;
         error = "cannot rename " + temp.string() + " to " + file.string() + ": " + std::strerror(errno);
