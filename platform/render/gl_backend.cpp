@@ -351,6 +351,8 @@ void GlRenderBackend::draw_shadow_map(const FrameDesc& f, Mat4& light_view_proj)
     // The pass costs llvmpipe a good third of a frame: keep the map while
     // nothing in it has changed.
     if (!shadow_cache_.needs_redraw(f, light_view_proj, size)) return;
+    ++shadow_redraws_;
+    const int before = draw_calls_;
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
     glViewport(0, 0, size, size);
@@ -383,6 +385,7 @@ void GlRenderBackend::draw_shadow_map(const FrameDesc& f, Mat4& light_view_proj)
         if (item.batch < 0 && box.sees(item.center, item.radius)) draw(item.mesh, item.submesh, light_view_proj * item.model);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadow_draw_calls_ = draw_calls_ - before;
 }
 
 void GlRenderBackend::bind_vao(unsigned vao) {
@@ -566,6 +569,7 @@ void GlRenderBackend::draw_view(const FrameDesc& f, const ViewDesc& v, const Mat
 
 void GlRenderBackend::render(const FrameDesc& f) {
     draw_calls_ = 0;
+    shadow_draw_calls_ = 0;
     if (++frame_ % 600 == 0) sweep_meshes();
     // Every batch goes up now, seen or not: its CPU copy is freed after this.
     for (const auto* list : {&f.batches, &f.shadow_batches})

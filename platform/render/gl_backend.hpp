@@ -36,6 +36,7 @@ public:
     bool uploads_batches() const override { return true; }
     // Draw calls of the last frame, shadow pass included.
     int last_draw_calls() const { return draw_calls_; }
+    RenderStats stats() const override { return {draw_calls_, shadow_draw_calls_, shadow_redraws_, frame_}; }
 
 private:
     struct GpuMesh;
@@ -61,6 +62,8 @@ private:
     ShadowMapCache shadow_cache_;
     unsigned white_tex_ = 0;
     int draw_calls_ = 0;
+    int shadow_draw_calls_ = 0;
+    long long shadow_redraws_ = 0;
     long long frame_ = 0;
     // State already set, so repeated draws skip the calls.
     unsigned bound_vao_ = 0;

@@ -111,10 +111,19 @@ private:
     bool valid_ = false;
 };
 
+// What drawing cost, for benchmarks and the frame counter.
+struct RenderStats {
+    int draw_calls = 0;            // last frame, shadow pass included
+    int shadow_draw_calls = 0;     // last frame's shadow pass
+    long long shadow_redraws = 0;  // shadow maps drawn so far
+    long long frames = 0;
+};
+
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
     virtual void render(const FrameDesc& frame) = 0;
+    virtual RenderStats stats() const { return {}; }
     // True when render() copies every batch mesh of the frame into its own
     // buffers, so the CPU copies of new batches can go after it.
     virtual bool uploads_batches() const { return false; }
@@ -152,6 +161,7 @@ public:
     // What would be drawn now, without drawing.
     FrameDesc build_frame() const;
     long long frames_drawn() const { return frames_; }
+    const RenderBackend& backend() const { return backend_; }
 
     // Objects that have stood still this many frames since they were first
     // drawn (and have no Rigidbody) are merged into static batches; one that
