@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -105,6 +107,15 @@ long peak_rss_kb() {
     return u.ru_maxrss;
 }
 
+// CPU time of every thread of this process (the software renderer's
+// included), which a busy machine stretches far less than wall time.
+double process_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // Arguments: 0 the car stands at its spawn point, 1 it drives to and fro.
 void BM_Level10Window(benchmark::State& state) {
     if (!have_display(state)) return;
@@ -124,6 +135,7 @@ void BM_Level10Window(benchmark::State& state) {
         std::vector<double> times;
         long long frames = 0, draws = 0, shadow_draws = 0;
         const long long redraws_before = l.stats().shadow_redraws;
+        const double cpu_before = process_cpu_seconds();
         for (auto _ : state) {
             drive();
             const auto t0 = std::chrono::steady_clock::now();
@@ -138,6 +150,7 @@ void BM_Level10Window(benchmark::State& state) {
         const double n = static_cast<double>(std::max(frames, 1LL));
         state.counters["fps_median"] = m > 0 ? 1 / m : 0;
         state.counters["fps_goal"] = 60;
+        state.counters["cpu_ms_per_frame"] = (process_cpu_seconds() - cpu_before) * 1000 / n;
         state.counters["draws"] = static_cast<double>(draws) / n;
         state.counters["draws_goal"] = 80;
         state.counters["shadow_draws"] = static_cast<double>(shadow_draws) / n;
@@ -156,8 +169,19 @@ std::string self_exe() {
     return fs::read_symlink("/proc/self/exe", ec).string();
 }
 
+// The high-water mark of a running process's resident memory, or -1.
+long vm_hwm_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
 // Runs `args` and waits; its peak resident memory in `rss_kb`, what it
-// printed in `out`. False when it cannot start or fails.
+// printed in `out`. False when it cannot start or fails. The peak is read
+// from the child's own memory map while it runs: the rusage of a spawned
+// child also counts what it shared with this process before its exec.
 bool run_child(const std::vector<std::string>& args, long& rss_kb, std::string& out) {
     int pipe_fd[2];
     if (pipe(pipe_fd) != 0) return false;
@@ -178,12 +202,19 @@ bool run_child(const std::vector<std::string>& args, long& rss_kb, std::string& 
     }
     char buf[4096];
     out.clear();
-    for (ssize_t got; (got = read(pipe_fd[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(got));
+    rss_kb = 0;
+    for (;;) {
+        pollfd p{pipe_fd[0], POLLIN, 0};
+        const int ready = poll(&p, 1, 20);
+        if (const long hwm = vm_hwm_kb(pid); hwm > 0) rss_kb = std::max(rss_kb, hwm);
+        if (ready <= 0) continue;
+        const ssize_t got = read(pipe_fd[0], buf, sizeof buf);
+        if (got <= 0) break;
+        out.append(buf, static_cast<size_t>(got));
+    }
     close(pipe_fd[0]);
     int status = 0;
-    rusage u{};
-    if (wait4(pid, &status, 0, &u) != pid) return false;
-    rss_kb = u.ru_maxrss;
+    if (waitpid(pid, &status, 0) != pid) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
