@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/render/gl_shader.hpp"
+#include "platform/render/gl_texture.hpp"
 
 namespace ts {
 
@@ -303,12 +304,7 @@ unsigned GlRenderBackend::texture_for(const std::filesystem::path& file) {
     std::vector<unsigned char> rgba;
     GLuint tex = 0;
     if (decoder_ && decoder_(file, w, h, rgba) && w > 0 && h > 0) {
-        glGenTextures(1, &tex);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        tex = upload_mipmapped_texture(rgba.data(), w, h, w * 4);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
         bound_tex_ = 0;

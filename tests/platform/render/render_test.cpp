@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/render/gl_texture.hpp"
 #include "platform/render/render.hpp"
 #include "platform/render/render_system.hpp"
 #include "tests/support/engine_fixture.hpp"
@@ -114,6 +115,48 @@ TEST(PrimitivesTest, AppendKeepsSlotsApartAndMirroringKeepsWinding) {
     box.append(primitives::box(), glm::scale(Mat4(1), Vec3(-2, 1, 1)), 0);
     EXPECT_NEAR(signed_volume(box), 2.0, 1e-4);
     EXPECT_NE(Mesh(m).id(), before);  // a copy is a different mesh to a backend
+}
+
+TEST(TextureTest, MipChainsHalveDownToOneTexelAveragingWhatTheyCover) {
+    // One channel shown; the other three carry the same value plus 1, 2, 3.
+    auto picture = [](int w, int h, const std::vector<int>& values, int pitch) {
+        std::vector<std::uint8_t> rgba(static_cast<size_t>(pitch) * static_cast<size_t>(h), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c)
+                    rgba[static_cast<size_t>(y * pitch + x * 4 + c)] = static_cast<std::uint8_t>(values[static_cast<size_t>(y * w + x)] + c);
+        return rgba;
+    };
+    struct Case {
+        int w, h;
+        std::vector<int> values;
+        std::vector<std::string> levels;  // size and the red channel of each level
+    };
+    const Case cases[] = {
+        {1, 1, {7}, {"1x1 7"}},
+        {4, 2, {0, 10, 20, 30, 40, 50, 60, 70}, {"4x2 0 10 20 30 40 50 60 70", "2x1 25 45", "1x1 35"}},
+        // A last odd column folds into its neighbour: 3 wide halves to 1.
+        {3, 1, {0, 30, 90}, {"3x1 0 30 90", "1x1 40"}},
+        {1, 3, {10, 20, 60}, {"1x3 10 20 60", "1x1 30"}},
+    };
+    for (const Case& c : cases) {
+        const int pitch = c.w * 4 + 8;  // rows with padding at their ends
+        const auto rgba = picture(c.w, c.h, c.values, pitch);
+        const std::vector<MipLevel> levels = build_mip_chain(rgba.data(), c.w, c.h, pitch);
+        std::vector<std::string> got;
+        for (const MipLevel& l : levels) {
+            std::string s = std::to_string(l.width) + "x" + std::to_string(l.height);
+            ASSERT_EQ(l.rgba.size(), static_cast<size_t>(l.width * l.height * 4));
+            for (size_t i = 0; i < l.rgba.size(); i += 4) {
+                s += " " + std::to_string(l.rgba[i]);
+                EXPECT_EQ(l.rgba[i + 3], l.rgba[i] + 3);  // every channel alike
+            }
+            got.push_back(s);
+        }
+        EXPECT_EQ(got, c.levels) << c.w << "x" << c.h;
+    }
+    EXPECT_TRUE(build_mip_chain(nullptr, 4, 4, 16).empty());
+    EXPECT_TRUE(build_mip_chain(picture(1, 1, {1}, 4).data(), 0, 1, 4).empty());
 }
 
 TEST(MaterialTest, FilesParseOrFailWithTheField) {
