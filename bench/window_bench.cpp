@@ -5,7 +5,7 @@
 // Goals with Mesa's software renderer and no vsync:
 //   level 10, car standing and car driving   median at least 60 fps
 //   draw calls per frame on level 10          at most 80, shadow pass included
-//   shadow-map redraws with nothing moving    0 per frame
+//   shadow-map redraws with nothing moving    0 per frame (time stopped)
 //   first window frame of classic level 1     at most 400 ms from process start (median)
 //   peak resident memory, windowed level 10   at most 150 MB
 // Every figure is a counter next to its goal ("..._goal").
@@ -116,14 +116,17 @@ double process_cpu_seconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Arguments: 0 the car stands at its spawn point, 1 it drives to and fro.
+// Arguments: 0 the car stands at its spawn point (its body still bobs a
+// little on its springs), 1 it drives to and fro, 2 time stands still
+// (time scale 0, as under the pause panel): nothing moves at all.
 void BM_Level10Window(benchmark::State& state) {
     if (!have_display(state)) return;
-    const bool driving = state.range(0) != 0;
+    const bool driving = state.range(0) == 1, still = state.range(0) == 2;
     try {
         WindowedLevel l("classicmode", 10);
         // The level loads, then the start camera flies to the car.
         l.play(8);
+        if (still) l.app->engine().time().time_scale = 0;
         ts::DrivingInput& in = ts::DrivingInput::of(l.app->engine());
         auto drive = [&] {
             if (!driving) return;
@@ -155,14 +158,14 @@ void BM_Level10Window(benchmark::State& state) {
         state.counters["draws_goal"] = 80;
         state.counters["shadow_draws"] = static_cast<double>(shadow_draws) / n;
         state.counters["shadow_redraws_per_frame"] = static_cast<double>(l.stats().shadow_redraws - redraws_before) / n;
-        if (!driving) state.counters["shadow_redraws_goal"] = 0;
+        if (still) state.counters["shadow_redraws_goal"] = 0;
         state.counters["peak_rss_MB"] = static_cast<double>(peak_rss_kb()) / 1024.0;
-        state.SetLabel(driving ? "driving" : "standing");
+        state.SetLabel(driving ? "driving" : still ? "time stopped" : "standing");
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
 }
-BENCHMARK(BM_Level10Window)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(BM_Level10Window)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 std::string self_exe() {
     std::error_code ec;
