@@ -2,9 +2,10 @@
 // HUD at 1280 x 720. Run by hand under a display, for example
 //   xvfb-run -a -s '-screen 0 1280x720x24' build/release/bin/tightspot-bench --benchmark_filter=Window
 // Goals: a median of at least 60 frames a second with Mesa's software
-// renderer; at most 150 MB peak resident memory. Arguments: the quality
-// level (1 draws shadows, 0 does not), and whether a car drives about, so
-// the shadow map cannot be kept from frame to frame as in a still scene.
+// renderer in all three cases; at most 150 MB peak resident memory; no
+// shadow-map redraw while nothing moves. Arguments: the quality level (1
+// draws shadows, 0 does not), and whether a car drives about, so the shadow
+// map cannot be kept from frame to frame as in a still scene.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,7 @@
 #include "app/game_app.hpp"
 #include "app/options.hpp"
 #include "platform/render/render.hpp"
+#include "platform/render/render_system.hpp"
 
 namespace {
 
@@ -81,6 +83,14 @@ long peak_rss_kb() {
     return u.ru_maxrss;
 }
 
+// CPU time of every thread, the software renderer's included.
+double process_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 void BM_WindowFrame1280x720(benchmark::State& state) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         state.SkipWithError("needs a display: run under xvfb-run");
@@ -119,6 +129,8 @@ void BM_WindowFrame1280x720(benchmark::State& state) {
             desktop.frame();
         }
         std::vector<double> times;
+        const long long redraws_before = desktop.render().backend().stats().shadow_redraws;
+        const double cpu_before = process_cpu_seconds();
         for (auto _ : state) {
             drive();
             const auto t0 = std::chrono::steady_clock::now();
@@ -128,6 +140,13 @@ void BM_WindowFrame1280x720(benchmark::State& state) {
         std::sort(times.begin(), times.end());
         const double median = times.empty() ? 0 : times[times.size() / 2];
         state.counters["fps_median"] = median > 0 ? 1 / median : 0;
+        state.counters["fps_goal"] = 60;
+        state.counters["cpu_ms_per_frame"] =
+            (process_cpu_seconds() - cpu_before) * 1000 / static_cast<double>(std::max<size_t>(times.size(), 1));
+        state.counters["shadow_redraws_per_frame"] =
+            static_cast<double>(desktop.render().backend().stats().shadow_redraws - redraws_before) /
+            static_cast<double>(std::max<size_t>(times.size(), 1));
+        if (state.range(0) && !state.range(1)) state.counters["shadow_redraws_goal"] = 0;
         state.counters["scene_draws"] = desktop.scene_draw_calls();
         state.counters["ui_draws"] = desktop.ui_draw_calls();
         state.counters["peak_rss_MB"] = static_cast<double>(peak_rss_kb()) / 1024.0;

@@ -60,31 +60,9 @@ void main() {
 )";
 
 unsigned build_program(bool gles) {
-    auto compile = [](GLenum kind, const std::string& src) {
-        GLuint s = glCreateShader(kind);
-        const char* p = src.c_str();
-        glShaderSource(s, 1, &p, nullptr);
-        glCompileShader(s);
-        GLint ok = 0;
-        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[1024] = {};
-            glGetShaderInfoLog(s, sizeof log, nullptr, log);
-            throw std::runtime_error(std::string("UI shader does not compile: ") + log);
-        }
-        return s;
-    };
-    const std::string header = shader_header(gles);
-    GLuint v = compile(GL_VERTEX_SHADER, header + ui_vs), f = compile(GL_FRAGMENT_SHADER, header + ui_fs);
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) throw std::runtime_error("UI shader does not link");
+    std::string error;
+    const unsigned p = build_gl_program(ui_vs, ui_fs, gles, error);
+    if (!p) throw std::runtime_error("UI shader: " + error);
     return p;
 }
 

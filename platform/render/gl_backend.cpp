@@ -7,7 +7,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "platform/render/gl_shader.hpp"
+#include "platform/render/gl_texture.hpp"
 
 namespace ts {
 
@@ -18,8 +22,11 @@ const char* lit_vs = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
-uniform mat4 u_model;
-uniform mat3 u_normal_matrix;
+// The model matrix, per instance.
+layout(location = 3) in vec4 a_model0;
+layout(location = 4) in vec4 a_model1;
+layout(location = 5) in vec4 a_model2;
+layout(location = 6) in vec4 a_model3;
 uniform mat4 u_view_proj;
 uniform mat4 u_light_view_proj;
 out vec3 v_world;
@@ -27,9 +34,15 @@ out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_light;
 void main() {
-    vec4 w = u_model * vec4(a_position, 1.0);
+    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+    vec4 w = model * vec4(a_position, 1.0);
     v_world = w.xyz;
-    v_normal = u_normal_matrix * a_normal;
+    // The cofactors are the inverse transpose times the determinant; its
+    // sign keeps the normals of a mirrored object pointing out, and the
+    // length goes in the fragment shader's normalize.
+    mat3 m = mat3(model);
+    mat3 cofactors = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    v_normal = cofactors * a_normal * (dot(m[0], cofactors[0]) < 0.0 ? -1.0 : 1.0);
     v_uv = a_uv;
     v_light = u_light_view_proj * w;
     gl_Position = u_view_proj * w;
@@ -134,58 +147,21 @@ void main() {
 
 const char* depth_vs = R"(
 layout(location = 0) in vec3 a_position;
-uniform mat4 u_mvp;
-void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }
+layout(location = 3) in vec4 a_model0;
+layout(location = 4) in vec4 a_model1;
+layout(location = 5) in vec4 a_model2;
+layout(location = 6) in vec4 a_model3;
+uniform mat4 u_view_proj;
+void main() { gl_Position = u_view_proj * (mat4(a_model0, a_model1, a_model2, a_model3) * vec4(a_position, 1.0)); }
 )";
 
 const char* depth_fs = R"(
 void main() {}
 )";
 
-GLuint compile(GLenum kind, const std::string& src) {
-    GLuint s = glCreateShader(kind);
-    const char* text = src.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        glDeleteShader(s);
-        throw std::runtime_error(std::string("shader does not compile: ") + log);
-    }
-    return s;
-}
-
-GLuint link(const std::string& header, const char* vs, const char* fs) {
-    GLuint v = compile(GL_VERTEX_SHADER, header + vs);
-    GLuint f = compile(GL_FRAGMENT_SHADER, header + fs);
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        glDeleteProgram(p);
-        throw std::runtime_error(std::string("shader does not link: ") + log);
-    }
-    return p;
-}
-
 void set3(GLint loc, const Color& c, float k = 1) { glUniform3f(loc, c.r * k, c.g * k, c.b * k); }
 
 }  // namespace
-
-std::string shader_header(bool gles) {
-    if (gles) return "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
-    return "#version 330 core\n";
-}
 
 struct GlRenderBackend::GpuMesh {
     std::weak_ptr<Mesh> source;
@@ -199,41 +175,66 @@ struct GlRenderBackend::GpuMesh {
 };
 
 struct GlRenderBackend::Programs {
+    bool gles = false;
+    // Built on first use: a frame that shows no sky or no shadow never
+    // pays for those, and the first frame pays only for what it shows.
     GLuint lit = 0, sky = 0, depth = 0;
     struct {
-        GLint model, normal_matrix, view_proj, light_view_proj, color, texture, tex_scale, unlit, smoothness,
-            reflectivity, light_dir, light_color, ambient, eye, refl_top, refl_horizon, refl_bottom, shadow_map,
-            shadows, shadow_texel;
+        GLint view_proj, light_view_proj, color, texture, tex_scale, unlit, smoothness, reflectivity, light_dir,
+            light_color, ambient, eye, refl_top, refl_horizon, refl_bottom, shadow_map, shadows, shadow_texel;
     } l{};
     struct {
         GLint inv_view_proj, top, horizon, bottom, sun_dir, sun_color, sun_size;
     } s{};
-    GLint depth_mvp = -1;
+    GLint depth_view_proj = -1;
     ~Programs() {
-        glDeleteProgram(lit);
-        glDeleteProgram(sky);
-        glDeleteProgram(depth);
+        if (lit) glDeleteProgram(lit);
+        if (sky) glDeleteProgram(sky);
+        if (depth) glDeleteProgram(depth);
+    }
+    static GLuint build(const char* vs, const char* fs, bool gles) {
+        std::string error;
+        const GLuint p = build_gl_program(vs, fs, gles, error);
+        if (!p) throw std::runtime_error("scene shader: " + error);
+        return p;
+    }
+    GLuint use_lit() {
+        if (!lit) {
+            lit = build(lit_vs, lit_fs, gles);
+            auto u = [this](const char* name) { return glGetUniformLocation(lit, name); };
+            l = {u("u_view_proj"), u("u_light_view_proj"), u("u_color"), u("u_texture"), u("u_tex_scale"), u("u_unlit"),
+                 u("u_smoothness"), u("u_reflectivity"), u("u_light_dir"), u("u_light_color"), u("u_ambient"), u("u_eye"),
+                 u("u_refl_top"), u("u_refl_horizon"), u("u_refl_bottom"), u("u_shadow_map"), u("u_shadows"),
+                 u("u_shadow_texel")};
+        }
+        glUseProgram(lit);
+        return lit;
+    }
+    GLuint use_sky() {
+        if (!sky) {
+            sky = build(sky_vs, sky_fs, gles);
+            auto u = [this](const char* name) { return glGetUniformLocation(sky, name); };
+            s = {u("u_inv_view_proj"), u("u_top"), u("u_horizon"), u("u_bottom"), u("u_sun_dir"), u("u_sun_color"),
+                 u("u_sun_size")};
+        }
+        glUseProgram(sky);
+        return sky;
+    }
+    GLuint use_depth() {
+        if (!depth) {
+            depth = build(depth_vs, depth_fs, gles);
+            depth_view_proj = glGetUniformLocation(depth, "u_view_proj");
+        }
+        glUseProgram(depth);
+        return depth;
     }
 };
 
 GlRenderBackend::GlRenderBackend(ImageDecoder decoder, std::function<void(const std::string&)> log, bool gles)
     : decoder_(std::move(decoder)), log_(std::move(log)), programs_(std::make_unique<Programs>()) {
-    const std::string header = shader_header(gles);
-    Programs& p = *programs_;
-    p.lit = link(header, lit_vs, lit_fs);
-    p.sky = link(header, sky_vs, sky_fs);
-    p.depth = link(header, depth_vs, depth_fs);
-    auto u = [](GLuint prog, const char* name) { return glGetUniformLocation(prog, name); };
-    p.l = {u(p.lit, "u_model"), u(p.lit, "u_normal_matrix"), u(p.lit, "u_view_proj"), u(p.lit, "u_light_view_proj"),
-           u(p.lit, "u_color"), u(p.lit, "u_texture"), u(p.lit, "u_tex_scale"), u(p.lit, "u_unlit"),
-           u(p.lit, "u_smoothness"), u(p.lit, "u_reflectivity"), u(p.lit, "u_light_dir"), u(p.lit, "u_light_color"),
-           u(p.lit, "u_ambient"), u(p.lit, "u_eye"), u(p.lit, "u_refl_top"), u(p.lit, "u_refl_horizon"),
-           u(p.lit, "u_refl_bottom"), u(p.lit, "u_shadow_map"), u(p.lit, "u_shadows"), u(p.lit, "u_shadow_texel")};
-    p.s = {u(p.sky, "u_inv_view_proj"), u(p.sky, "u_top"), u(p.sky, "u_horizon"), u(p.sky, "u_bottom"),
-           u(p.sky, "u_sun_dir"), u(p.sky, "u_sun_color"), u(p.sky, "u_sun_size")};
-    p.depth_mvp = u(p.depth, "u_mvp");
-
+    programs_->gles = gles;
     glGenVertexArrays(1, &empty_vao_);
+    glGenBuffers(1, &instance_vbo_);
     // A white texel stands in for "no texture", so one shader path serves both.
     glGenTextures(1, &white_tex_);
     glBindTexture(GL_TEXTURE_2D, white_tex_);
@@ -245,9 +246,11 @@ GlRenderBackend::GlRenderBackend(ImageDecoder decoder, std::function<void(const 
 
 GlRenderBackend::~GlRenderBackend() {
     meshes_.clear();
+    programs_.reset();
     for (auto& [name, tex] : textures_)
         if (tex) glDeleteTextures(1, &tex);
     glDeleteTextures(1, &white_tex_);
+    glDeleteBuffers(1, &instance_vbo_);
     glDeleteVertexArrays(1, &empty_vao_);
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
@@ -277,6 +280,13 @@ GlRenderBackend::GpuMesh& GlRenderBackend::upload(const std::shared_ptr<Mesh>& m
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    // The model matrix comes from the frame's instance buffer, one per instance.
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    for (GLuint c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(3 + c);
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), reinterpret_cast<void*>(sizeof(Vec4) * c));
+        glVertexAttribDivisor(3 + c, 1);
+    }
     glBindVertexArray(0);
     return g;
 }
@@ -294,14 +304,10 @@ unsigned GlRenderBackend::texture_for(const std::filesystem::path& file) {
     std::vector<unsigned char> rgba;
     GLuint tex = 0;
     if (decoder_ && decoder_(file, w, h, rgba) && w > 0 && h > 0) {
-        glGenTextures(1, &tex);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        tex = upload_mipmapped_texture(rgba.data(), w, h, w * 4);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        bound_tex_ = 0;
     } else if (log_) {
         log_("texture " + file.string() + " cannot be read; drawing without it");
     }
@@ -309,8 +315,77 @@ unsigned GlRenderBackend::texture_for(const std::filesystem::path& file) {
     return tex ? tex : white_tex_;
 }
 
-void GlRenderBackend::draw_shadow_map(const FrameDesc& f, Mat4& light_view_proj) {
-    const int size = f.quality.shadow_map_size > 0 ? f.quality.shadow_map_size : 1024;
+int GlRenderBackend::add_instance(const Mat4& model) {
+    instances_.push_back(model);
+    return static_cast<int>(instances_.size()) - 1;
+}
+
+void GlRenderBackend::add_run(const GpuMesh& g, int submesh, int submeshes, const Material* material, bool receive,
+                              bool mirrored, std::vector<Run>& runs, RunIndex* index, const Mat4* model) {
+    // One range of indices per run: neighbouring submeshes that lie one
+    // after the other in the index buffer join, others get runs of their own.
+    const int n = static_cast<int>(g.submeshes.size());
+    for (int s = std::max(submesh, 0); s < std::min(submesh + submeshes, n);) {
+        std::uint32_t first = g.submeshes[static_cast<size_t>(s)].first, count = g.submeshes[static_cast<size_t>(s)].count;
+        int next = s + 1;
+        while (next < std::min(submesh + submeshes, n) && g.submeshes[static_cast<size_t>(next)].first == first + count)
+            count += g.submeshes[static_cast<size_t>(next++)].count;
+        s = next;
+        if (count == 0) continue;
+        Run key;
+        key.vao = g.vao;
+        key.first = first;
+        key.count = count;
+        key.material = material;
+        key.receive = receive;
+        key.mirrored = mirrored;
+        int at = -1;
+        if (index) {
+            auto [it, fresh] = index->try_emplace(RunKey{key.vao, first, count, material, receive, mirrored},
+                                                  static_cast<int>(runs.size()));
+            if (!fresh) at = it->second;
+        } else if (!runs.empty()) {
+            // Blended draws keep their order: only a run's own tail can grow.
+            const Run& last = runs.back();
+            if (last.vao == key.vao && last.first == first && last.count == count && last.material == material &&
+                last.receive == receive && last.mirrored == mirrored && last.instance_count > 0 && last.instance_first > 0)
+                at = static_cast<int>(runs.size()) - 1;
+        }
+        if (at < 0) {
+            at = static_cast<int>(runs.size());
+            runs.push_back(key);
+        }
+        Run& r = runs[static_cast<size_t>(at)];
+        if (!model) {
+            r.instance_first = 0;  // the identity: batches are baked into the world
+            r.instance_count = 1;
+        } else if (index) {
+            r.grouped = true;
+            ++r.instance_count;
+            pending_.emplace_back(at, *model);
+        } else {
+            const int i = add_instance(*model);
+            if (r.instance_count++ == 0) r.instance_first = i;
+        }
+    }
+}
+
+void GlRenderBackend::place_members(std::vector<Run>& runs) {
+    // Grouped runs gathered their models out of order; lay each run's out
+    // in one stretch of the instance buffer.
+    int next = static_cast<int>(instances_.size());
+    for (Run& r : runs)
+        if (r.grouped) {
+            r.instance_first = r.cursor = next;
+            next += r.instance_count;
+        }
+    instances_.resize(static_cast<size_t>(next));
+    for (const auto& [run, model] : pending_) instances_[static_cast<size_t>(runs[static_cast<size_t>(run)].cursor++)] = model;
+    pending_.clear();
+}
+
+bool GlRenderBackend::prepare_shadow_map(const FrameDesc& f) {
+    const int size = f.shadow_map_size > 0 ? f.shadow_map_size : 1024;
     if (size != shadow_size_) {
         // 16 bits, far finer than the bias, at half the memory of 24; the
         // filters go first so the driver does not reserve a mip chain.
@@ -330,57 +405,48 @@ void GlRenderBackend::draw_shadow_map(const FrameDesc& f, Mat4& light_view_proj)
         const GLenum none = GL_NONE;
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         shadow_size_ = size;
         shadow_cache_.invalidate();
+        bound_tex_ = 0;
     }
-    // Fit the map to the part of the main view nearest the eye.
-    const ViewDesc& v = f.views[static_cast<size_t>(f.shadow_view)];
-    const float radius = f.shadow_distance * 0.5f;
-    const Vec3 forward = v.camera ? v.camera->transform().forward() : Vec3(0, 0, 1);
-    Vec3 center = v.eye + forward * radius;
-    const Vec3 dir = glm::normalize(f.light.direction);
-    const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    Mat4 light_view = glm::lookAt(center - dir * (radius * 4), center, up);
-    // Snap the centre to whole texels so shadows do not shimmer as the camera moves.
-    const float texel = 2 * radius / static_cast<float>(size);
-    Vec4 origin = light_view * Vec4(center, 1);
-    const Vec2 snap = Vec2(std::floor(origin.x / texel) * texel, std::floor(origin.y / texel) * texel) - Vec2(origin);
-    light_view = glm::translate(Mat4(1), Vec3(snap, 0)) * light_view;
-    const Mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.1f, radius * 8);
-    light_view_proj = proj * light_view;
-    // The pass costs llvmpipe a good third of a frame: keep the map while
+    // The pass costs llvmpipe a good part of a frame: keep the map while
     // nothing in it has changed.
-    if (!shadow_cache_.needs_redraw(f, light_view_proj, size)) return;
+    if (!shadow_cache_.needs_redraw(f, f.shadow_view_proj, size)) return false;
+    // Only what lies inside the map's box can darken anything: the rest
+    // would be clipped away after costing a draw. Casters of one mesh draw
+    // as instances of one draw.
+    shadow_runs_.clear();
+    run_index_.clear();
+    const Frustum box(f.shadow_view_proj);
+    for (const BatchDesc& b : f.shadow_batches)
+        if (box.sees(b.center, b.radius)) add_run(upload(b.mesh), 0, 1, nullptr, false, false, shadow_runs_, &run_index_, nullptr);
+    for (const DrawItem& item : f.shadow_casters)
+        if (item.batch < 0 && box.sees(item.center, item.radius))
+            add_run(upload(item.mesh), item.submesh, item.submesh_count, nullptr, false, false, shadow_runs_, &run_index_,
+                    &item.model);
+    place_members(shadow_runs_);
+    return true;
+}
 
+void GlRenderBackend::draw_shadow_map(const FrameDesc& f) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
-    glViewport(0, 0, size, size);
+    glViewport(0, 0, shadow_size_, shadow_size_);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
+    cull_state_ = -1;
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(programs_->depth);
-    bound_vao_ = 0;
-    // Only what lies inside the map's box can darken anything: the rest
-    // would be clipped away after costing a draw.
-    const Frustum box(light_view_proj);
-    auto draw = [&](const std::shared_ptr<Mesh>& mesh, int submesh, const Mat4& mvp) {
-        GpuMesh& g = upload(mesh);
-        if (submesh < 0 || submesh >= static_cast<int>(g.submeshes.size())) return;
-        const SubMesh& sm = g.submeshes[static_cast<size_t>(submesh)];
-        if (sm.count == 0) return;
-        glUniformMatrix4fv(programs_->depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-        bind_vao(g.vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(sm.first) * sizeof(std::uint32_t)));
-        ++draw_calls_;
-    };
-    for (const BatchDesc& b : f.shadow_batches)
-        if (box.sees(b.center, b.radius)) draw(b.mesh, 0, light_view_proj);
-    for (const DrawItem& item : f.shadow_casters)
-        if (item.batch < 0 && box.sees(item.center, item.radius)) draw(item.mesh, item.submesh, light_view_proj * item.model);
+    programs_->use_depth();
+    glUniformMatrix4fv(programs_->depth_view_proj, 1, GL_FALSE, glm::value_ptr(f.shadow_view_proj));
+    ++shadow_redraws_;
+    const int before = draw_calls_;
+    for (const Run& r : shadow_runs_) draw_run(r);
+    shadow_draw_calls_ = draw_calls_ - before;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -391,10 +457,23 @@ void GlRenderBackend::bind_vao(unsigned vao) {
     bound_vao_ = vao;
 }
 
+void GlRenderBackend::draw_run(const Run& r) {
+    bind_vao(r.vao);
+    // No base instance in GL ES 3.0: the run's models are found by pointing
+    // the instance attributes at its stretch of the buffer.
+    const auto offset = static_cast<uintptr_t>(r.instance_first) * sizeof(Mat4);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), reinterpret_cast<void*>(offset + sizeof(Vec4) * c));
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(r.first) * sizeof(std::uint32_t)),
+                            r.instance_count);
+    ++draw_calls_;
+}
+
 void GlRenderBackend::draw_sky(const FrameDesc& f, const ViewDesc& v) {
     const Material* sky = f.skybox;
-    const Programs& p = *programs_;
-    glUseProgram(p.sky);
+    Programs& p = *programs_;
+    p.use_sky();
     Mat4 rot_view = v.view;
     rot_view[3] = Vec4(0, 0, 0, 1);
     const Mat4 inv = glm::inverse(v.projection * rot_view);
@@ -419,19 +498,38 @@ void GlRenderBackend::draw_sky(const FrameDesc& f, const ViewDesc& v) {
     ++draw_calls_;
 }
 
-void GlRenderBackend::draw_items(const FrameDesc& f, const ViewDesc& v, const std::vector<DrawItem>& items) {
-    (void)v;
-    const Programs& p = *programs_;
+void GlRenderBackend::gather_view(const FrameDesc& f, const ViewDesc& v, ViewRuns& out) {
+    out.opaque.clear();
+    out.transparent.clear();
+    run_index_.clear();
+    batch_drawn_.assign(f.batches.size(), 0);
     const bool can_shadow = shadow_size_ > 0 && f.shadow_view >= 0;
+    auto add = [&](const DrawItem& item, std::vector<Run>& runs, RunIndex* index) {
+        if (item.batch >= 0 && static_cast<size_t>(item.batch) < f.batches.size()) {
+            // A batch draws with the first of its members the view sees.
+            if (batch_drawn_[static_cast<size_t>(item.batch)]) return;
+            batch_drawn_[static_cast<size_t>(item.batch)] = 1;
+            const BatchDesc& b = f.batches[static_cast<size_t>(item.batch)];
+            add_run(upload(b.mesh), 0, 1, b.material, b.receive_shadows && can_shadow, false, runs, nullptr, nullptr);
+            return;
+        }
+        const bool mirrored = glm::determinant(glm::mat3(item.model)) < 0;
+        add_run(upload(item.mesh), item.submesh, 1, item.material, item.receive_shadows && can_shadow, mirrored, runs, index,
+                &item.model);
+    };
+    // Opaque draws of one mesh and material join wherever they come in the
+    // near-to-far order, at the place of the nearest.
+    for (const DrawItem& item : v.opaque) add(item, out.opaque, &run_index_);
+    place_members(out.opaque);
+    for (const DrawItem& item : v.transparent) add(item, out.transparent, nullptr);
+}
+
+void GlRenderBackend::draw_runs(const std::vector<Run>& runs) {
+    Programs& p = *programs_;
     const Material* current = nullptr;
     int receive = -1;
-    bool identity_set = false;
-    auto draw = [&](const std::shared_ptr<Mesh>& mesh, int submesh, const Material& m, bool receive_shadows,
-                    const Mat4* model) {
-        GpuMesh& g = upload(mesh);
-        if (submesh < 0 || submesh >= static_cast<int>(g.submeshes.size())) return;
-        const SubMesh& sm = g.submeshes[static_cast<size_t>(submesh)];
-        if (sm.count == 0) return;
+    for (const Run& r : runs) {
+        const Material& m = *r.material;
         if (&m != current) {
             glUniform4f(p.l.color, m.color.r, m.color.g, m.color.b, m.color.a);
             glUniform2f(p.l.tex_scale, m.texture_scale.x, m.texture_scale.y);
@@ -446,30 +544,15 @@ void GlRenderBackend::draw_items(const FrameDesc& f, const ViewDesc& v, const st
             }
             current = &m;
         }
-        const int r = receive_shadows && can_shadow ? 1 : 0;
-        if (r != receive) {
-            glUniform1i(p.l.shadows, r);
-            receive = r;
-        }
-        // Batches are baked into the world with their winding already put
-        // right, so they need neither a model matrix nor a mirrored face.
-        bool mirrored = false;
-        if (model) {
-            glUniformMatrix4fv(p.l.model, 1, GL_FALSE, glm::value_ptr(*model));
-            const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(*model)));
-            glUniformMatrix3fv(p.l.normal_matrix, 1, GL_FALSE, glm::value_ptr(nm));
-            mirrored = glm::determinant(glm::mat3(*model)) < 0;
-            identity_set = false;
-        } else if (!identity_set) {
-            const Mat4 one(1);
-            const glm::mat3 nm(1);
-            glUniformMatrix4fv(p.l.model, 1, GL_FALSE, glm::value_ptr(one));
-            glUniformMatrix3fv(p.l.normal_matrix, 1, GL_FALSE, glm::value_ptr(nm));
-            identity_set = true;
+        const int rec = r.receive ? 1 : 0;
+        if (rec != receive) {
+            glUniform1i(p.l.shadows, rec);
+            receive = rec;
         }
         // Outward faces wind clockwise on screen after the flip into GL's
-        // view space; a mirrored object turns them round again.
-        const int cull = m.double_sided ? 0 : mirrored ? 2 : 1;
+        // view space; a mirrored object turns them round again. Batches are
+        // baked with their winding already put right.
+        const int cull = m.double_sided ? 0 : r.mirrored ? 2 : 1;
         if (cull != cull_state_) {
             if (cull == 0) {
                 glDisable(GL_CULL_FACE);
@@ -479,25 +562,11 @@ void GlRenderBackend::draw_items(const FrameDesc& f, const ViewDesc& v, const st
             }
             cull_state_ = cull;
         }
-        bind_vao(g.vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sm.count), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(sm.first) * sizeof(std::uint32_t)));
-        ++draw_calls_;
-    };
-    for (const DrawItem& item : items) {
-        if (item.batch >= 0 && static_cast<size_t>(item.batch) < f.batches.size()) {
-            // A batch draws with the first of its members the view sees.
-            if (batch_drawn_[static_cast<size_t>(item.batch)]) continue;
-            batch_drawn_[static_cast<size_t>(item.batch)] = 1;
-            const BatchDesc& b = f.batches[static_cast<size_t>(item.batch)];
-            draw(b.mesh, 0, *b.material, b.receive_shadows, nullptr);
-        } else {
-            draw(item.mesh, item.submesh, *item.material, item.receive_shadows, &item.model);
-        }
+        draw_run(r);
     }
 }
 
-void GlRenderBackend::draw_view(const FrameDesc& f, const ViewDesc& v, const Mat4& light_view_proj, bool shadows) {
+void GlRenderBackend::draw_view(const FrameDesc& f, const ViewDesc& v, const ViewRuns& runs, bool shadows) {
     glViewport(v.viewport.x, v.viewport.y, v.viewport.z, v.viewport.w);
     glScissor(v.viewport.x, v.viewport.y, v.viewport.z, v.viewport.w);
     glEnable(GL_SCISSOR_TEST);
@@ -522,12 +591,12 @@ void GlRenderBackend::draw_view(const FrameDesc& f, const ViewDesc& v, const Mat
     case ClearFlags::nothing:
         break;
     }
-    const Programs& p = *programs_;
+    Programs& p = *programs_;
     auto use_lit = [&] {
-        glUseProgram(p.lit);
+        p.use_lit();
         const Mat4 view_proj = v.projection * v.view;
         glUniformMatrix4fv(p.l.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-        glUniformMatrix4fv(p.l.light_view_proj, 1, GL_FALSE, glm::value_ptr(light_view_proj));
+        glUniformMatrix4fv(p.l.light_view_proj, 1, GL_FALSE, glm::value_ptr(f.shadow_view_proj));
         glUniform1i(p.l.texture, 0);
         glUniform1i(p.l.shadow_map, 1);
         glActiveTexture(GL_TEXTURE1);
@@ -543,22 +612,21 @@ void GlRenderBackend::draw_view(const FrameDesc& f, const ViewDesc& v, const Mat
         set3(p.l.refl_horizon, f.reflection.horizon);
         set3(p.l.refl_bottom, f.reflection.bottom);
     };
-    use_lit();
-    batch_drawn_.assign(f.batches.size(), 0);
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    draw_items(f, v, v.opaque);
+    if (!runs.opaque.empty()) {
+        use_lit();
+        draw_runs(runs.opaque);
+    }
     if (sky) draw_sky(f, v);
-    if (!v.transparent.empty()) {
-        // The sky program replaced the lit one and its uniforms stay with it.
-        if (sky) use_lit();
+    if (!runs.transparent.empty()) {
+        use_lit();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        draw_items(f, v, v.transparent);
+        draw_runs(runs.transparent);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -566,6 +634,7 @@ void GlRenderBackend::draw_view(const FrameDesc& f, const ViewDesc& v, const Mat
 
 void GlRenderBackend::render(const FrameDesc& f) {
     draw_calls_ = 0;
+    shadow_draw_calls_ = 0;
     if (++frame_ % 600 == 0) sweep_meshes();
     // Every batch goes up now, seen or not: its CPU copy is freed after this.
     for (const auto* list : {&f.batches, &f.shadow_batches})
@@ -575,9 +644,21 @@ void GlRenderBackend::render(const FrameDesc& f) {
     cull_state_ = -1;
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
-    Mat4 light_view_proj(1);
+    // Every model matrix of the frame goes up in one buffer, the identity first.
+    instances_.clear();
+    instances_.emplace_back(1.0f);
     const bool shadows = f.shadow_view >= 0 && !f.views.empty();
-    if (shadows) draw_shadow_map(f, light_view_proj);
+    const bool redraw = shadows && prepare_shadow_map(f);
+    if (view_runs_.size() < f.views.size()) view_runs_.resize(f.views.size());
+    for (size_t i = 0; i < f.views.size(); ++i) gather_view(f, f.views[i], view_runs_[i]);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    const auto bytes = static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4));
+    if (bytes > instance_capacity_) {
+        instance_capacity_ = std::max<GLsizeiptr>(bytes, instance_capacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, instance_capacity_, nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());
+    if (redraw) draw_shadow_map(f);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (f.views.empty()) {
         // Nothing looks at the scene: a plain background, not last frame's picture.
@@ -586,7 +667,7 @@ void GlRenderBackend::render(const FrameDesc& f) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (const ViewDesc& v : f.views) draw_view(f, v, light_view_proj, shadows);
+    for (size_t i = 0; i < f.views.size(); ++i) draw_view(f, f.views[i], view_runs_[i], shadows);
     // Leave the state the UI painter expects.
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/gl_shader.hpp"
 #include "platform/render/render_system.hpp"
 
 namespace ts {
@@ -20,13 +21,15 @@ namespace ts {
 using ImageDecoder = std::function<bool(const std::filesystem::path& file, int& width, int& height,
                                         std::vector<unsigned char>& rgba)>;
 
-// "#version 330 core", or "#version 300 es" with default precisions.
-std::string shader_header(bool gles);
 
+// Draws of one mesh range with one material are instanced: each draw call
+// takes the model matrices of all its objects from one buffer filled once a
+// frame, as the software renderer pays mostly per call.
 class GlRenderBackend : public RenderBackend {
 public:
-    // Throws std::runtime_error when a shader does not build. `log` gets
-    // one line for each texture that cannot be read.
+    // `log` gets one line for each texture that cannot be read. Shaders are
+    // built when first drawn with; render() throws std::runtime_error when
+    // one does not build.
     GlRenderBackend(ImageDecoder decoder, std::function<void(const std::string&)> log, bool gles = false);
     ~GlRenderBackend() override;
     GlRenderBackend(const GlRenderBackend&) = delete;
@@ -36,16 +39,63 @@ public:
     bool uploads_batches() const override { return true; }
     // Draw calls of the last frame, shadow pass included.
     int last_draw_calls() const { return draw_calls_; }
+    RenderStats stats() const override { return {draw_calls_, shadow_draw_calls_, shadow_redraws_, frame_}; }
 
 private:
     struct GpuMesh;
     struct Programs;
+    // One draw call: a range of a mesh's indices, its material and state,
+    // and its stretch of the instance buffer.
+    struct Run {
+        unsigned vao = 0;
+        std::uint32_t first = 0, count = 0;
+        const Material* material = nullptr;
+        bool receive = false, mirrored = false;
+        bool grouped = false;  // models gathered out of order, placed later
+        int instance_first = 0, instance_count = 0;
+        int cursor = 0;
+    };
+    struct RunKey {
+        unsigned vao;
+        std::uint32_t first, count;
+        const Material* material;
+        bool receive, mirrored;
+        bool operator==(const RunKey& o) const {
+            return vao == o.vao && first == o.first && count == o.count && material == o.material && receive == o.receive &&
+                   mirrored == o.mirrored;
+        }
+    };
+    struct RunKeyHash {
+        size_t operator()(const RunKey& k) const {
+            size_t h = std::hash<const void*>()(k.material);
+            for (std::uint64_t v : {std::uint64_t(k.vao), std::uint64_t(k.first) << 32 | k.count,
+                                    std::uint64_t(k.receive) << 1 | std::uint64_t(k.mirrored)})
+                h = h * 1000003u ^ std::hash<std::uint64_t>()(v);
+            return h;
+        }
+    };
+    using RunIndex = std::unordered_map<RunKey, int, RunKeyHash>;
+    struct ViewRuns {
+        std::vector<Run> opaque, transparent;
+    };
+
     GpuMesh& upload(const std::shared_ptr<Mesh>& mesh);
     unsigned texture_for(const std::filesystem::path& file);
-    void draw_shadow_map(const FrameDesc& f, Mat4& light_view_proj);
-    void draw_view(const FrameDesc& f, const ViewDesc& v, const Mat4& light_view_proj, bool shadows);
+    // Adds draws of submeshes [submesh, submesh + submeshes) of `g`. With
+    // an index, joins the run of the same key wherever it is; without, only
+    // the last run. A null model draws a batch, already in the world.
+    void add_run(const GpuMesh& g, int submesh, int submeshes, const Material* material, bool receive, bool mirrored,
+                 std::vector<Run>& runs, RunIndex* index, const Mat4* model);
+    int add_instance(const Mat4& model);
+    void place_members(std::vector<Run>& runs);
+    // True when the map must be drawn again; its runs are then ready.
+    bool prepare_shadow_map(const FrameDesc& f);
+    void draw_shadow_map(const FrameDesc& f);
+    void gather_view(const FrameDesc& f, const ViewDesc& v, ViewRuns& out);
+    void draw_view(const FrameDesc& f, const ViewDesc& v, const ViewRuns& runs, bool shadows);
+    void draw_runs(const std::vector<Run>& runs);
+    void draw_run(const Run& r);
     void draw_sky(const FrameDesc& f, const ViewDesc& v);
-    void draw_items(const FrameDesc& f, const ViewDesc& v, const std::vector<DrawItem>& items);
     void sweep_meshes();
     void bind_vao(unsigned vao);
 
@@ -61,12 +111,23 @@ private:
     ShadowMapCache shadow_cache_;
     unsigned white_tex_ = 0;
     int draw_calls_ = 0;
+    int shadow_draw_calls_ = 0;
+    long long shadow_redraws_ = 0;
     long long frame_ = 0;
     // State already set, so repeated draws skip the calls.
     unsigned bound_vao_ = 0;
     unsigned bound_tex_ = 0;
     int cull_state_ = -1;  // 0 off, 1 clockwise fronts, 2 counter-clockwise
     std::vector<unsigned char> batch_drawn_;
+    // The frame's model matrices, and where the runs of each pass stand;
+    // kept from frame to frame so a settled scene allocates nothing.
+    unsigned instance_vbo_ = 0;
+    long instance_capacity_ = 0;
+    std::vector<Mat4> instances_;
+    std::vector<std::pair<int, Mat4>> pending_;
+    std::vector<Run> shadow_runs_;
+    std::vector<ViewRuns> view_runs_;
+    RunIndex run_index_;
 };
 
 }  // namespace ts

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
@@ -52,17 +53,49 @@ Mesh primitive_mesh(const MeshPart& p) {
 
 }  // namespace
 
+namespace {
+
+// The parts, exactly, as text: filters with the same parts share one mesh.
+std::string parts_key(const std::vector<MeshPart>& parts) {
+    std::string key;
+    auto add = [&key](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
+    for (const MeshPart& p : parts) {
+        key += p.primitive;
+        key += '\0';
+        for (const Vec3* v : {&p.position, &p.rotation, &p.scale}) add(v, sizeof(Vec3));
+        add(&p.slot, sizeof p.slot);
+        add(&p.bevel, sizeof p.bevel);
+        add(&p.rim, sizeof p.rim);
+    }
+    return key;
+}
+
+}  // namespace
+
 const std::shared_ptr<Mesh>& MeshFilter::shared_mesh() {
     if (parts.empty()) return mesh.ptr;
     if (!built_ || built_parts_ != parts.size()) {
-        auto m = std::make_shared<Mesh>();
-        m->name = game_object().name;
-        for (const MeshPart& p : parts) {
-            Mat4 t = glm::translate(Mat4(1), p.position) * glm::mat4_cast(quat_from_euler(p.rotation)) *
-                     glm::scale(Mat4(1), p.scale);
-            m->append(primitive_mesh(p), t, p.slot);
+        // Every cone of a level is one mesh, so the renderer can draw them
+        // all as instances of one draw, and keeps one copy of it.
+        static std::unordered_map<std::string, std::weak_ptr<Mesh>> composites;
+        const std::string key = parts_key(parts);
+        std::weak_ptr<Mesh>& shared = composites[key];
+        built_ = shared.lock();
+        if (!built_) {
+            auto m = std::make_shared<Mesh>();
+            m->name = game_object().name;
+            for (const MeshPart& p : parts) {
+                Mat4 t = glm::translate(Mat4(1), p.position) * glm::mat4_cast(quat_from_euler(p.rotation)) *
+                         glm::scale(Mat4(1), p.scale);
+                m->append(primitive_mesh(p), t, p.slot);
+            }
+            shared = m;
+            built_ = std::move(m);
+            // Entries of meshes gone since are dropped now and then.
+            if (composites.size() > 64 && composites.size() % 64 == 0)
+                for (auto it = composites.begin(); it != composites.end();)
+                    it = it->second.expired() ? composites.erase(it) : std::next(it);
         }
-        built_ = std::move(m);
         built_parts_ = parts.size();
     }
     return built_;

@@ -5,6 +5,8 @@
 #include <map>
 #include <tuple>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 namespace ts {
 
 Frustum::Frustum(const Mat4& m) {
@@ -24,20 +26,68 @@ bool Frustum::sees(const Vec3& c, float r) const {
     return true;
 }
 
+bool Frustum::sees_sweep(const Vec3& from, const Vec3& to, float r) const {
+    for (const Vec4& p : planes)
+        if (glm::dot(Vec3(p), from) + p.w < -r && glm::dot(Vec3(p), to) + p.w < -r) return false;
+    return true;
+}
+
+Mat4 ShadowFit::fit(const Vec3& eye, const Vec3& forward, const Vec3& light_direction, float distance, int size) {
+    const float radius = distance * 0.5f;
+    const Vec3 dir = glm::normalize(light_direction);
+    const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 rotation = glm::lookAt(Vec3(0), dir, up);
+    const float texel = 2 * radius / static_cast<float>(std::max(size, 1));
+    const Vec3 center = Vec3(rotation * Vec4(eye + forward * radius, 1));
+    // The depth range reaches far beyond the casters, so it moves in big steps.
+    const float depth_step = radius * 0.25f;
+    if (!valid_ || dir != direction_ || texel != texel_ || distance != distance_) {
+        valid_ = false;
+        direction_ = dir;
+        texel_ = texel;
+        distance_ = distance;
+    }
+    const float slack = slack_texels * texel;
+    if (!valid_ || std::abs(center.x - snapped_.x) > slack || std::abs(center.y - snapped_.y) > slack) {
+        snapped_.x = std::round(center.x / texel) * texel;
+        snapped_.y = std::round(center.y / texel) * texel;
+    }
+    if (!valid_ || std::abs(center.z - snapped_.z) > depth_step) snapped_.z = std::round(center.z / depth_step) * depth_step;
+    valid_ = true;
+    // Looking down -Z at the centre from four radii towards the light.
+    const Mat4 view = glm::translate(Mat4(1), Vec3(-snapped_.x, -snapped_.y, -snapped_.z - radius * 4)) * rotation;
+    return glm::ortho(-radius, radius, -radius, radius, 0.1f, radius * 8) * view;
+}
+
 bool ShadowMapCache::needs_redraw(const FrameDesc& f, const Mat4& light_view_proj, int size) {
     const Frustum box(light_view_proj);
     now_.clear();
     for (const BatchDesc& b : f.shadow_batches)
-        if (b.mesh && box.sees(b.center, b.radius)) now_.push_back({b.mesh->id(), 0, Mat4(1)});
+        if (b.mesh && box.sees(b.center, b.radius)) now_.push_back({b.mesh->id(), 0, 1, light_view_proj});
     for (const DrawItem& item : f.shadow_casters)
         if (item.batch < 0 && item.mesh && box.sees(item.center, item.radius))
-            now_.push_back({item.mesh->id(), item.submesh, item.model});
-    const bool same = valid_ && size == size_ && light_view_proj == light_view_proj_ && now_ == last_;
+            now_.push_back({item.mesh->id(), item.submesh, item.submesh_count, light_view_proj * item.model});
+    // The map spans 2 in the light's clip space: a texel is 2 / size there.
+    const float tolerance = tolerance_texels * 2 / static_cast<float>(std::max(size, 1));
+    auto near = [&](const Mat4& a, const Mat4& b) {
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                if (std::abs(a[c][r] - b[c][r]) > tolerance) return false;
+        return true;
+    };
+    bool same = valid_ && size == size_ && light_view_proj == light_view_proj_ && now_.size() == last_.size();
+    for (size_t i = 0; same && i < now_.size(); ++i) {
+        const Entry &a = now_[i], &b = last_[i];
+        same = a.mesh == b.mesh && a.submesh == b.submesh && a.submesh_count == b.submesh_count && near(a.placed, b.placed);
+    }
+    // What the map shows stays the reference until it is drawn again, so
+    // slow creep adds up to a redraw.
+    if (same) return false;
     std::swap(now_, last_);
     light_view_proj_ = light_view_proj;
     size_ = size;
     valid_ = true;
-    return !same;
+    return true;
 }
 
 namespace {
@@ -300,16 +350,8 @@ void RenderSystem::build_into(FrameDesc& f) const {
         for (const CachedBatch& b : shadow_batches_) f.shadow_batches.push_back(b.desc);
     for (Candidate& c : all_) {
         const Tracked& t = *c.tracked;
-        const bool opaque = !c.item.material->transparent;
-        c.item.batch = t.eligible && opaque ? t.batch[static_cast<size_t>(c.slot)] : -1;
-        // A plane under everything, like the ground, would fill the whole
-        // shadow map and darken nothing.
-        if (c.item.cast_shadows && opaque && shadows && (!c.flat || shades_anything(c, f.light.direction))) {
-            f.shadow_casters.push_back(c.item);
-            f.shadow_casters.back().batch = t.eligible ? t.shadow_batch[static_cast<size_t>(c.slot)] : -1;
-        }
+        c.item.batch = t.eligible && !c.item.material->transparent ? t.batch[static_cast<size_t>(c.slot)] : -1;
     }
-
     cameras_ = engine_.find_objects_of_type<Camera>();
     // Equal depths keep creation order (an insertion sort, which allocates nothing).
     for (size_t i = 1; i < cameras_.size(); ++i)
@@ -348,7 +390,74 @@ void RenderSystem::build_into(FrameDesc& f) const {
         ++count;
     }
     f.views.resize(count);
-    f.shadow_view = f.shadow_casters.empty() ? -1 : biggest;
+    f.shadow_view = biggest;
+    if (shadows && biggest >= 0) gather_casters(f);
+    if (f.shadow_casters.empty()) f.shadow_view = -1;
+}
+
+void RenderSystem::gather_casters(FrameDesc& f) const {
+    const ViewDesc& main = f.views[static_cast<size_t>(f.shadow_view)];
+    const Vec3 forward = main.camera ? main.camera->transform().forward() : Vec3(0, 0, 1);
+    f.shadow_map_size = f.quality.shadow_map_size > 0 ? f.quality.shadow_map_size : 1024;
+    f.shadow_view_proj = shadow_fit_.fit(main.eye, forward, f.light.direction, f.shadow_distance, f.shadow_map_size);
+    const Frustum box(f.shadow_view_proj);
+    // A shadow runs from its caster along the light until it falls below the
+    // lowest point that takes shadows; a caster whose run misses every view
+    // darkens nothing anyone sees.
+    const Vec3 dir = glm::normalize(f.light.direction);
+    float lowest = 0;
+    bool any_receiver = false;
+    for (const Candidate& c : all_)
+        if (c.item.receive_shadows) {
+            const float y = c.item.center.y - c.box_half.y;
+            lowest = any_receiver ? std::min(lowest, y) : y;
+            any_receiver = true;
+        }
+    if (!any_receiver) return;
+    std::vector<Frustum>& views = view_frusta_;
+    views.clear();
+    for (const ViewDesc& v : f.views) views.emplace_back(v.projection * v.view);
+    auto seen = [&](const Candidate& c) {
+        if (!box.sees(c.item.center, c.item.radius)) return false;
+        // Light from below the horizon: keep to the box alone.
+        if (dir.y > -1e-3f) return true;
+        const float run = std::max(0.0f, (c.item.center.y + c.item.radius - lowest) / -dir.y);
+        const Vec3 end = c.item.center + dir * run;
+        for (const Frustum& v : views)
+            if (v.sees_sweep(c.item.center, end, c.item.radius)) return true;
+        return false;
+    };
+    std::uint64_t tested = 0, cast_by = 0;
+    bool have_tested = false, tested_seen = false;
+    for (const Candidate& c : all_) {
+        const Tracked& t = *c.tracked;
+        if (!c.item.cast_shadows || c.item.material->transparent) continue;
+        // A plane under everything, like the ground, would fill the whole
+        // shadow map and darken nothing.
+        if (c.flat && !shades_anything(c, f.light.direction)) continue;
+        // One renderer's slots share a place, so one test serves them all.
+        if (!have_tested || tested != c.key) {
+            have_tested = true;
+            tested = c.key;
+            tested_seen = seen(c);
+        }
+        if (!tested_seen) continue;
+        const int batch = t.eligible ? t.shadow_batch[static_cast<size_t>(c.slot)] : -1;
+        // Neighbouring slots of one renderer cast in one draw; a slot past
+        // the last submesh adds nothing to a depth map.
+        if (!f.shadow_casters.empty() && cast_by == c.key) {
+            DrawItem& prev = f.shadow_casters.back();
+            const int next = prev.submesh + prev.submesh_count;
+            if (prev.batch == batch && c.item.submesh >= prev.submesh && c.item.submesh < next) continue;
+            if (prev.batch == batch && c.item.submesh == next) {
+                ++prev.submesh_count;
+                continue;
+            }
+        }
+        f.shadow_casters.push_back(c.item);
+        f.shadow_casters.back().batch = batch;
+        cast_by = c.key;
+    }
 }
 
 FrameDesc RenderSystem::build_frame() const {

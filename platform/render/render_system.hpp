@@ -29,6 +29,9 @@ struct DrawItem {
     // still and share its material (FrameDesc::batches, or
     // FrameDesc::shadow_batches for a shadow caster); -1 draws it alone.
     int batch = -1;
+    // Shadow casters: how many submeshes from `submesh` on, as one
+    // renderer's neighbouring slots cast in one go.
+    int submesh_count = 1;
 };
 
 // Static objects merged into one mesh, in world space: one draw for many.
@@ -46,6 +49,30 @@ struct Frustum {
     Vec4 planes[6];
     explicit Frustum(const Mat4& view_proj);
     bool sees(const Vec3& center, float radius) const;
+    // Whether a sphere swept in a straight line from `from` to `to` touches it.
+    bool sees_sweep(const Vec3& from, const Vec3& to, float radius) const;
+};
+
+// Where the shadow map looks: a square box around the part of the main view
+// nearest the eye. It sits in a light space fixed by the light's direction
+// alone and moves in whole texels, and only once the view has moved on by
+// more than a couple of them, so shadow edges do not shimmer and a map drawn
+// before stays valid while the camera stands or sways.
+class ShadowFit {
+public:
+    static constexpr float slack_texels = 2;
+    // The light's view-projection for a main view at `eye` looking along
+    // `forward`, shadows out to `distance`, on a map of `size` texels.
+    Mat4 fit(const Vec3& eye, const Vec3& forward, const Vec3& light_direction, float distance, int size);
+    // The side of one texel, in metres, of the last fit.
+    float texel() const { return texel_; }
+
+private:
+    Vec3 direction_{0, 0, 0};
+    Vec3 snapped_{0, 0, 0};  // the box's centre in light space
+    float texel_ = 0;
+    float distance_ = 0;
+    bool valid_ = false;
 };
 
 struct FrameLight {
@@ -77,6 +104,9 @@ struct FrameDesc {
     Cubemap reflection;
     QualitySettings::Level quality{"", false, 0};
     float shadow_distance = 40;
+    // The light box the shadow map covers (ShadowFit), when shadow_view >= 0.
+    Mat4 shadow_view_proj{1};
+    int shadow_map_size = 1024;
     // Everything that casts a shadow, whichever camera sees it.
     std::vector<DrawItem> shadow_casters;
     // What the items' batch indices point at.
@@ -89,11 +119,14 @@ struct FrameDesc {
 
 // Whether a shadow map drawn before still holds: the same casters in the
 // same places, through the same light box at the same size. A scene that
-// stands still then pays for its shadow pass once.
+// stands still then pays for its shadow pass once. A caster counts as in
+// its place while it stays within a fraction of a texel of where it was
+// drawn, so a body resting with a tremble of rounding keeps the map.
 class ShadowMapCache {
 public:
-    // True when the map must be drawn again; remembers this frame's casters
-    // either way. Counts only what the light box sees, as the pass draws.
+    static constexpr float tolerance_texels = 0.25f;
+    // True when the map must be drawn again, and then remembers this
+    // frame's casters. Counts only what the light box sees, as the pass draws.
     bool needs_redraw(const FrameDesc& f, const Mat4& light_view_proj, int size);
     // The map's contents are gone (a new texture, say).
     void invalidate() { valid_ = false; }
@@ -101,9 +134,8 @@ public:
 private:
     struct Entry {
         std::uint64_t mesh = 0;
-        int submesh = 0;
-        Mat4 model{1};
-        bool operator==(const Entry& o) const { return mesh == o.mesh && submesh == o.submesh && model == o.model; }
+        int submesh = 0, submesh_count = 1;
+        Mat4 placed{1};  // the light's view-projection times the model
     };
     std::vector<Entry> last_, now_;
     Mat4 light_view_proj_{1};
@@ -111,10 +143,19 @@ private:
     bool valid_ = false;
 };
 
+// What drawing cost, for benchmarks and the frame counter.
+struct RenderStats {
+    int draw_calls = 0;            // last frame, shadow pass included
+    int shadow_draw_calls = 0;     // last frame's shadow pass
+    long long shadow_redraws = 0;  // shadow maps drawn so far
+    long long frames = 0;
+};
+
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
     virtual void render(const FrameDesc& frame) = 0;
+    virtual RenderStats stats() const { return {}; }
     // True when render() copies every batch mesh of the frame into its own
     // buffers, so the CPU copies of new batches can go after it.
     virtual bool uploads_batches() const { return false; }
@@ -152,6 +193,7 @@ public:
     // What would be drawn now, without drawing.
     FrameDesc build_frame() const;
     long long frames_drawn() const { return frames_; }
+    const RenderBackend& backend() const { return backend_; }
 
     // Objects that have stood still this many frames since they were first
     // drawn (and have no Rigidbody) are merged into static batches; one that
@@ -198,6 +240,7 @@ private:
     void track(MeshRenderer& r, const Mesh& mesh, const Mat4& model, Tracked& t) const;
     void regroup(bool shadows) const;
     bool shades_anything(const Candidate& flat, const Vec3& light_direction) const;
+    void gather_casters(FrameDesc& f) const;
 
     Engine& engine_;
     RenderBackend& backend_;
@@ -212,6 +255,8 @@ private:
     mutable std::vector<Camera*> cameras_;
     mutable std::unordered_map<std::uint64_t, Tracked> tracked_;
     mutable std::vector<CachedBatch> batches_, shadow_batches_;
+    mutable ShadowFit shadow_fit_;
+    mutable std::vector<Frustum> view_frusta_;
     mutable bool grouping_stale_ = true;
     mutable bool grouped_shadows_ = false;
     mutable long long build_count_ = 0;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/render/gl_texture.hpp"
 #include "platform/render/render.hpp"
 #include "platform/render/render_system.hpp"
 #include "tests/support/engine_fixture.hpp"
@@ -116,6 +117,48 @@ TEST(PrimitivesTest, AppendKeepsSlotsApartAndMirroringKeepsWinding) {
     EXPECT_NE(Mesh(m).id(), before);  // a copy is a different mesh to a backend
 }
 
+TEST(TextureTest, MipChainsHalveDownToOneTexelAveragingWhatTheyCover) {
+    // One channel shown; the other three carry the same value plus 1, 2, 3.
+    auto picture = [](int w, int h, const std::vector<int>& values, int pitch) {
+        std::vector<std::uint8_t> rgba(static_cast<size_t>(pitch) * static_cast<size_t>(h), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c)
+                    rgba[static_cast<size_t>(y * pitch + x * 4 + c)] = static_cast<std::uint8_t>(values[static_cast<size_t>(y * w + x)] + c);
+        return rgba;
+    };
+    struct Case {
+        int w, h;
+        std::vector<int> values;
+        std::vector<std::string> levels;  // size and the red channel of each level
+    };
+    const Case cases[] = {
+        {1, 1, {7}, {"1x1 7"}},
+        {4, 2, {0, 10, 20, 30, 40, 50, 60, 70}, {"4x2 0 10 20 30 40 50 60 70", "2x1 25 45", "1x1 35"}},
+        // A last odd column folds into its neighbour: 3 wide halves to 1.
+        {3, 1, {0, 30, 90}, {"3x1 0 30 90", "1x1 40"}},
+        {1, 3, {10, 20, 60}, {"1x3 10 20 60", "1x1 30"}},
+    };
+    for (const Case& c : cases) {
+        const int pitch = c.w * 4 + 8;  // rows with padding at their ends
+        const auto rgba = picture(c.w, c.h, c.values, pitch);
+        const std::vector<MipLevel> levels = build_mip_chain(rgba.data(), c.w, c.h, pitch);
+        std::vector<std::string> got;
+        for (const MipLevel& l : levels) {
+            std::string s = std::to_string(l.width) + "x" + std::to_string(l.height);
+            ASSERT_EQ(l.rgba.size(), static_cast<size_t>(l.width * l.height * 4));
+            for (size_t i = 0; i < l.rgba.size(); i += 4) {
+                s += " " + std::to_string(l.rgba[i]);
+                EXPECT_EQ(l.rgba[i + 3], l.rgba[i] + 3);  // every channel alike
+            }
+            got.push_back(s);
+        }
+        EXPECT_EQ(got, c.levels) << c.w << "x" << c.h;
+    }
+    EXPECT_TRUE(build_mip_chain(nullptr, 4, 4, 16).empty());
+    EXPECT_TRUE(build_mip_chain(picture(1, 1, {1}, 4).data(), 0, 1, 4).empty());
+}
+
 TEST(MaterialTest, FilesParseOrFailWithTheField) {
     std::string error;
     auto m = parse_material("car", R"({ "shader": "unlit", "color": "#102030", "texture": "paint.png",
@@ -217,6 +260,30 @@ TEST(RendererTest, BadReferencesFailTheLoadWithTheName) {
         ASSERT_FALSE(f.engine->log().lines().empty());
         EXPECT_NE(f.engine->log().lines().back().find(c.name), std::string::npos) << f.engine->log().lines().back();
     }
+}
+
+TEST(RendererTest, FiltersWithTheSamePartsShareOneMesh) {
+    RenderFixture f;
+    const char* cone = R"({ "type": "MeshFilter", "parts": [
+        { "primitive": "cone", "position": [0, 0.4, 0], "scale": [0.3, 0.7, 0.3], "slot": 0 },
+        { "primitive": "cylinder", "position": [0, 0.4, 0], "scale": [0.2, 0.1, 0.2], "slot": 1 } ] })";
+    const char* taller = R"({ "type": "MeshFilter", "parts": [
+        { "primitive": "cone", "position": [0, 0.4, 0], "scale": [0.3, 0.8, 0.3], "slot": 0 },
+        { "primitive": "cylinder", "position": [0, 0.4, 0], "scale": [0.2, 0.1, 0.2], "slot": 1 } ] })";
+    ASSERT_TRUE(f.load(std::string(R"({ "objects": [
+      { "name": "A", "components": [ )") + cone + R"( ] },
+      { "name": "B", "position": [2, 0, 0], "components": [ )" + cone + R"( ] },
+      { "name": "C", "components": [ )" + taller + R"( ] } ] })"))
+        << f.engine->log().lines().back();
+    auto mesh = [&](const char* name) { return f.engine->find(name)->get_component<MeshFilter>()->shared_mesh(); };
+    ASSERT_TRUE(mesh("A"));
+    EXPECT_EQ(mesh("A"), mesh("B"));
+    EXPECT_NE(mesh("A"), mesh("C"));
+    EXPECT_EQ(mesh("A")->submesh_count(), 2);
+    // Gone with the last filter that used it: a new one is built afresh.
+    const std::uint64_t old_id = mesh("A")->id();
+    f.load(std::string(R"({ "objects": [ { "name": "D", "components": [ )") + cone + " ] } ] }");
+    EXPECT_NE(mesh("D")->id(), old_id);
 }
 
 TEST(CameraTest, EnabledCamerasDrawInDepthOrderWithViewportsLayersAndClipping) {
@@ -428,6 +495,107 @@ TEST(ShadowCasterTest, FlatCastersStayOutOfShadowBatches) {
     for (const DrawItem& d : fr.shadow_casters) EXPECT_EQ(d.batch, -1) << d.mesh->name;
 }
 
+TEST(ShadowCasterTest, CastersWhoseShadowMissesEveryViewStayOut) {
+    RenderFixture f;
+    // The sun shines down and towards +x and +z; the camera looks along +z.
+    ASSERT_TRUE(f.load(R"({ "objects": [
+      { "name": "Sun", "rotation": [50, 30, 0], "components": [ { "type": "Light" } ] },
+      { "name": "Cam", "position": [0, 4, -10], "components": [ { "type": "Camera" } ] },
+      { "name": "Ground", "scale": [60, 1, 60], "components": [ { "type": "MeshFilter", "mesh": "plane" }, { "type": "MeshRenderer", "materials": ["blue"] } ] },
+      { "name": "Front", "position": [0, 0.5, 5], "components": [ { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["red"] } ] },
+      { "name": "Aside", "position": [-16, 0.5, 0], "components": [ { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["red"] } ] },
+      { "name": "Overhead", "position": [-8, 14, 0], "components": [ { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["red"] } ] } ] })"))
+        << f.engine->log().lines().back();
+    const FrameDesc& fr = f.frame();
+    ASSERT_GE(fr.shadow_view, 0);
+    const Frustum box(fr.shadow_view_proj), view(fr.views[0].projection * fr.views[0].view);
+    std::string casters;
+    for (const DrawItem& d : fr.shadow_casters) casters += std::to_string(static_cast<int>(d.model[3].x)) + " ";
+    // Both boxes off to the side are in the light's box and out of view;
+    // only the one up high throws its shadow into the view.
+    for (const char* name : {"Aside", "Overhead"}) {
+        const Vec3 p = f.engine->find(name)->transform().position();
+        EXPECT_TRUE(box.sees(p, 0.9f)) << name;
+        EXPECT_FALSE(view.sees(p, 0.9f)) << name;
+    }
+    EXPECT_EQ(casters, "0 -8 ");
+
+    // Turned to face them, the camera sees the box aside and it casts again.
+    f.engine->find("Cam")->transform().set_euler_angles(Vec3(0, -90, 0));
+    casters.clear();
+    for (const DrawItem& d : f.frame().shadow_casters) casters += std::to_string(static_cast<int>(d.model[3].x)) + " ";
+    EXPECT_NE(casters.find("-16"), std::string::npos) << casters;
+}
+
+TEST(ShadowCasterTest, NeighbouringSlotsOfOneRendererCastInOneGo) {
+    struct Case {
+        const char* materials;
+        const char* casters;  // submesh and count of each
+    };
+    const Case cases[] = {
+        {R"("red", "blue", "white")", "0+3 "},
+        {R"("red", "glass", "white")", "0+1 2+1 "},   // blended slots cast no shadow
+        {R"("red", "blue", "white", "red")", "0+3 "},  // a slot past the last submesh adds nothing
+        {R"("glass", "red", "blue")", "1+2 "},
+    };
+    for (const Case& c : cases) {
+        RenderFixture f;
+        ASSERT_TRUE(f.load(std::string(R"({ "objects": [
+          { "name": "Sun", "rotation": [50, 30, 0], "components": [ { "type": "Light" } ] },
+          { "name": "Cam", "position": [0, 2, -8], "components": [ { "type": "Camera" } ] },
+          { "name": "Ground", "scale": [40, 1, 40], "components": [ { "type": "MeshFilter", "mesh": "plane" }, { "type": "MeshRenderer", "materials": ["blue"] } ] },
+          { "name": "Body", "components": [ { "type": "MeshFilter", "parts": [
+              { "primitive": "box", "position": [0, 0.5, 0], "slot": 0 },
+              { "primitive": "box", "position": [0, 1.5, 0], "slot": 1 },
+              { "primitive": "box", "position": [0, 2.5, 0], "slot": 2 } ] },
+            { "type": "MeshRenderer", "materials": [)") + c.materials + "] } ] } ] }"))
+            << f.engine->log().lines().back();
+        std::string casters;
+        for (const DrawItem& d : f.frame().shadow_casters)
+            casters += std::to_string(d.submesh) + "+" + std::to_string(d.submesh_count) + " ";
+        EXPECT_EQ(casters, c.casters) << c.materials;
+    }
+}
+
+TEST(ShadowFitTest, TheLightBoxStaysPutForSmallMovesAndMovesInWholeTexels) {
+    const Vec3 light = glm::normalize(Vec3(0.3f, -0.8f, 0.5f));
+    const Vec3 forward = glm::normalize(Vec3(0.2f, -0.3f, 1));
+    const float distance = 40;
+    const int size = 1024;
+    const float texel = distance / static_cast<float>(size);  // the box is `distance` wide
+    ShadowFit fit;
+    const Vec3 eye(3.3f, 4.1f, -7.7f);
+    const Mat4 first = fit.fit(eye, forward, light, distance, size);
+    EXPECT_FLOAT_EQ(fit.texel(), texel);
+    // The box is centred on the view's near part.
+    const Vec4 middle = first * Vec4(eye + forward * (distance * 0.5f), 1);
+    EXPECT_LT(std::abs(middle.x), 4.0f / size);
+    EXPECT_LT(std::abs(middle.y), 4.0f / size);
+    EXPECT_GT(middle.z, -1);
+    EXPECT_LT(middle.z, 1);
+    // A camera that sways by less than a texel or two moves nothing.
+    for (const Vec3 sway : {Vec3(0.3f, 0, 0), Vec3(0, 0.5f, 0.2f), Vec3(-0.4f, -0.2f, 0.3f)})
+        EXPECT_EQ(fit.fit(eye + sway * texel, forward, light, distance, size), first);
+    // Further on, the box moves by whole texels and keeps its orientation.
+    for (const Vec3 move : {Vec3(0.5f, 0, 0), Vec3(3.7f, 0.2f, -2.9f), Vec3(-12, 1, 20)}) {
+        const Mat4 moved = fit.fit(eye + move, forward, light, distance, size);
+        EXPECT_NE(moved, first);
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r) EXPECT_NEAR(moved[c][r], first[c][r], 1e-6f);
+        // The map spans 2 in clip space over `size` texels.
+        const Vec2 shift = Vec2(moved[3] - first[3]) * (static_cast<float>(size) / 2);
+        EXPECT_NEAR(shift.x, std::round(shift.x), 2e-2f) << move.x;
+        EXPECT_NEAR(shift.y, std::round(shift.y), 2e-2f) << move.x;
+        fit.fit(eye, forward, light, distance, size);
+    }
+    // A turned sun starts afresh.
+    const Mat4 turned = fit.fit(eye, forward, glm::normalize(Vec3(-0.3f, -0.8f, 0.5f)), distance, size);
+    float turn = 0;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) turn = std::max(turn, std::abs(turned[c][r] - first[c][r]));
+    EXPECT_GT(turn, 0.01f);
+}
+
 TEST(ShadowMapCacheTest, RedrawsOnlyWhenWhatTheLightBoxSeesChanges) {
     auto box_mesh = std::make_shared<Mesh>(primitives::box());
     auto batch_mesh = std::make_shared<Mesh>(primitives::box());
@@ -476,6 +644,19 @@ TEST(ShadowMapCacheTest, RedrawsOnlyWhenWhatTheLightBoxSeesChanges) {
     cache.invalidate();
     EXPECT_TRUE(cache.needs_redraw(f, light, 2048)) << "contents lost";
     EXPECT_FALSE(cache.needs_redraw(f, light, 2048));
+
+    // A caster that creeps by a tenth of a texel a frame keeps the map
+    // until it is a quarter texel from where the map shows it.
+    const float texel = 20.0f / 2048;
+    f.shadow_casters[0].batch = -1;
+    f.shadow_casters[0].model = Mat4(1);
+    EXPECT_TRUE(cache.needs_redraw(f, light, 2048));
+    int redraws = 0;
+    for (int i = 1; i <= 10; ++i) {
+        f.shadow_casters[0].model = glm::translate(Mat4(1), Vec3(0.1f * texel * static_cast<float>(i), 0, 0));
+        redraws += cache.needs_redraw(f, light, 2048);
+    }
+    EXPECT_EQ(redraws, 3);
 }
 
 }  // namespace

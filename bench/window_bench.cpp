@@ -1,0 +1,308 @@
+// The shipped game in its window: classic level 10 (the busiest level) at
+// 1280 x 720, the first window frame of a level, and the peak memory of a
+// windowed level. Needs a display, for example
+//   xvfb-run -a -s '-screen 0 1920x1080x24' build/release/bin/tightspot-bench --benchmark_filter='Level10|FirstWindow|PeakMemory'
+// Goals with Mesa's software renderer and no vsync:
+//   level 10, car standing and car driving   median at least 60 fps
+//   draw calls per frame on level 10          at most 80, shadow pass included
+//   shadow-map redraws with nothing moving    0 per frame (time stopped)
+//   first window frame of classic level 1     at most 400 ms from process start (median)
+//   peak resident memory, windowed level 10   at most 150 MB
+// Every figure is a counter next to its goal ("..._goal").
+
+#include <benchmark/benchmark.h>
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/desktop/desktop.hpp"
+#include "app/game_app.hpp"
+#include "app/options.hpp"
+#include "bench/window_bench.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/render/render_system.hpp"
+#include "platform/vehicle/vehicle.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool have_display(benchmark::State& state) {
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) return true;
+    state.SkipWithError("needs a display: run under xvfb-run");
+    return false;
+}
+
+fs::path scratch_dir(const std::string& what) {
+    char tmpl[] = "/tmp/tightspot-bench-XXXXXX";
+    const char* made = mkdtemp(tmpl);
+    return made ? fs::path(made) / what : fs::path();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The game as `tightspot --mode MODE --level N --no-vsync` builds it, with
+// its saved game in a scratch folder.
+struct WindowedLevel {
+    fs::path data;
+    std::unique_ptr<ts::GameApp> app;
+    std::unique_ptr<ts::Desktop> desktop;
+
+    WindowedLevel(const std::string& mode, int level) {
+        data = scratch_dir("data");
+        std::string error;
+        auto options = ts::parse_options({"--mode", mode, "--level", std::to_string(level), "--no-vsync", "--data-dir",
+                                          data.string()},
+                                         error);
+        if (!options || !ts::check_level_start(*options, error)) throw std::runtime_error(error);
+        app = std::make_unique<ts::GameApp>(*options);
+        ts::apply_level_start(*options, app->prefs());
+        desktop = std::make_unique<ts::Desktop>(*app, *options);
+        if (!app->start(options->scene)) throw std::runtime_error("the gameplay scene did not load");
+    }
+    ~WindowedLevel() {
+        if (app) app->shutdown();
+        desktop.reset();
+        app.reset();
+        std::error_code ec;
+        fs::remove_all(data.parent_path(), ec);
+    }
+    WindowedLevel(const WindowedLevel&) = delete;
+    WindowedLevel& operator=(const WindowedLevel&) = delete;
+
+    double game_time() { return app->engine().time().unscaled_time; }
+    // Frames until SECONDS of game time have passed.
+    void play(double seconds) {
+        const double until = game_time() + seconds;
+        while (game_time() < until) desktop->frame();
+    }
+    ts::RenderStats stats() const { return desktop->render().backend().stats(); }
+};
+
+long peak_rss_kb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// CPU time of every thread of this process (the software renderer's
+// included), which a busy machine stretches far less than wall time.
+double process_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Arguments: 0 the car stands at its spawn point (its body still bobs a
+// little on its springs), 1 it drives to and fro, 2 time stands still
+// (time scale 0, as under the pause panel): nothing moves at all.
+void BM_Level10Window(benchmark::State& state) {
+    if (!have_display(state)) return;
+    const bool driving = state.range(0) == 1, still = state.range(0) == 2;
+    try {
+        WindowedLevel l("classicmode", 10);
+        // The level loads, then the start camera flies to the car.
+        l.play(8);
+        if (still) l.app->engine().time().time_scale = 0;
+        ts::DrivingInput& in = ts::DrivingInput::of(l.app->engine());
+        auto drive = [&] {
+            if (!driving) return;
+            // Gas and brake by turns, so the car moves but stays on its road.
+            const bool gas = std::fmod(l.game_time(), 1.6) < 0.8;
+            in.scripted_gas = gas ? 1.0f : 0.0f;
+            in.scripted_brake = gas ? 0.0f : 1.0f;
+        };
+        std::vector<double> times;
+        long long frames = 0, draws = 0, shadow_draws = 0;
+        const long long redraws_before = l.stats().shadow_redraws;
+        const double cpu_before = process_cpu_seconds();
+        for (auto _ : state) {
+            drive();
+            const auto t0 = std::chrono::steady_clock::now();
+            l.desktop->frame();
+            times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            const ts::RenderStats s = l.stats();
+            ++frames;
+            draws += s.draw_calls;
+            shadow_draws += s.shadow_draw_calls;
+        }
+        const double m = median(times);
+        const double n = static_cast<double>(std::max(frames, 1LL));
+        state.counters["fps_median"] = m > 0 ? 1 / m : 0;
+        state.counters["fps_goal"] = 60;
+        state.counters["cpu_ms_per_frame"] = (process_cpu_seconds() - cpu_before) * 1000 / n;
+        state.counters["draws"] = static_cast<double>(draws) / n;
+        state.counters["draws_goal"] = 80;
+        state.counters["shadow_draws"] = static_cast<double>(shadow_draws) / n;
+        state.counters["shadow_redraws_per_frame"] = static_cast<double>(l.stats().shadow_redraws - redraws_before) / n;
+        if (still) state.counters["shadow_redraws_goal"] = 0;
+        state.counters["peak_rss_MB"] = static_cast<double>(peak_rss_kb()) / 1024.0;
+        state.SetLabel(driving ? "driving" : still ? "time stopped" : "standing");
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_Level10Window)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+
+std::string self_exe() {
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec).string();
+}
+
+// The high-water mark of a running process's resident memory, or -1.
+long vm_hwm_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// Runs `args` and waits; its peak resident memory in `rss_kb`, what it
+// printed in `out`. False when it cannot start or fails. The peak is read
+// from the child's own memory map while it runs: the rusage of a spawned
+// child also counts what it shared with this process before its exec.
+bool run_child(const std::vector<std::string>& args, long& rss_kb, std::string& out) {
+    int pipe_fd[2];
+    if (pipe(pipe_fd) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fd[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe_fd[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fd[1]);
+    if (rc != 0) {
+        close(pipe_fd[0]);
+        return false;
+    }
+    char buf[4096];
+    out.clear();
+    rss_kb = 0;
+    for (;;) {
+        pollfd p{pipe_fd[0], POLLIN, 0};
+        const int ready = poll(&p, 1, 20);
+        if (const long hwm = vm_hwm_kb(pid); hwm > 0) rss_kb = std::max(rss_kb, hwm);
+        if (ready <= 0) continue;
+        const ssize_t got = read(pipe_fd[0], buf, sizeof buf);
+        if (got <= 0) break;
+        out.append(buf, static_cast<size_t>(got));
+    }
+    close(pipe_fd[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+long long now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A fresh process per run, timed from the spawn to the end of its first
+// frame (swap included), as a player starting a level waits for it. Mesa's
+// own shader cache stays as the machine has it.
+void BM_FirstWindowFrame(benchmark::State& state) {
+    if (!have_display(state)) return;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        long rss = 0;
+        std::string out;
+        const long long t0 = now_ns();
+        if (!run_child({self_exe(), "--child-first-frame", "classicmode", "1"}, rss, out)) {
+            state.SkipWithError("the child run failed");
+            return;
+        }
+        long long done = 0;
+        if (std::sscanf(out.c_str(), "first-frame-done %lld", &done) != 1) {
+            state.SkipWithError(("unexpected child output: " + out).c_str());
+            return;
+        }
+        ms.push_back(static_cast<double>(done - t0) / 1e6);
+        state.SetIterationTime(static_cast<double>(done - t0) / 1e9);
+    }
+    state.counters["first_frame_ms_median"] = median(ms);
+    state.counters["first_frame_ms_best"] = ms.empty() ? 0 : *std::min_element(ms.begin(), ms.end());
+    state.counters["first_frame_ms_goal"] = 400;
+    state.SetLabel("classic level 1");
+}
+BENCHMARK(BM_FirstWindowFrame)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// The real executable on the busiest level: the fly-in, then the car
+// standing, then a screenshot; its peak resident memory.
+void BM_PeakMemoryLevel10(benchmark::State& state) {
+    if (!have_display(state)) return;
+    const fs::path game = fs::path(self_exe()).parent_path() / "tightspot";
+    if (!fs::exists(game)) {
+        state.SkipWithError("tightspot is not built next to the benchmarks");
+        return;
+    }
+    std::vector<double> mb;
+    for (auto _ : state) {
+        const fs::path data = scratch_dir("data");
+        long rss = 0;
+        std::string out;
+        const bool ok = run_child({game.string(), "--mode", "classic", "--level", "10", "--no-vsync", "--data-dir",
+                                   data.string(), "--screenshot-after", "10", (data.parent_path() / "shot.png").string()},
+                                  rss, out);
+        std::error_code ec;
+        fs::remove_all(data.parent_path(), ec);
+        if (!ok) {
+            state.SkipWithError("tightspot failed");
+            return;
+        }
+        mb.push_back(static_cast<double>(rss) / 1024.0);
+    }
+    state.counters["peak_rss_MB_median"] = median(mb);
+    state.counters["peak_rss_MB_goal"] = 150;
+    state.SetLabel("classic level 10");
+}
+BENCHMARK(BM_PeakMemoryLevel10)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace bench {
+
+bool run_window_child(int argc, char** argv, int& exit_code) {
+    if (argc < 2 || std::strcmp(argv[1], "--child-first-frame") != 0) return false;
+    exit_code = 1;
+    if (argc != 4) return true;
+    try {
+        WindowedLevel l(argv[2], std::atoi(argv[3]));
+        l.desktop->frame();
+        std::printf("first-frame-done %lld\n", now_ns());
+        std::fflush(stdout);
+        exit_code = 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "first frame: %s\n", e.what());
+    }
+    return true;
+}
+
+}  // namespace bench
