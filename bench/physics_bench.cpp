@@ -9,32 +9,18 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "bench/alloc_counter.hpp"
+#include "bench/bullet_alloc_counter.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace {
 
 using ts::Vec3;
 
-// Bullet allocates with malloc behind its own hook, out of operator new's
-// sight: count those too.
-std::atomic<long long> g_bullet_allocations{0};
-void* counted_alloc(size_t n) {
-    g_bullet_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n);
-}
-const bool g_hooked = [] {
-    btAlignedAllocSetCustom(counted_alloc, std::free);
-    return true;
-}();
-
-long long all_allocations() { return bench::allocations() + g_bullet_allocations.load(std::memory_order_relaxed); }
+using bench::all_allocations;
 
 constexpr int cars = 11;
 constexpr int obstacles = 40;
@@ -107,13 +93,14 @@ struct EngineScene {
 void BM_PhysicsStepEngine(benchmark::State& state) {
     EngineScene scene;
     for (int i = 0; i < 100; ++i) scene.engine.step(ts::Time::fixed_delta_time);  // settle, warm the buffers
-    const long long before = all_allocations();
-    long long steps = 0;
+    // Counted around the steps alone, not the benchmark's own bookkeeping.
+    long long allocs = 0, steps = 0;
     for (auto _ : state) {
+        const long long before = all_allocations();
         scene.engine.step(ts::Time::fixed_delta_time);
+        allocs += all_allocations() - before;
         ++steps;
     }
-    const long long allocs = all_allocations() - before;
     state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(steps);
     state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }
@@ -206,13 +193,13 @@ struct BareScene {
 void BM_PhysicsStepBareBullet(benchmark::State& state) {
     BareScene scene;
     for (int i = 0; i < 100; ++i) scene.step();
-    const long long before = all_allocations();
-    long long steps = 0;
+    long long allocs = 0, steps = 0;
     for (auto _ : state) {
+        const long long before = all_allocations();
         benchmark::DoNotOptimize(scene.step());
+        allocs += all_allocations() - before;
         ++steps;
     }
-    const long long allocs = all_allocations() - before;
     state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(steps);
     state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <memory>
 
-#include "bench/alloc_counter.hpp"
+#include "bench/bullet_alloc_counter.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/vehicle/vehicle.hpp"
 
@@ -93,14 +93,15 @@ void BM_VehicleKitStep(benchmark::State& state) {
     KitScene scene;
     // Settle and fill the skid-mark and particle buffers before counting.
     for (int i = 0; i < 300; ++i) scene.engine.step(ts::Time::fixed_delta_time);
-    const long long before = bench::allocations();
-    long long steps = 0;
+    // Counted around the steps alone, not the benchmark's own bookkeeping.
+    long long allocs = 0, steps = 0;
     for (auto _ : state) {
+        const long long before = bench::all_allocations();
         scene.engine.step(ts::Time::fixed_delta_time);
+        allocs += bench::all_allocations() - before;
         ++steps;
     }
-    state.counters["allocs_per_step"] =
-        static_cast<double>(bench::allocations() - before) / static_cast<double>(steps);
+    state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(steps);
     state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_VehicleKitStep)->Unit(benchmark::kMicrosecond);

@@ -44,6 +44,9 @@ namespace moment {
 inline constexpr std::uint32_t fixed_update = 1u << 0;
 inline constexpr std::uint32_t update = 1u << 1;
 inline constexpr std::uint32_t late_update = 1u << 2;
+// Not lists of the engine's: which behaviours the physics world tells of contacts.
+inline constexpr std::uint32_t trigger = 1u << 3;    // any of the trigger moments
+inline constexpr std::uint32_t collision = 1u << 4;  // any of the collision moments
 }  // namespace moment
 
 class Behaviour : public Component {
@@ -144,6 +147,14 @@ constexpr std::uint32_t moments_of() {
         if constexpr (!std::is_same_v<decltype(&T::update), decltype(&Behaviour::update)>) m |= moment::update;
         if constexpr (!std::is_same_v<decltype(&T::late_update), decltype(&Behaviour::late_update)>)
             m |= moment::late_update;
+        if constexpr (!std::is_same_v<decltype(&T::on_trigger_enter), decltype(&Behaviour::on_trigger_enter)> ||
+                      !std::is_same_v<decltype(&T::on_trigger_stay), decltype(&Behaviour::on_trigger_stay)> ||
+                      !std::is_same_v<decltype(&T::on_trigger_exit), decltype(&Behaviour::on_trigger_exit)>)
+            m |= moment::trigger;
+        if constexpr (!std::is_same_v<decltype(&T::on_collision_enter), decltype(&Behaviour::on_collision_enter)> ||
+                      !std::is_same_v<decltype(&T::on_collision_stay), decltype(&Behaviour::on_collision_stay)> ||
+                      !std::is_same_v<decltype(&T::on_collision_exit), decltype(&Behaviour::on_collision_exit)>)
+            m |= moment::collision;
     }
     return m;
 }

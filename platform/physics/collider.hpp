@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/registry.hpp"
+#include "platform/physics/listeners.hpp"
 
 namespace ts {
 
@@ -77,6 +78,11 @@ private:
     std::unique_ptr<detail::Actor> own_;  // static or trigger: its own collision object
     ShapeKey built_key_;
     bool built_ = false;
+    detail::Listeners listeners_;  // of this collider's object
+    // Whether this collider's object or its body's object hears trigger
+    // (bit 0) or collision (bit 1) moments, as found in step `hears_step_`.
+    long long hears_step_ = -1;
+    std::uint8_t hears_ = 0;
 };
 
 class BoxCollider : public Collider {

@@ -24,6 +24,7 @@ namespace ts {
 namespace detail {
 struct Bullet;
 struct PairRecord;
+struct PairOrder;
 struct WheelWork;
 }  // namespace detail
 
@@ -39,6 +40,17 @@ struct RaycastHit {
     Rigidbody* rigidbody = nullptr;  // the collider's body, if any
     GameObject* game_object() const { return collider ? &collider->game_object() : nullptr; }
     Transform* transform() const { return collider ? &collider->transform() : nullptr; }
+};
+
+// Where the time of physics steps went, in nanoseconds, summed over the
+// steps since profiling was switched on: for benchmarks.
+struct PhysicsProfile {
+    long long steps = 0;
+    double sync = 0;      // components in, transforms out
+    double wheels = 0;    // wheel ray casts and tyre solves
+    double bullet = 0;    // Bullet's own step
+    double pairs = 0;     // gathering this step's pairs
+    double dispatch = 0;  // trigger and collision moments, game code included
 };
 
 class PhysicsWorld : public System {
@@ -69,11 +81,20 @@ public:
     void refresh();
 
     void on_physics_step(float dt) override;
-    void on_objects_changed() override { dirty_ = true; }
+    void on_objects_changed() override {
+        dirty_ = true;
+        ++listener_epoch_;
+    }
 
     Engine& engine() const { return engine_; }
     btDiscreteDynamicsWorld& bullet_world();
     long long step_count() const { return steps_; }
+    // Starts a fresh profile (or stops profiling).
+    void set_profiling(bool on) {
+        profiling_ = on;
+        profile_ = {};
+    }
+    const PhysicsProfile& profile() const { return profile_; }
 
 private:
     friend class Collider;
@@ -108,9 +129,17 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::vector<WheelCollider*> wheels_;
-    // Sorted by key: this step's pairs, the last step's, and the scratch
-    // buffers they are built in, all kept between steps.
+    // Sorted by key: this step's pairs (with their contact points), the last
+    // step's, and the scratch buffers they are built in, all kept between
+    // steps so that a running world allocates nothing.
+    std::vector<detail::PairRecord> raw_contacts_, raw_triggers_;
+    std::vector<ContactPoint> raw_points_;
+    // Sorted keys of the raw records; Bullet keeps its manifolds in the same
+    // order from step to step, so last step's sort usually serves again.
+    std::vector<std::uint64_t> contact_keys_, trigger_keys_;
+    std::vector<detail::PairOrder> contact_order_, trigger_order_;
     std::vector<detail::PairRecord> found_contacts_, found_triggers_;
+    std::vector<ContactPoint> points_;
     std::vector<detail::PairRecord> contacts_, contacts_next_;
     std::vector<detail::PairRecord> triggers_, triggers_next_;
     std::vector<const Component*> deferred_purges_;
@@ -118,6 +147,10 @@ private:
     bool dirty_ = true;
     bool dispatching_ = false;
     long long steps_ = 0;
+    bool profiling_ = false;
+    PhysicsProfile profile_;
+    // Moves on whenever the engine's objects or components changed.
+    std::uint64_t listener_epoch_ = 1;
 };
 
 // Registers Rigidbody, the colliders and WheelCollider under their names.

@@ -100,6 +100,7 @@ private:
 
     PhysicsWorld* world_ = nullptr;
     std::unique_ptr<detail::Actor> actor_;
+    detail::Listeners listeners_;  // of the body's object
     Vec3 pending_velocity_{0, 0, 0};
     Vec3 pending_angular_{0, 0, 0};
 };

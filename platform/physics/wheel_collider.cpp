@@ -113,6 +113,7 @@ void PhysicsWorld::solve_wheels(detail::Actor& a, float dt) {
         wc->travel_ = std::clamp(hit.distance - radius, 0.0f, travel);
         const float compressed = travel - (hit.distance - radius);  // may pass the bump stop
         const btVector3 n = to_bt(hit.normal);
+        k.normal = n;
         const btScalar closing = -contact_velocity(k).dot(k.up);
         const btScalar force = std::max<btScalar>(
             wc->spring * (compressed - wc->target_position * travel) + wc->damper * closing, 0);
@@ -152,7 +153,9 @@ void PhysicsWorld::solve_wheels(detail::Actor& a, float dt) {
     }
 
     for (detail::WheelWork& k : wheel_work_) {
-        apply(k.up * k.push, k.rel);
+        // Along the ground's normal: the strut's lean is taken by the hub, not
+        // the road, so a car pitched on its springs is not pushed along.
+        apply(k.normal * k.push, k.rel);
         k.wheel->omega_ += k.wheel->motor_torque * dt / k.inertia;
     }
 
@@ -193,7 +196,7 @@ void PhysicsWorld::solve_wheels(detail::Actor& a, float dt) {
     for (detail::WheelWork& k : wheel_work_) {
         // A dynamic ground takes the reaction.
         if (k.ground && k.ground->getInvMass() > 0) {
-            const btVector3 total = k.up * k.push + k.forward * k.forward_impulse + k.side * k.side_impulse;
+            const btVector3 total = k.normal * k.push + k.forward * k.forward_impulse + k.side * k.side_impulse;
             k.ground->applyImpulse(-total, k.point - k.ground->getCenterOfMassPosition());
             k.ground->activate(true);
         }

@@ -241,7 +241,9 @@ void VehicleController::fixed_update() {
             std::fabs(hit.forward_slip) > 2 * w->forward_friction.extremum_slip)
             motor *= 0.3f;
         float b = (brake + over * 0.5f) * std::max(brake_torque, 0.0f) * 0.25f;
-        if (driven[i] && throttle < 0.05f && std::fabs(along) > 0.3f) b += engine_braking;
+        // With the gas up the engine holds the driven wheels at any speed, so
+        // the car rolls to a stop and stands instead of drifting on.
+        if (driven[i] && throttle < 0.05f) b += engine_braking;
         // ABS: no more than the tyre can carry while the car rolls, so the
         // wheels keep turning and the car keeps steering.
         if (aids.abs && grounded && std::fabs(v_forward) > 1.0f) {

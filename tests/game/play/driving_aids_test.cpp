@@ -71,12 +71,13 @@ struct Aids : test::PlayFixture {
         frames(1);
     }
 
-    // A kinematic obstacle put where the game wants it, outside the car's own box.
-    GameObject* obstacle(const char* tag, Vec3 at) {
+    // An obstacle put where the game wants it, outside the car's own box:
+    // static (a wall, a barrier, a parked car) or on a kinematic body.
+    GameObject* obstacle(const char* tag, Vec3 at, bool with_body) {
         GameObject* o = f.engine->create_object(tag);
         o->tag = tag;
         o->transform().set_position(at);
-        o->add_component<Rigidbody>()->is_kinematic = true;
+        if (with_body) o->add_component<Rigidbody>()->is_kinematic = true;
         o->add_component<BoxCollider>()->size = Vec3(1, 1, 1);
         return o;
     }
@@ -174,63 +175,107 @@ TEST(DrivingAidsTest, SensorStandsAloneAndFollowsTheBumperOfTheLevelsDirection) 
     }
 }
 
-TEST(DrivingAidsTest, TrafficNearTheBumperSwitchesTheCameraOnAndOffAfterADelay) {
-    Aids a;
-    GameObject* traffic = a.obstacle("Traffic", Vec3(0, 0, 20));
-    a.f.run_for(0.2);
-    traffic->transform().set_position(Vec3(0, 0, 4.5f));
-    a.f.run_for(0.3);
-    EXPECT_EQ(a.sensor->colliders.size(), 1u) << "each obstacle once";
-    EXPECT_FALSE(a.camera_on());
-    a.f.run_for(0.2);
-    EXPECT_TRUE(a.camera_on());
+// Most obstacles are static; the sensor must see those as well as bodies.
+const struct ObstacleKind {
+    const char* name;
+    bool with_body;
+} obstacle_kinds[] = {{"static", false}, {"kinematic body", true}};
 
-    traffic->transform().set_position(Vec3(0, 0, 20));
-    a.f.run_for(0.3);
+TEST(DrivingAidsTest, TrafficNearTheBumperSwitchesTheCameraOnAndOffAfterADelay) {
+    for (const ObstacleKind& k : obstacle_kinds) {
+        SCOPED_TRACE(k.name);
+        Aids a;
+        GameObject* traffic = a.obstacle("Traffic", Vec3(0, 0, 20), k.with_body);
+        a.f.run_for(0.2);
+        traffic->transform().set_position(Vec3(0, 0, 4.5f));
+        a.f.run_for(0.3);
+        EXPECT_EQ(a.sensor->colliders.size(), 1u) << "each obstacle once";
+        EXPECT_FALSE(a.camera_on());
+        a.f.run_for(0.2);
+        EXPECT_TRUE(a.camera_on());
+
+        traffic->transform().set_position(Vec3(0, 0, 20));
+        a.f.run_for(0.3);
+        EXPECT_TRUE(a.sensor->colliders.empty());
+        EXPECT_TRUE(a.camera_on());
+        a.f.run_for(0.2);
+        EXPECT_FALSE(a.camera_on());
+    }
+}
+
+// The car drives up to a wall that never moves, and backs away from it.
+TEST(DrivingAidsTest, DrivingUpToAStaticWallSwitchesTheCameraOnAndBackingOffSwitchesItOff) {
+    Aids a;
+    a.obstacle("Untagged", Vec3(0, 0, 8), false);
+    a.f.run_for(0.5);
+    for (float z = 0; z <= 3.5f; z += 0.25f) {
+        a.car->transform().set_position(Vec3(0, 0, z));
+        a.f.frames(1);
+    }
+    a.f.run_for(1);
+    EXPECT_EQ(a.sensor->colliders.size(), 1u);
+    EXPECT_TRUE(a.camera_on()) << "the car stands at the wall, the camera stays on";
+    a.car->transform().set_position(Vec3(0, 0, -2));
+    a.f.run_for(1);
     EXPECT_TRUE(a.sensor->colliders.empty());
-    EXPECT_TRUE(a.camera_on());
-    a.f.run_for(0.2);
     EXPECT_FALSE(a.camera_on());
 }
 
 TEST(DrivingAidsTest, OnlyUntaggedObstaclesAndTrafficAreNoticed) {
-    Aids a;
-    a.obstacle("ParkF", Vec3(0, 0, 4.5f));
-    a.obstacle("Road", Vec3(0.5f, 0, 4.5f));
-    a.f.run_for(1);
-    EXPECT_TRUE(a.sensor->colliders.empty());
-    EXPECT_FALSE(a.camera_on());
-    a.obstacle("Untagged", Vec3(-0.5f, 0, 4.5f));
-    a.f.run_for(1);
-    EXPECT_EQ(a.sensor->colliders.size(), 1u);
-    EXPECT_TRUE(a.camera_on());
+    for (const ObstacleKind& k : obstacle_kinds) {
+        SCOPED_TRACE(k.name);
+        Aids a;
+        GameObject* zone = a.obstacle("ParkF", Vec3(0, 0, 20), k.with_body);
+        GameObject* road = a.obstacle("Road", Vec3(0.5f, 0, 20), k.with_body);
+        a.f.run_for(0.2);
+        zone->transform().set_position(Vec3(0, 0, 4.5f));
+        road->transform().set_position(Vec3(0.5f, 0, 4.5f));
+        a.f.run_for(1);
+        EXPECT_TRUE(a.sensor->colliders.empty());
+        EXPECT_FALSE(a.camera_on());
+        GameObject* o = a.obstacle("Untagged", Vec3(-0.5f, 0, 20), k.with_body);
+        a.f.run_for(0.2);
+        o->transform().set_position(Vec3(-0.5f, 0, 4.5f));
+        a.f.run_for(1);
+        EXPECT_EQ(a.sensor->colliders.size(), 1u);
+        EXPECT_TRUE(a.camera_on());
+    }
 }
 
 TEST(DrivingAidsTest, OnceParkedAnObstacleInsideKeepsTheCameraOff) {
-    Aids a;
-    a.obstacle("Untagged", Vec3(0, 0, 4.5f));
-    a.f.run_for(1);
-    ASSERT_TRUE(a.camera_on());
-    a.check->LevelCompleteBool = false;  // parked
-    a.f.run_for(0.5);
-    EXPECT_FALSE(a.camera_on());
-    a.f.run_for(1);
-    EXPECT_FALSE(a.camera_on());
-    EXPECT_EQ(a.sensor->colliders.size(), 1u);
+    for (const ObstacleKind& k : obstacle_kinds) {
+        SCOPED_TRACE(k.name);
+        Aids a;
+        GameObject* o = a.obstacle("Untagged", Vec3(0, 0, 20), k.with_body);
+        a.f.run_for(0.2);
+        o->transform().set_position(Vec3(0, 0, 4.5f));
+        a.f.run_for(1);
+        ASSERT_TRUE(a.camera_on());
+        a.check->LevelCompleteBool = false;  // parked
+        a.f.run_for(0.5);
+        EXPECT_FALSE(a.camera_on());
+        a.f.run_for(1);
+        EXPECT_FALSE(a.camera_on());
+        EXPECT_EQ(a.sensor->colliders.size(), 1u);
+    }
 }
 
 TEST(DrivingAidsTest, AnObstacleRemovedInsideTheSensorStillLetsTheCameraGoDark) {
-    for (bool destroy : {true, false}) {
-        SCOPED_TRACE(destroy ? "destroyed" : "switched off");
-        Aids a;
-        GameObject* traffic = a.obstacle("Traffic", Vec3(0, 0, 4.5f));
-        a.f.run_for(1);
-        ASSERT_TRUE(a.camera_on());
-        if (destroy) a.f.engine->destroy(traffic);
-        else traffic->set_active(false);
-        a.f.run_for(0.6);
-        EXPECT_TRUE(a.sensor->colliders.empty());
-        EXPECT_FALSE(a.camera_on());
+    for (const ObstacleKind& k : obstacle_kinds) {
+        for (bool destroy : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + (destroy ? " destroyed" : " switched off"));
+            Aids a;
+            GameObject* traffic = a.obstacle("Traffic", Vec3(0, 0, 20), k.with_body);
+            a.f.run_for(0.2);
+            traffic->transform().set_position(Vec3(0, 0, 4.5f));
+            a.f.run_for(1);
+            ASSERT_TRUE(a.camera_on());
+            if (destroy) a.f.engine->destroy(traffic);
+            else traffic->set_active(false);
+            a.f.run_for(0.6);
+            EXPECT_TRUE(a.sensor->colliders.empty());
+            EXPECT_FALSE(a.camera_on());
+        }
     }
 }
 

@@ -35,7 +35,9 @@ TEST_P(RestingShape, SettlesAtItsSize) {
         GameObject* o = p.engine().create_object(c.name);
         o->transform().set_position(Vec3(0, c.rest_height + 0.2f, 0));
         c.add(*o);
-        o->add_component<Rigidbody>()->mass = 5;
+        Rigidbody* body = o->get_component<Rigidbody>();
+        if (!body) body = o->add_component<Rigidbody>();
+        body->mass = 5;
         p.seconds(3);
         EXPECT_NEAR(o->transform().position().y, c.rest_height, 0.03f) << (mesh_ground ? "on a mesh" : "on a box");
         EXPECT_NEAR(o->transform().position().x, 0, 0.05f);
@@ -52,6 +54,24 @@ INSTANTIATE_TEST_SUITE_P(
                       b->center = Vec3(0, 0.5f, 0);
                   },
                   0.0f},
+        // One collider away from a centre of mass set by hand, and two
+        // colliders: the body's shape is then a compound of one or two.
+        ShapeCase{"box_off_its_centre_of_mass",
+                  [](GameObject& o) {
+                      o.add_component<BoxCollider>()->center = Vec3(0, 0.5f, 0);
+                      auto* rb = o.add_component<Rigidbody>();
+                      rb->auto_center_of_mass = false;
+                      rb->center_of_mass = Vec3(0, 0.3f, 0.1f);
+                  },
+                  0.0f},
+        ShapeCase{"two_boxes",
+                  [](GameObject& o) {
+                      o.add_component<BoxCollider>()->size = Vec3(1, 0.4f, 2);
+                      GameObject* top = o.engine().create_object("Top", &o.transform());
+                      top->transform().set_local_position(Vec3(0, 0.5f, 0));
+                      top->add_component<BoxCollider>()->size = Vec3(0.6f, 0.6f, 0.6f);
+                  },
+                  0.2f},
         ShapeCase{"sphere", [](GameObject& o) { o.add_component<SphereCollider>()->radius = 0.3f; }, 0.3f},
         ShapeCase{"sphere_scaled",
                   [](GameObject& o) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "tests/platform/physics/physics_fixture.hpp"
 
 namespace ts {
@@ -38,36 +41,46 @@ TEST(ContactsTest, CarThroughTriggerZoneGetsOneEnterStaysAndOneLeave) {
 }
 
 TEST(ContactsTest, FrontCollisionNormalPointsBackAtTheCar) {
-    PhysicsFixture p;
-    p.ground();
-    TestCar car = p.car(Vec3(0, PhysicsFixture::car_rest_height, 0));
-    auto* car_log = car.root->add_component<ContactLog>();
-    GameObject* wall = p.box("Wall", Vec3(0, 1, 5), Vec3(6, 2, 0.5f));
-    wall->tag = "Wall";
-    auto* wall_log = wall->add_component<ContactLog>();
+    // A centre of mass set by hand away from the shell makes the body's shape
+    // a compound of one child, as the shipped cars have it.
+    for (bool own_centre : {false, true}) {
+        SCOPED_TRACE(own_centre ? "centre of mass set by hand" : "centre of mass from the shell");
+        PhysicsFixture p;
+        p.ground();
+        TestCar car = p.car(Vec3(0, PhysicsFixture::car_rest_height, 0));
+        if (own_centre) {
+            car.body->auto_center_of_mass = false;
+            car.body->center_of_mass = Vec3(0, -0.1f, 0.2f);
+        }
+        auto* car_log = car.root->add_component<ContactLog>();
+        GameObject* wall = p.box("Wall", Vec3(0, 1, 5), Vec3(6, 2, 0.5f));
+        wall->tag = "Wall";
+        auto* wall_log = wall->add_component<ContactLog>();
 
-    // Slow enough not to bounce off, which would rightly be a second contact.
-    car.body->set_velocity(Vec3(0, 0, 3));
-    car.drive(300);  // keeps pushing against the wall
-    p.seconds(3);
+        // Slow enough not to bounce off, which would rightly be a second contact.
+        car.body->set_velocity(Vec3(0, 0, 3));
+        car.drive(300);  // keeps pushing against the wall
+        p.seconds(3);
 
-    ASSERT_EQ(car_log->collision_enter, 1) << "once per new pair, however long it pushes";
-    EXPECT_GT(car_log->collision_stay, 20);
-    const Collision& c = car_log->first_collision;
-    EXPECT_EQ(c.game_object, wall);
-    EXPECT_EQ(c.tag(), "Wall");
-    EXPECT_EQ(c.rigidbody, nullptr);
-    EXPECT_LT(c.relative_velocity.z, -2) << "the wall comes at the car";
-    ASSERT_GT(c.contact_count, 0);
-    for (int i = 0; i < c.contact_count; ++i) {
-        EXPECT_LT(glm::dot(c.contact(i).normal, car.forward()), -0.9f);
-        EXPECT_EQ(c.contact(i).this_collider, car.shell);
-        EXPECT_NEAR(c.contact(i).point.z, 4.75f, 0.1f);
+        ASSERT_EQ(car_log->collision_enter, 1) << "once per new pair, however long it pushes";
+        EXPECT_GT(car_log->collision_stay, 20);
+        const Collision& c = car_log->first_collision;
+        EXPECT_EQ(c.game_object, wall);
+        EXPECT_EQ(c.tag(), "Wall");
+        EXPECT_EQ(c.rigidbody, nullptr);
+        EXPECT_LT(c.relative_velocity.z, -2) << "the wall comes at the car";
+        ASSERT_GT(c.contact_count, 0);
+        for (int i = 0; i < c.contact_count; ++i) {
+            EXPECT_LT(glm::dot(c.contact(i).normal, car.forward()), -0.9f);
+            EXPECT_EQ(c.contact(i).this_collider, car.shell);
+            EXPECT_NEAR(c.contact(i).point.z, 4.75f, 0.1f);
+        }
+        // The wall sees the same contact from its side.
+        ASSERT_EQ(wall_log->collision_enter, 1);
+        EXPECT_EQ(wall_log->first_collision.rigidbody, car.body);
+        EXPECT_GT(glm::dot(wall_log->first_collision.contact(0).normal, car.forward()), 0.9f);
+        EXPECT_EQ(wall_log->first_collision.contact(0).other_collider, car.shell);
     }
-    // The wall sees the same contact from its side.
-    ASSERT_EQ(wall_log->collision_enter, 1);
-    EXPECT_EQ(wall_log->first_collision.rigidbody, car.body);
-    EXPECT_GT(glm::dot(wall_log->first_collision.contact(0).normal, car.forward()), 0.9f);
 }
 
 TEST(ContactsTest, RestingContactEntersOnceAndLeavesWhenLifted) {
@@ -105,6 +118,73 @@ TEST(ContactsTest, KinematicBodyIsNotMovedWhenHit) {
     EXPECT_LE(ram_body->velocity().x, 0.1f) << "the ram is stopped or thrown back";
     EXPECT_EQ(car.position(), start);
     EXPECT_EQ(car.root->transform().rotation(), start_rotation);
+}
+
+// A trigger without a body, carried about by game code (the bumper sensor's
+// kind), notices every kind of obstacle, static ones included, whichever of
+// the two is moved, in small steps or in one jump.
+TEST(ContactsTest, TriggerWithoutABodySeesStaticAndMovingObstacles) {
+    enum class Kind { static_box, static_mesh, kinematic, dynamic };
+    enum class Way { trigger_moves, obstacle_moves, trigger_jumps };
+    const Kind kinds[] = {Kind::static_box, Kind::static_mesh, Kind::kinematic, Kind::dynamic};
+    const char* kind_names[] = {"static box", "static mesh", "kinematic", "dynamic"};
+    const char* way_names[] = {"trigger moves", "obstacle moves", "trigger jumps"};
+    for (Kind kind : kinds) {
+        for (Way way : {Way::trigger_moves, Way::obstacle_moves, Way::trigger_jumps}) {
+            SCOPED_TRACE(std::string(kind_names[static_cast<int>(kind)]) + ", " + way_names[static_cast<int>(way)]);
+            PhysicsFixture p;
+            p.ground();
+            GameObject* obstacle = p.f.engine->create_object("Obstacle");
+            obstacle->transform().set_position(Vec3(0, 1, way == Way::obstacle_moves ? 10.0f : 0.0f));
+            Collider* obstacle_collider = nullptr;
+            if (kind == Kind::static_mesh) {
+                // A wall of two triangles across the way.
+                auto mesh = std::make_shared<TriangleMesh>();
+                mesh->vertices = {{-1, -0.5f, 0}, {1, -0.5f, 0}, {1, 0.5f, 0}, {-1, 0.5f, 0}};
+                mesh->indices = {0, 1, 2, 0, 2, 3};
+                auto* m = obstacle->add_component<MeshCollider>();
+                m->set_mesh(mesh);
+                obstacle_collider = m;
+            } else {
+                obstacle_collider = obstacle->add_component<BoxCollider>();
+                if (kind != Kind::static_box) {
+                    auto* body = obstacle->add_component<Rigidbody>();
+                    body->is_kinematic = kind == Kind::kinematic;
+                    body->use_gravity = false;
+                }
+            }
+            auto* obstacle_log = obstacle->add_component<ContactLog>();
+            p.steps(3);
+
+            GameObject* sensor = p.f.engine->create_object("Sensor");
+            sensor->transform().set_position(Vec3(0, 1, way == Way::obstacle_moves ? 0.0f : 10.0f));
+            auto* volume = sensor->add_component<BoxCollider>();
+            volume->is_trigger = true;
+            volume->size = Vec3(2, 1, 2);
+            auto* log = sensor->add_component<ContactLog>();
+            p.steps(3);
+            Transform& mover = (way == Way::obstacle_moves ? obstacle : sensor)->transform();
+            for (float z = way == Way::trigger_jumps ? 0.0f : 10.0f; z >= 0; z -= 0.5f) {
+                mover.set_position(Vec3(0, 1, z));
+                p.steps(1);
+            }
+            p.steps(50);  // both at rest, overlapping
+            EXPECT_EQ(log->trigger_enter, 1);
+            EXPECT_EQ(log->trigger_exit, 0);
+            EXPECT_EQ(log->trigger_other, obstacle_collider);
+            const int stays = log->trigger_stay;
+            EXPECT_GE(stays, 50) << "a stay on every step while they rest";
+            mover.set_position(Vec3(0, 1, way == Way::obstacle_moves ? 10.0f : -10.0f));
+            p.steps(3);
+            EXPECT_EQ(log->trigger_exit, 1);
+            EXPECT_EQ(log->trigger_stay, log->exit_step - log->enter_step - 1);
+            EXPECT_EQ(log->collision_enter, 0);
+            // The obstacle is told as well.
+            EXPECT_EQ(obstacle_log->trigger_enter, 1);
+            EXPECT_EQ(obstacle_log->trigger_exit, 1);
+            EXPECT_EQ(obstacle_log->trigger_other, volume);
+        }
+    }
 }
 
 struct RayCase {

@@ -12,28 +12,45 @@ using test::TestCar;
 
 constexpr float pi = 3.14159265f;
 
+// A car whose weight sits off the middle leans on its springs; on flat
+// ground with free-rolling wheels it must still stay where it is.
 TEST(WheelTest, StandingCarStaysStillOnItsSprings) {
-    PhysicsFixture p;
-    p.ground();
-    TestCar car = p.car(Vec3(0, PhysicsFixture::car_rest_height, 0));
-    p.seconds(1);
-    const Vec3 start = car.position();
-    float top_speed = 0, top_spin = 0;
-    for (int i = 0; i < 500; ++i) {
-        p.steps(1);
-        top_speed = std::max(top_speed, glm::length(car.body->velocity()));
-        top_spin = std::max(top_spin, glm::length(car.body->angular_velocity()));
-    }
-    EXPECT_LT(top_speed, 0.05f);
-    EXPECT_LT(top_spin, 0.05f);
-    EXPECT_LT(glm::length(car.position() - start), 0.01f);
-    for (WheelCollider* w : car.wheels) {
-        WheelHit hit;
-        ASSERT_TRUE(w->get_ground_hit(hit));
-        // The springs carry the car between their ends, a quarter each.
-        EXPECT_GT(w->compression(), 0.05f);
-        EXPECT_LT(w->compression(), 0.95f);
-        EXPECT_NEAR(hit.force, 1200 * 9.81f / 4, 150);
+    const struct {
+        const char* name;
+        float com_z;  // centre of mass ahead of the middle, metres
+        float com_x;
+    } cases[] = {{"balanced", 0, 0}, {"nose heavy", 0.3f, 0}, {"tail heavy", -0.4f, 0}, {"to one side", 0.1f, 0.25f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsFixture p;
+        p.ground();
+        TestCar car = p.car(Vec3(0, PhysicsFixture::car_rest_height, 0));
+        car.body->auto_center_of_mass = false;
+        car.body->center_of_mass = Vec3(c.com_x, 0, c.com_z);
+        p.seconds(1);
+        const Vec3 start = car.position();
+        float top_speed = 0, top_spin = 0;
+        for (int i = 0; i < 3000; ++i) {  // a minute
+            p.steps(1);
+            top_speed = std::max(top_speed, glm::length(car.body->velocity()));
+            top_spin = std::max(top_spin, glm::length(car.body->angular_velocity()));
+        }
+        EXPECT_LT(top_speed, 0.05f);
+        EXPECT_LT(top_spin, 0.05f);
+        EXPECT_LT(glm::length(car.position() - start), 0.01f);
+        float load = 0;
+        for (WheelCollider* w : car.wheels) {
+            WheelHit hit;
+            ASSERT_TRUE(w->get_ground_hit(hit));
+            // The springs carry the car between their ends.
+            EXPECT_GT(w->compression(), 0.05f);
+            EXPECT_LT(w->compression(), 0.95f);
+            load += hit.force;
+            if (c.com_z == 0 && c.com_x == 0) {
+                EXPECT_NEAR(hit.force, 1200 * 9.81f / 4, 150) << "a quarter each";
+            }
+        }
+        EXPECT_NEAR(load, 1200 * 9.81f, 300);
     }
 }
 

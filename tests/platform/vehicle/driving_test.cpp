@@ -80,6 +80,37 @@ TEST_P(Braking, BrakeStopsTheCarAndHoldsIt) {
 INSTANTIATE_TEST_SUITE_P(Presets, Braking,
                          testing::Values(HandlingPreset::simulation, HandlingPreset::semi_arcade, HandlingPreset::arcade));
 
+// Let go of the pedals and the car rolls to a stop, then stands: no creep at
+// walking pace, and none from a car that leans on its springs.
+TEST(Coasting, NoInputRollsToAStopAndStands) {
+    const struct {
+        const char* name;
+        float speed;  // m/s along the car, when the pedals are let go
+        int gear;
+        float com_z;  // the centre of mass ahead of the middle
+    } cases[] = {
+        {"crawl", 0.08f, 0, 0},           {"below engine braking", 0.25f, 0, 0.2f},
+        {"town speed", 8, 0, 0.2f},       {"backwards in reverse", -2, 1, -0.3f},
+        {"backwards in drive", -0.2f, 0, 0.2f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VehicleFixture v;
+        v.ground();
+        TestVehicle car = v.car();
+        car.body->auto_center_of_mass = false;
+        car.body->center_of_mass = Vec3(0, 0, c.com_z);
+        car.controller->gear = c.gear;
+        v.seconds(1);
+        car.body->set_velocity(Vec3(0, 0, c.speed));
+        v.seconds(15);
+        EXPECT_LT(glm::length(car.body->velocity()), 0.01f);
+        const Vec3 stopped = car.position();
+        v.seconds(60);
+        EXPECT_LT(glm::length(car.position() - stopped), 0.01f) << "it stands where it stopped";
+    }
+}
+
 // At walking pace the car follows the steering geometry: the rear axle's
 // middle turns about a point L / tan(lock) to the side, so the middle of the
 // car (b ahead of it) runs on a circle of sqrt((L / tan lock)^2 + b^2).

@@ -1,0 +1,9 @@
+#pragma once
+// Bullet allocates with malloc behind its own hook, out of operator new's
+// sight; this counts those as well, for every benchmark in the binary.
+
+namespace bench {
+long long bullet_allocations();
+// operator new's and Bullet's together.
+long long all_allocations();
+}  // namespace bench

@@ -1,0 +1,39 @@
+// The bumper sensor on shipped levels, against the static obstacles most of
+// a level is made of. Each case is a scenario file that
+// `tightspot --headless --scenario FILE` also runs by hand.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "tests/support/scenario_game.hpp"
+
+namespace ts {
+namespace {
+
+const std::filesystem::path scenarios = std::filesystem::path(__FILE__).parent_path() / "scenarios";
+
+TEST(SensorTest, TheBumperSensorSeesStaticObstaclesOnShippedLevels) {
+    const struct {
+        const char* file;
+        const char* proves;
+    } cases[] = {
+        {"sensor_barrier.scn",
+         "classic 1: the sensor camera comes on 0.4 s after the front bumper reaches a barrier, stays on while the "
+         "car stands there and goes dark once it has backed off"},
+        {"sensor_parked_car.scn",
+         "classic 10: driving up to a parked car and stopping short of it switches the sensor camera on, and it "
+         "stays on while the car stands, without a knock"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.proves);
+        test::ScenarioGame g;
+        std::ostringstream out;
+        EXPECT_TRUE(g.runner->run_file(scenarios / c.file, out)) << out.str();
+    }
+}
+
+}  // namespace
+}  // namespace ts
