@@ -53,17 +53,27 @@ struct ShapeData {
 // One Bullet collision object: a body's (its colliders in one compound), or
 // one static or trigger collider's.
 struct Actor {
-    std::unique_ptr<btCollisionObject> object;
+    // What a step's pairs read, together at the front.
     btRigidBody* rigid = nullptr;  // set for bodies
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btEmptyShape> empty;
     Rigidbody* body = nullptr;     // the body, or the body a trigger rides on
     Collider* collider = nullptr;  // set for a collider's own object
+    // A body of one collider: that one, kept here so that pairs need not
+    // look into `members`.
+    Collider* only = nullptr;
+    std::uint32_t owner_slot = 0;  // the owner's slot
+    // Whether the objects of `collider` or `only` (and of the body) hear
+    // trigger (bit 0) or collision (bit 1) moments, as found in `hears_step`.
+    mutable std::uint8_t hears = 0;
+    mutable long long hears_step = -1;
+    Vec3 pre_velocity{0, 0, 0};
+
+    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty;
     std::vector<Collider*> members;  // compound child index -> collider
     std::vector<Collider*> scratch;
     std::vector<WheelCollider*> wheels;
     Component* owner = nullptr;  // what pairs are keyed by
-    std::uint32_t owner_slot = 0;  // its slot, kept here for the pairs' sake
     int group = 0;
     bool in_world = false;
     bool awake = false;  // a static or free trigger's: moved by game code this step
@@ -72,7 +82,6 @@ struct Actor {
     Vec3 last_position{0, 0, 0};
     Quat last_rotation{1, 0, 0, 0};
     Vec3 com{0, 0, 0};  // body frame origin in the object's local space
-    Vec3 pre_velocity{0, 0, 0};
     // What the body was built from.
     float mass = 0;
     bool kinematic = false;
@@ -83,14 +92,6 @@ struct Actor {
     Vec3 set_com{0, 0, 0};
     bool auto_com = true;
     bool has_wheels = false;
-
-    // A body of one collider: that one, kept here so that pairs need not
-    // look into `members`.
-    Collider* only = nullptr;
-    // Whether the objects of `collider` or `only` (and of the body) hear
-    // trigger (bit 0) or collision (bit 1) moments, as found in `hears_step`.
-    mutable long long hears_step = -1;
-    mutable std::uint8_t hears = 0;
 
     Collider* collider_at(int index) const {
         if (collider) return collider;
