@@ -254,7 +254,8 @@ TEST(LevelZonesTest, TheShippedZonesDoWhatTheirLevelsNeed) {
         Game g;
         ASSERT_TRUE(g.start("impossible", 1)) << g.out;
         ASSERT_FALSE(g.engine().find_path("/NoWayBack/Closing")->active_self());
-        EXPECT_TRUE(g.run(drive_to(-18, 0, 90, 0, 1.6f))) << g.out;
+        // Left of the second pinch, into the zone that closes the corridor.
+        EXPECT_TRUE(g.run(drive_to(-18, 0.8f, 90, 0, 1.6f))) << g.out;
         EXPECT_TRUE(g.engine().find_path("/NoWayBack/Closing")->active_self());
         EXPECT_TRUE(g.run(drive_to(-7, 0, 90, 0) + "expect-int HighScoreDB 900\n")) << g.out << ": the way ahead stays open";
     }
