@@ -59,7 +59,7 @@ TEST(LevelHitsTest, LevelElevenPaysLessForAHitAndFailsOnTheFifth) {
         ASSERT_TRUE(g.run("expect-active GameManager.hitPanel true\nexpect-active GameManager.Hit_5 true\n")) << g.out;
         ASSERT_TRUE(g.engine().find_path("/Props/CrateA"));
         // Into the first crate, then the last metres into the spot.
-        EXPECT_TRUE(g.run(drive_to(-23, 1.2f, 90, 0, 1.2f) + "expect-active GameManager.Hit_5 false\n"
+        EXPECT_TRUE(g.run(drive_to(-23, 0.2f, 90, 0, 1.2f) + "expect-active GameManager.Hit_5 false\n"
                           "expect-active GameManager.Hit_4 true\nwait 1\n" + drive_to(-7, 0, 90, 0) +
                           "expect-int HighScoreDB 700\nwait 3.2\nexpect-active GameManager.LevelCompletePanel true\n"
                           "expect-text GameManager.RewardTxt 400\nexpect-text GameManager.BonusTxt 300\n"
@@ -166,7 +166,7 @@ TEST(LevelPauseTest, StyleButtonOpensThePausePanelWithTheChoiceShown) {
 TEST(LevelRestartTest, RestartReloadsTheSameLevelWithAFreshCar) {
     Game g;
     ASSERT_TRUE(g.start("classicmode", 11)) << g.out;
-    ASSERT_TRUE(g.run(drive_to(-23, 1.2f, 90, 0, 1.2f) + "expect-active GameManager.Hit_5 false\n")) << g.out;
+    ASSERT_TRUE(g.run(drive_to(-23, 0.2f, 90, 0, 1.2f) + "expect-active GameManager.Hit_5 false\n")) << g.out;
     const Ref<GameObject> old_car = g.car();
     ASSERT_TRUE(old_car.get());
     ASSERT_FALSE(g.engine().find_path("/Props/CrateA"));
@@ -254,7 +254,8 @@ TEST(LevelZonesTest, TheShippedZonesDoWhatTheirLevelsNeed) {
         Game g;
         ASSERT_TRUE(g.start("impossible", 1)) << g.out;
         ASSERT_FALSE(g.engine().find_path("/NoWayBack/Closing")->active_self());
-        EXPECT_TRUE(g.run(drive_to(-18, 0, 90, 0, 1.6f))) << g.out;
+        // Left of the second pinch, into the zone that closes the corridor.
+        EXPECT_TRUE(g.run(drive_to(-18, 0.8f, 90, 0, 1.6f))) << g.out;
         EXPECT_TRUE(g.engine().find_path("/NoWayBack/Closing")->active_self());
         EXPECT_TRUE(g.run(drive_to(-7, 0, 90, 0) + "expect-int HighScoreDB 900\n")) << g.out << ": the way ahead stays open";
     }
