@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "platform/engine/engine.hpp"
 #include "platform/prefs/pref_store.hpp"
@@ -55,6 +57,15 @@ inline void set_fill(const Ref<Image>& img, float f) {
     if (Image* i = img.get()) i->set_fill_amount(f);
 }
 inline float fill_of(const Ref<Image>& img) { return img.get() ? img.get()->fill_amount : 0.0f; }
+
+// The twelve choice buttons of a screen call `prefix_1` .. `prefix_12`; `pick`
+// maps std::integral_constant<int, N> to the member the N-th button calls.
+template <class T, class Pick>
+void describe_twelve_buttons(Describe<T>& d, const std::string& prefix, Pick pick) {
+    [&]<int... N>(std::integer_sequence<int, N...>) {
+        (d.method(prefix + std::to_string(N + 1), pick(std::integral_constant<int, N + 1>{})), ...);
+    }(std::make_integer_sequence<int, 12>{});
+}
 
 // Fixed-point text with `decimals` places, as the screens show values.
 std::string fixed(double v, int decimals);
