@@ -139,10 +139,7 @@ void PaletteScreen::buy() {
     Engine& e = engine();
     const int c = garage::shown_car(MenuScScript);
     if (!keys::car_index.contains(c)) return;
-    if (!garage::enough(e, garage::appearance_price)) {
-        garage::show(NotEnoughCoinsMsg, true);
-        return;
-    }
+    if (!garage::can_pay(e, garage::appearance_price, NotEnoughCoinsMsg)) return;
     garage::set_int(e, keys_.owned(c, ColorCounter), 1);
     garage::set_string(e, keys_.saved(c), write_color_hex(wantedColorSelected));
     garage::take(e, garage::appearance_price, ScoreText);

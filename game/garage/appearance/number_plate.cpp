@@ -125,10 +125,7 @@ void NumberPlateCus::NumberPlateBuyBtn_Click() {
     Engine& e = engine();
     const int c = garage::shown_car(MenuScScript);
     if (!keys::car_index.contains(c)) return;
-    if (!garage::enough(e, garage::appearance_price)) {
-        garage::show(NotEnoughCoinsMsg, true);
-        return;
-    }
+    if (!garage::can_pay(e, garage::appearance_price, NotEnoughCoinsMsg)) return;
     garage::set_int(e, keys::CarNumberP(c, NumberPCounter), 1);
     garage::set_int(e, keys::NmPCar(c), NumberPCounter);
     garage::take(e, garage::appearance_price, ScoreText);

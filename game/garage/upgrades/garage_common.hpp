@@ -43,6 +43,8 @@ void set_string(Engine& e, std::string_view key, std::string_view v);
 int coins(Engine& e);
 // Exactly the price is enough.
 bool enough(Engine& e, int price);
+// Enough, or else `short_msg` is shown and the purchase stops.
+bool can_pay(Engine& e, int price, const Ref<GameObject>& short_msg);
 // Writes the balance less `price` and shows it. Purchases call it after they
 // wrote what was bought: both land in the same frame's commit.
 void take(Engine& e, int price, const Ref<Text>& balance);

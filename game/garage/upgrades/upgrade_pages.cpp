@@ -191,10 +191,7 @@ void UpgradePage<Self>::buy() {
     if (!keys::car_index.contains(c) || k < 1 || k >= upgrades::stage_count) return;
     Engine& e = engine();
     const int price = upgrades::stage_price(k);
-    if (!garage::enough(e, price)) {
-        garage::show(NotEnoughCoinsMsg, true);
-        return;
-    }
+    if (!garage::can_pay(e, price, NotEnoughCoinsMsg)) return;
     write_stage(c, k, upgrades::bar_value(k));
     garage::take(e, price, ScoreText);
     show_markers(k);
