@@ -19,6 +19,23 @@ void erase_value(std::vector<T*>& v, const T* x) {
     v.erase(std::remove(v.begin(), v.end(), x), v.end());
 }
 
+// Colliders, bodies and wheels join and leave a world the same way: `owner`
+// is the member's world pointer, `list` the world's roll of that kind.
+// Joining twice is a no-op; false then.
+template <class T>
+bool enlist(PhysicsWorld*& owner, PhysicsWorld* world, std::vector<T*>& list, T& member) {
+    if (owner) return false;
+    owner = world;
+    list.push_back(&member);
+    return true;
+}
+
+template <class T>
+void delist(PhysicsWorld*& owner, std::vector<T*>& list, T& member) {
+    erase_value(list, &member);
+    owner = nullptr;
+}
+
 // Per-second drag as Bullet's damping for our fixed step.
 btScalar damping_of(float drag) {
     if (drag <= 0) return 0;
@@ -37,10 +54,7 @@ btVector3 free_axes(int constraints, int first_bit) {
 // ---- registration -------------------------------------------------------------------
 
 void PhysicsWorld::add(Collider& c) {
-    if (c.world_) return;
-    c.world_ = this;
-    colliders_.push_back(&c);
-    dirty_ = true;
+    if (enlist(c.world_, this, colliders_, c)) dirty_ = true;
 }
 
 void PhysicsWorld::remove(Collider& c) {
@@ -62,16 +76,12 @@ void PhysicsWorld::remove(Collider& c) {
     c.shape_.reset();
     c.built_ = false;
     c.attached_ = c.member_of_ = nullptr;
-    erase_value(colliders_, &c);
-    c.world_ = nullptr;
+    delist(c.world_, colliders_, c);
     dirty_ = true;
 }
 
 void PhysicsWorld::add(Rigidbody& b) {
-    if (b.world_) return;
-    b.world_ = this;
-    bodies_.push_back(&b);
-    dirty_ = true;
+    if (enlist(b.world_, this, bodies_, b)) dirty_ = true;
 }
 
 void PhysicsWorld::remove(Rigidbody& b) {
@@ -87,23 +97,18 @@ void PhysicsWorld::remove(Rigidbody& b) {
     for (WheelCollider* w : wheels_)
         if (w->body_ == &b) w->body_ = nullptr;
     destroy_actor(b.actor_);
-    erase_value(bodies_, &b);
-    b.world_ = nullptr;
+    delist(b.world_, bodies_, b);
     dirty_ = true;
 }
 
 void PhysicsWorld::add(WheelCollider& w) {
-    if (w.world_) return;
-    w.world_ = this;
-    wheels_.push_back(&w);
-    dirty_ = true;
+    if (enlist(w.world_, this, wheels_, w)) dirty_ = true;
 }
 
 void PhysicsWorld::remove(WheelCollider& w) {
     if (w.world_ != this) return;
     if (w.body_ && w.body_->actor_) erase_value(w.body_->actor_->wheels, &w);
-    erase_value(wheels_, &w);
-    w.world_ = nullptr;
+    delist(w.world_, wheels_, w);
     w.body_ = nullptr;
     w.grounded_ = false;
     dirty_ = true;

@@ -1,8 +1,11 @@
 #pragma once
 // The paint and rim screens of the garage: twelve palette colours previewed
 // on the current garage car, one bought per car for 500 coins. Two classes
-// with their own keys, material slots and names; the machine is the same.
+// with their own keys, material slots and names over one shared machine.
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/engine.hpp"
@@ -22,26 +25,24 @@ int rim_slot(int car);
 inline constexpr int rim_first_run_slot = 0;
 }  // namespace paint
 
-class CarCustomization : public Behaviour {
+// The machine both colour screens share: the palette, the factory colours,
+// the buttons and the buy-or-restore flow. The screens differ in their keys
+// and in where a colour lands on the car.
+class PaletteScreen : public Behaviour {
 public:
     Color wantedColor1, wantedColor2, wantedColor3, wantedColor4, wantedColor5, wantedColor6, wantedColor7,
         wantedColor8, wantedColor9, wantedColor10, wantedColor11, wantedColor12;
     Color wantedColorSelected = Color::clear();
     int ColorCounter = 0;
     bool ClickBool = false;
-    bool paintviewbool = false;
     Color DeafultColorCar1, DeafultColorCar2, DeafultColorCar3, DeafultColorCar4, DeafultColorCar5,
         DeafultColorCar6, DeafultColorCar7, DeafultColorCar8, DeafultColorCar9, DeafultColorCar10;
-    std::vector<Material*> mats;  // runtime: the body last previewed
 
     Ref<GameObject> MenuScScript;
     Ref<Image> ButtonImage_1, ButtonImage_2, ButtonImage_3, ButtonImage_4, ButtonImage_5, ButtonImage_6,
         ButtonImage_7, ButtonImage_8, ButtonImage_9, ButtonImage_10, ButtonImage_11, ButtonImage_12;
-    Ref<MeshRenderer> CarBody_1, CarBody_2, CarBody_3, CarBody_4, CarBody_5, CarBody_6, CarBody_7, CarBody_8,
-        CarBody_9, CarBody_10;
     Ref<GameObject> NotEnoughCoinsMsg;
     Ref<GameObject> PurchaseBtn;
-    Ref<GameObject> NextBn;
     Ref<Text> ScoreText;
 
     void start() override;
@@ -51,60 +52,87 @@ public:
     void ColorChangeBtnClick() {
         select(N);
     }
-    void CarColorBuyBtn_Click();
     void ColorBackBtn_Click();
     void DefaultSetColor();
-    void PaintView() { paintviewbool = true; }
 
-    void select(int slot);  // colour button 1..12
+    void select(int slot);                 // colour button 1..12
     const Color& palette(int k) const;     // slot index 0..11
-    MeshRenderer* body(int car) const;     // car index 0..9, else null
     Color& factory(int car);               // DeafultColorCar for car index 0..9
 
-    static void describe(Describe<CarCustomization>& d);
+protected:
+    // The saved keys of one screen.
+    struct Keys {
+        std::string (*palette)(int n);          // palette colour n, 1..12
+        std::string (*saved)(int car);          // the car's bought colour
+        std::string (*owned)(int car, int k);   // slot k bought for the car
+        std::string_view first_run;             // the factory colours are saved
+        std::string_view chosen;                // the slot last left with, when owned
+    };
+    explicit PaletteScreen(const Keys& keys) : keys_(keys) {}
+
+    // Puts a colour on the car where this screen's colour lives.
+    virtual void apply(int car, const Color& c) = 0;
+    // The same for the colour under the cursor; a screen may keep what it touched.
+    virtual void preview(int car, const Color& c) { apply(car, c); }
+    // The car's factory colour, read on the first run.
+    virtual std::optional<Color> factory_color(int car) = 0;
+    virtual Ref<GameObject>& next_button() = 0;
+    virtual bool& view_flag() = 0;
+
+    void buy();
+
+private:
+    Keys keys_;
 };
 
-class RimCustomization : public Behaviour {
+class CarCustomization : public PaletteScreen {
 public:
-    Color wantedColor1, wantedColor2, wantedColor3, wantedColor4, wantedColor5, wantedColor6, wantedColor7,
-        wantedColor8, wantedColor9, wantedColor10, wantedColor11, wantedColor12;
-    Color wantedColorSelected = Color::clear();
-    int ColorCounter = 0;
-    bool ClickBool = false;
+    CarCustomization();
+
+    bool paintviewbool = false;
+    std::vector<Material*> mats;  // runtime: the body last previewed
+    Ref<MeshRenderer> CarBody_1, CarBody_2, CarBody_3, CarBody_4, CarBody_5, CarBody_6, CarBody_7, CarBody_8,
+        CarBody_9, CarBody_10;
+    Ref<GameObject> NextBn;
+
+    void CarColorBuyBtn_Click() { buy(); }
+    void PaintView() { paintviewbool = true; }
+
+    MeshRenderer* body(int car) const;     // car index 0..9, else null
+
+    static void describe(Describe<CarCustomization>& d);
+
+protected:
+    void apply(int car, const Color& c) override;
+    void preview(int car, const Color& c) override;
+    std::optional<Color> factory_color(int car) override;
+    Ref<GameObject>& next_button() override { return NextBn; }
+    bool& view_flag() override { return paintviewbool; }
+};
+
+class RimCustomization : public PaletteScreen {
+public:
+    RimCustomization();
+
     bool rimviewbool = false;
-    Color DeafultColorCar1, DeafultColorCar2, DeafultColorCar3, DeafultColorCar4, DeafultColorCar5,
-        DeafultColorCar6, DeafultColorCar7, DeafultColorCar8, DeafultColorCar9, DeafultColorCar10;
     std::vector<Material*> mats, mats_2, mats_3, mats_4;  // runtime: the four wheels last coloured
-
-    Ref<GameObject> MenuScScript;
-    Ref<Image> ButtonImage_1, ButtonImage_2, ButtonImage_3, ButtonImage_4, ButtonImage_5, ButtonImage_6,
-        ButtonImage_7, ButtonImage_8, ButtonImage_9, ButtonImage_10, ButtonImage_11, ButtonImage_12;
     std::vector<Ref<MeshRenderer>> Rim1, Rim2, Rim3, Rim4, Rim5, Rim6, Rim7, Rim8, Rim9, Rim10;
-    Ref<GameObject> NotEnoughCoinsMsg;
-    Ref<GameObject> PurchaseBtn;
     Ref<GameObject> NextBtn;
-    Ref<Text> ScoreText;
 
-    void start() override;
-    void late_update() override;
-
-    template <int N>
-    void ColorChangeBtnClick() {
-        select(N);
-    }
-    void CartireColorBuyBtn_Click();
-    void ColorBackBtn_Click();
-    void DefaultSetColor();
+    void CartireColorBuyBtn_Click() { buy(); }
     void RimView() { rimviewbool = true; }
 
-    void select(int slot);
-    const Color& palette(int k) const;
     std::vector<Ref<MeshRenderer>>* wheels(int car);  // car index 0..9, else null
-    Color& factory(int car);
     // Colours one material slot of the car's first four wheels.
     void color_wheels(int car, int slot, const Color& c);
 
     static void describe(Describe<RimCustomization>& d);
+
+protected:
+    void apply(int car, const Color& c) override { color_wheels(car, paint::rim_slot(car), c); }
+    std::optional<Color> factory_color(int car) override;
+    Ref<GameObject>& next_button() override { return NextBtn; }
+    bool& view_flag() override { return rimviewbool; }
 };
 
 void register_color_screen_types(Registry& registry);

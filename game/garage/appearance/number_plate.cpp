@@ -125,10 +125,7 @@ void NumberPlateCus::NumberPlateBuyBtn_Click() {
     Engine& e = engine();
     const int c = garage::shown_car(MenuScScript);
     if (!keys::car_index.contains(c)) return;
-    if (!garage::enough(e, garage::appearance_price)) {
-        garage::show(NotEnoughCoinsMsg, true);
-        return;
-    }
+    if (!garage::can_pay(e, garage::appearance_price, NotEnoughCoinsMsg)) return;
     garage::set_int(e, keys::CarNumberP(c, NumberPCounter), 1);
     garage::set_int(e, keys::NmPCar(c), NumberPCounter);
     garage::take(e, garage::appearance_price, ScoreText);
@@ -187,20 +184,11 @@ void NumberPlateCus::describe(Describe<NumberPlateCus>& d) {
         .field("NumberPCounter", &NumberPlateCus::NumberPCounter)
         .field("GetFontColorrr", &NumberPlateCus::GetFontColorrr)
         .field("ClickBool", &NumberPlateCus::ClickBool)
-        .field("NumberPlateViewBool", &NumberPlateCus::NumberPlateViewBool)
-        .method("NumberP_ChangeBtnClick_1", &NumberPlateCus::NumberP_ChangeBtnClick<1>)
-        .method("NumberP_ChangeBtnClick_2", &NumberPlateCus::NumberP_ChangeBtnClick<2>)
-        .method("NumberP_ChangeBtnClick_3", &NumberPlateCus::NumberP_ChangeBtnClick<3>)
-        .method("NumberP_ChangeBtnClick_4", &NumberPlateCus::NumberP_ChangeBtnClick<4>)
-        .method("NumberP_ChangeBtnClick_5", &NumberPlateCus::NumberP_ChangeBtnClick<5>)
-        .method("NumberP_ChangeBtnClick_6", &NumberPlateCus::NumberP_ChangeBtnClick<6>)
-        .method("NumberP_ChangeBtnClick_7", &NumberPlateCus::NumberP_ChangeBtnClick<7>)
-        .method("NumberP_ChangeBtnClick_8", &NumberPlateCus::NumberP_ChangeBtnClick<8>)
-        .method("NumberP_ChangeBtnClick_9", &NumberPlateCus::NumberP_ChangeBtnClick<9>)
-        .method("NumberP_ChangeBtnClick_10", &NumberPlateCus::NumberP_ChangeBtnClick<10>)
-        .method("NumberP_ChangeBtnClick_11", &NumberPlateCus::NumberP_ChangeBtnClick<11>)
-        .method("NumberP_ChangeBtnClick_12", &NumberPlateCus::NumberP_ChangeBtnClick<12>)
-        .method("NumberPlateBuyBtn_Click", &NumberPlateCus::NumberPlateBuyBtn_Click)
+        .field("NumberPlateViewBool", &NumberPlateCus::NumberPlateViewBool);
+    garage::describe_twelve_buttons(d, "NumberP_ChangeBtnClick_", [](auto design) {
+        return &NumberPlateCus::NumberP_ChangeBtnClick<decltype(design)::value>;
+    });
+    d.method("NumberPlateBuyBtn_Click", &NumberPlateCus::NumberPlateBuyBtn_Click)
         .method("NumberPlateBackBtn_Click", &NumberPlateCus::NumberPlateBackBtn_Click)
         .method("NumberP_View", &NumberPlateCus::NumberP_View)
         .method("NumberP_TextChanged", &NumberPlateCus::NumberP_TextChanged)

@@ -125,10 +125,7 @@ void SuspensionCustomization::Buy_SuspensionBtn_Click() {
     Engine& e = engine();
     const int c = garage::shown_car(MenuScScript);
     if (CamberChangeBool) {
-        if (!garage::enough(e, garage::appearance_price)) {
-            garage::show(Camber_NotEnoughCoinsMsg, true);
-            return;
-        }
+        if (!garage::can_pay(e, garage::appearance_price, Camber_NotEnoughCoinsMsg)) return;
         if (keys::car_index.contains(c)) garage::set_float(e, keys::SCCar(c), slider_value(Camberslider));
         garage::take(e, garage::appearance_price, ScoreText);
         SetDefaultSus();
@@ -138,10 +135,7 @@ void SuspensionCustomization::Buy_SuspensionBtn_Click() {
         CamberChangeBool = false;
         return;
     }
-    if (!garage::enough(e, garage::appearance_price)) {
-        garage::show(NotEnoughCoinsMsg, true);
-        return;
-    }
+    if (!garage::can_pay(e, garage::appearance_price, NotEnoughCoinsMsg)) return;
     if (keys::car_index.contains(c)) {
         garage::set_float(e, keys::FSCar(c), slider_value(Frontslider));
         garage::set_float(e, keys::RSCar(c), slider_value(Rearslider));

@@ -67,6 +67,12 @@ int coins(Engine& e) { return get_int(e, keys::HighScoreDB); }
 
 bool enough(Engine& e, int price) { return coins(e) >= price; }
 
+bool can_pay(Engine& e, int price, const Ref<GameObject>& short_msg) {
+    if (enough(e, price)) return true;
+    show(short_msg, true);
+    return false;
+}
+
 void take(Engine& e, int price, const Ref<Text>& balance) {
     const int left = coins(e) - price;
     set_int(e, keys::HighScoreDB, left);

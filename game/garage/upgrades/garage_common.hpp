@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "platform/engine/engine.hpp"
 #include "platform/prefs/pref_store.hpp"
@@ -41,6 +43,8 @@ void set_string(Engine& e, std::string_view key, std::string_view v);
 int coins(Engine& e);
 // Exactly the price is enough.
 bool enough(Engine& e, int price);
+// Enough, or else `short_msg` is shown and the purchase stops.
+bool can_pay(Engine& e, int price, const Ref<GameObject>& short_msg);
 // Writes the balance less `price` and shows it. Purchases call it after they
 // wrote what was bought: both land in the same frame's commit.
 void take(Engine& e, int price, const Ref<Text>& balance);
@@ -55,6 +59,15 @@ inline void set_fill(const Ref<Image>& img, float f) {
     if (Image* i = img.get()) i->set_fill_amount(f);
 }
 inline float fill_of(const Ref<Image>& img) { return img.get() ? img.get()->fill_amount : 0.0f; }
+
+// The twelve choice buttons of a screen call `prefix_1` .. `prefix_12`; `pick`
+// maps std::integral_constant<int, N> to the member the N-th button calls.
+template <class T, class Pick>
+void describe_twelve_buttons(Describe<T>& d, const std::string& prefix, Pick pick) {
+    [&]<int... N>(std::integer_sequence<int, N...>) {
+        (d.method(prefix + std::to_string(N + 1), pick(std::integral_constant<int, N + 1>{})), ...);
+    }(std::make_integer_sequence<int, 12>{});
+}
 
 // Fixed-point text with `decimals` places, as the screens show values.
 std::string fixed(double v, int decimals);

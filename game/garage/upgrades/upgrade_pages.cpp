@@ -191,10 +191,7 @@ void UpgradePage<Self>::buy() {
     if (!keys::car_index.contains(c) || k < 1 || k >= upgrades::stage_count) return;
     Engine& e = engine();
     const int price = upgrades::stage_price(k);
-    if (!garage::enough(e, price)) {
-        garage::show(NotEnoughCoinsMsg, true);
-        return;
-    }
+    if (!garage::can_pay(e, price, NotEnoughCoinsMsg)) return;
     write_stage(c, k, upgrades::bar_value(k));
     garage::take(e, price, ScoreText);
     show_markers(k);
@@ -245,71 +242,52 @@ void UpgradePage<Self>::describe_common(Describe<Self>& d) {
 
 namespace {
 
-// The twelve stage buttons of one page: PREFIX1 .. PREFIX12.
+// A page's own names all follow from its part ("Engine", "Brake", ...):
+// its counter, value and price-text fields, its handlers and the twelve
+// stage buttons PART"UpgradeBtnClick_1" .. PART"UpgradeBtnClick_12".
 template <class Self>
-void describe_stages(Describe<Self>& d, const std::string& prefix) {
-    d.method(prefix + "1", &Self::template stage_click<1>)
-        .method(prefix + "2", &Self::template stage_click<2>)
-        .method(prefix + "3", &Self::template stage_click<3>)
-        .method(prefix + "4", &Self::template stage_click<4>)
-        .method(prefix + "5", &Self::template stage_click<5>)
-        .method(prefix + "6", &Self::template stage_click<6>)
-        .method(prefix + "7", &Self::template stage_click<7>)
-        .method(prefix + "8", &Self::template stage_click<8>)
-        .method(prefix + "9", &Self::template stage_click<9>)
-        .method(prefix + "10", &Self::template stage_click<10>)
-        .method(prefix + "11", &Self::template stage_click<11>)
-        .method(prefix + "12", &Self::template stage_click<12>);
+void describe_page(Describe<Self>& d, const std::string& part, void (Self::*open)(), void (Self::*set_default)(),
+                   void (Self::*back)(), void (Self::*install)()) {
+    d.field(part + "Counter", Self::counter_field)
+        .field(part + "UpgradeVal", Self::value_field)
+        .field(part + "_PurchaseText", Self::price_field)
+        .method(part + "Btn_Click", open)
+        .method(Self::refresh_name, set_default)
+        .method(part + "BackBtn_Click", back)
+        .method(part + "InstallBtn_Click", install);
+    garage::describe_twelve_buttons(d, part + "UpgradeBtnClick_", [](auto stage) {
+        return &Self::template stage_click<decltype(stage)::value>;
+    });
 }
 
 }  // namespace
 
 void UpgradeCarScript::describe(Describe<UpgradeCarScript>& d) {
+    using P = UpgradeCarScript;
     describe_common(d);
-    d.field("EngineCounter", &UpgradeCarScript::EngineCounter)
-        .field("EngineUpgradeVal", &UpgradeCarScript::EngineUpgradeVal)
-        .field("Engine_PurchaseText", &UpgradeCarScript::Engine_PurchaseText)
-        .method("EngineBtn_Click", &UpgradeCarScript::EngineBtn_Click)
-        .method("SetDefaultEngine", &UpgradeCarScript::SetDefaultEngine)
-        .method("EngineBackBtn_Click", &UpgradeCarScript::EngineBackBtn_Click)
-        .method("EngineInstallBtn_Click", &UpgradeCarScript::EngineInstallBtn_Click);
-    describe_stages(d, "EngineUpgradeBtnClick_");
+    describe_page(d, "Engine", &P::EngineBtn_Click, &P::SetDefaultEngine, &P::EngineBackBtn_Click,
+                  &P::EngineInstallBtn_Click);
 }
 
 void BrakeUpgradeCarScript::describe(Describe<BrakeUpgradeCarScript>& d) {
+    using P = BrakeUpgradeCarScript;
     describe_common(d);
-    d.field("BrakeCounter", &BrakeUpgradeCarScript::BrakeCounter)
-        .field("BrakeUpgradeVal", &BrakeUpgradeCarScript::BrakeUpgradeVal)
-        .field("Brake_PurchaseText", &BrakeUpgradeCarScript::Brake_PurchaseText)
-        .method("BrakeBtn_Click", &BrakeUpgradeCarScript::BrakeBtn_Click)
-        .method("SetDefaultBrake", &BrakeUpgradeCarScript::SetDefaultBrake)
-        .method("BrakeBackBtn_Click", &BrakeUpgradeCarScript::BrakeBackBtn_Click)
-        .method("BrakeInstallBtn_Click", &BrakeUpgradeCarScript::BrakeInstallBtn_Click);
-    describe_stages(d, "BrakeUpgradeBtnClick_");
+    describe_page(d, "Brake", &P::BrakeBtn_Click, &P::SetDefaultBrake, &P::BrakeBackBtn_Click,
+                  &P::BrakeInstallBtn_Click);
 }
 
 void ExhaustUpgradeCarScript::describe(Describe<ExhaustUpgradeCarScript>& d) {
+    using P = ExhaustUpgradeCarScript;
     describe_common(d);
-    d.field("ExhaustCounter", &ExhaustUpgradeCarScript::ExhaustCounter)
-        .field("ExhaustUpgradeVal", &ExhaustUpgradeCarScript::ExhaustUpgradeVal)
-        .field("Exhaust_PurchaseText", &ExhaustUpgradeCarScript::Exhaust_PurchaseText)
-        .method("ExhaustBtn_Click", &ExhaustUpgradeCarScript::ExhaustBtn_Click)
-        .method("SetDefaultExhaust", &ExhaustUpgradeCarScript::SetDefaultExhaust)
-        .method("ExhaustBackBtn_Click", &ExhaustUpgradeCarScript::ExhaustBackBtn_Click)
-        .method("ExhaustInstallBtn_Click", &ExhaustUpgradeCarScript::ExhaustInstallBtn_Click);
-    describe_stages(d, "ExhaustUpgradeBtnClick_");
+    describe_page(d, "Exhaust", &P::ExhaustBtn_Click, &P::SetDefaultExhaust, &P::ExhaustBackBtn_Click,
+                  &P::ExhaustInstallBtn_Click);
 }
 
 void AirIntakeUpgradeCarScript::describe(Describe<AirIntakeUpgradeCarScript>& d) {
+    using P = AirIntakeUpgradeCarScript;
     describe_common(d);
-    d.field("AirIntakeCounter", &AirIntakeUpgradeCarScript::AirIntakeCounter)
-        .field("AirIntakeUpgradeVal", &AirIntakeUpgradeCarScript::AirIntakeUpgradeVal)
-        .field("AirIntake_PurchaseText", &AirIntakeUpgradeCarScript::AirIntake_PurchaseText)
-        .method("AirIntakeBtn_Click", &AirIntakeUpgradeCarScript::AirIntakeBtn_Click)
-        .method("SetDefaultAirIntake", &AirIntakeUpgradeCarScript::SetDefaultAirIntake)
-        .method("AirIntakeBackBtn_Click", &AirIntakeUpgradeCarScript::AirIntakeBackBtn_Click)
-        .method("AirIntakeInstallBtn_Click", &AirIntakeUpgradeCarScript::AirIntakeInstallBtn_Click);
-    describe_stages(d, "AirIntakeUpgradeBtnClick_");
+    describe_page(d, "AirIntake", &P::AirIntakeBtn_Click, &P::SetDefaultAirIntake, &P::AirIntakeBackBtn_Click,
+                  &P::AirIntakeInstallBtn_Click);
 }
 
 template class UpgradePage<UpgradeCarScript>;
