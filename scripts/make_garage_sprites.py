@@ -5,10 +5,8 @@ text colour of the same style. Standard library only; run it again after
 changing a style. Existing files are overwritten."""
 
 import os
-import struct
-import zlib
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "sprites")
+from sprite_draw import OUT, write_png
 W, H = 256, 60
 
 # (board, border, band or None, band on the left, stripe or None), colours as RGB.
@@ -26,19 +24,6 @@ STYLES = [
     ((0x14, 0x22, 0x4E), (0xF0, 0xF0, 0xF0), None, False, (0x2A, 0x3E, 0x7E)),
     ((0x4A, 0x22, 0x78), (0xF0, 0xF0, 0xF0), (0xF0, 0xF0, 0xF0), False, None),
 ]
-
-
-def write_png(path, w, h, rgba):
-    raw = b"".join(b"\x00" + bytes(rgba[y * w * 4:(y + 1) * w * 4]) for y in range(h))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def plate(style):
