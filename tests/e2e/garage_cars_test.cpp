@@ -26,12 +26,6 @@ namespace {
 const std::string scenarios = std::string(TS_CONTENT_DIR) + "/../tests/e2e/garage/";
 
 struct Game : test::ScenarioGame {
-    bool file(const std::string& name) {
-        std::ostringstream err;
-        const bool ok = runner->run_file(scenarios + name, err);
-        out = err.str();
-        return ok;
-    }
     LevelScript* level() { return engine().find_object_of_type<LevelScript>(); }
     GameObject* car() { return level() ? level()->wreckClone.get() : nullptr; }
 };
@@ -67,7 +61,7 @@ TEST(GarageCarsInPlay, EachLevelCreatesTheSelectedCarWithItsSavedSetUp) {
         p.set_float(keys::SCCar(c), s.camber);
         p.set_string(keys::DClrCar(c), s.paint);
         p.set_string(keys::DrimClr(c), s.rim);
-        ASSERT_TRUE(g.file("car_in_play.scn")) << g.out;
+        ASSERT_TRUE(g.run_file(scenarios + "car_in_play.scn")) << g.out;
 
         GameObject* car = g.car();
         ASSERT_TRUE(car);
@@ -108,7 +102,7 @@ TEST(GarageCarsInPlay, EachLevelCreatesTheSelectedCarWithItsSavedSetUp) {
 TEST(GarageCarsInPlay, AFreshSaveDrivesTheFactoryColours) {
     Game g;
     g.app->prefs().set_int(keys::SelCarDB, 3);
-    ASSERT_TRUE(g.file("car_in_play.scn")) << g.out;
+    ASSERT_TRUE(g.run_file(scenarios + "car_in_play.scn")) << g.out;
     auto* applier = g.car()->get_component_in_children<GetSetCarColor>();
     ASSERT_TRUE(applier);
     const Color paint = applier->game_object().get_component<MeshRenderer>()->shared_material(applier->MatNumber)->color;

@@ -28,18 +28,11 @@ namespace {
 // Beside this file; found from the content folder so the target needs no extra setting.
 const std::string scenarios = std::string(TS_CONTENT_DIR) + "/../tests/e2e/garage/";
 
-struct Game : test::ScenarioGame {
-    bool file(const std::string& name) {
-        std::ostringstream err;
-        const bool ok = runner->run_file(scenarios + name, err);
-        out = err.str();
-        return ok;
-    }
-};
+using Game = test::ScenarioGame;
 
 TEST(GarageMenu, WhatIsBoughtAndSetUpInTheGarageIsWhatTheLevelCreates) {
     Game g;
-    ASSERT_TRUE(g.file("garage_flow.scn")) << g.out;
+    ASSERT_TRUE(g.run_file(scenarios + "garage_flow.scn")) << g.out;
     const LevelScript* level = g.engine().find_object_of_type<LevelScript>();
     ASSERT_TRUE(level && level->wreckClone);
     GameObject* car = level->wreckClone.get();
@@ -59,14 +52,14 @@ TEST(GarageMenu, WhatIsBoughtAndSetUpInTheGarageIsWhatTheLevelCreates) {
 
 TEST(GarageMenu, ThePromptGivesNothingAwayAndSelectingLeavesTheMenuWhole) {
     Game g;
-    EXPECT_TRUE(g.file("prompt_car_one.scn")) << g.out;
+    EXPECT_TRUE(g.run_file(scenarios + "prompt_car_one.scn")) << g.out;
 }
 
 // A purchase is paid and recorded in the same frame's commit: a process
 // ended before that commit has neither on disk, and after it has both.
 TEST(GarageMenu, ACarPurchaseReachesTheDiskWholeOrNotAtAll) {
     Game g;
-    ASSERT_TRUE(g.file("buy_at_once.scn")) << g.out;
+    ASSERT_TRUE(g.run_file(scenarios + "buy_at_once.scn")) << g.out;
     const auto file = PrefStore::file_in(g.data.path());
     ASSERT_TRUE(g.run("call MenuSc.CarBuyBtn_Click\n")) << g.out;
     EXPECT_EQ(g.app->prefs().get_int("CarFourPurcahsed"), 1) << "in memory at once";
