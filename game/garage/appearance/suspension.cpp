@@ -128,11 +128,7 @@ void SuspensionCustomization::Buy_SuspensionBtn_Click() {
         if (!garage::can_pay(e, garage::appearance_price, Camber_NotEnoughCoinsMsg)) return;
         if (keys::car_index.contains(c)) garage::set_float(e, keys::SCCar(c), slider_value(Camberslider));
         garage::take(e, garage::appearance_price, ScoreText);
-        SetDefaultSus();
-        garage::show(Camber_NoticeMsg, false);
-        garage::show(CustomBtnsPanel, true);
-        garage::show(CamberPanel, false);
-        CamberChangeBool = false;
+        close_camber_screen();
         return;
     }
     if (!garage::can_pay(e, garage::appearance_price, NotEnoughCoinsMsg)) return;
@@ -141,6 +137,10 @@ void SuspensionCustomization::Buy_SuspensionBtn_Click() {
         garage::set_float(e, keys::RSCar(c), slider_value(Rearslider));
     }
     garage::take(e, garage::appearance_price, ScoreText);
+    close_suspension_screen();
+}
+
+void SuspensionCustomization::close_suspension_screen() {
     SetDefaultSus();
     garage::show(NoticeMsg, false);
     garage::show(SuspensionPanel, false);
@@ -149,13 +149,16 @@ void SuspensionCustomization::Buy_SuspensionBtn_Click() {
     ValueChangeBool = false;
 }
 
-void SuspensionCustomization::NO_Btn_Click() {
+void SuspensionCustomization::close_camber_screen() {
     SetDefaultSus();
-    garage::show(NoticeMsg, false);
-    garage::show(SuspensionPanel, false);
+    garage::show(Camber_NoticeMsg, false);
     garage::show(CustomBtnsPanel, true);
-    ClickBool = false;
-    ValueChangeBool = false;
+    garage::show(CamberPanel, false);
+    CamberChangeBool = false;
+}
+
+void SuspensionCustomization::NO_Btn_Click() {
+    close_suspension_screen();
 }
 
 void SuspensionCustomization::SusBack_Btn_Click() {
@@ -178,11 +181,7 @@ void SuspensionCustomization::CamberChange_BackBtn_Click() {
 }
 
 void SuspensionCustomization::CAMBER_NO_Btn_Click() {
-    SetDefaultSus();
-    garage::show(Camber_NoticeMsg, false);
-    garage::show(CustomBtnsPanel, true);
-    garage::show(CamberPanel, false);
-    CamberChangeBool = false;
+    close_camber_screen();
     garage::show(camberbuyBtn, false);
 }
 

@@ -65,6 +65,11 @@ public:
     VehicleController* controller(int car) const;  // car index 0..9, else null
 
     static void describe(Describe<SuspensionCustomization>& d);
+
+private:
+    // Back to the stored set-up and the customise buttons, from either screen.
+    void close_suspension_screen();
+    void close_camber_screen();
 };
 
 void register_suspension_types(Registry& registry);
