@@ -4,6 +4,7 @@
 // (the menu load is asked for at once). Goals: at most 150 ms headless and
 // 400 ms in a window with the software renderer (under xvfb-run).
 
+#include "bench/process_stats.hpp"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -67,10 +68,7 @@ void BM_MenuStartHeadless(benchmark::State& state) {
 BENCHMARK(BM_MenuStartHeadless)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_MenuStartWindow1280x720(benchmark::State& state) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        state.SkipWithError("needs a display: run under xvfb-run");
-        return;
-    }
+    if (!ts::bench::have_display(state)) return;
     long long n = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -7,6 +7,7 @@
 // draws shadows, 0 does not), and whether a car drives about, so the shadow
 // map cannot be kept from frame to frame as in a still scene.
 
+#include "bench/process_stats.hpp"
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -77,25 +78,8 @@ std::string lot_scene() {
     return s.str();
 }
 
-long peak_rss_kb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-// CPU time of every thread, the software renderer's included.
-double process_cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 void BM_WindowFrame1280x720(benchmark::State& state) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        state.SkipWithError("needs a display: run under xvfb-run");
-        return;
-    }
+    if (!ts::bench::have_display(state)) return;
     char tmpl[] = "/tmp/tightspot-bench-XXXXXX";
     if (!mkdtemp(tmpl)) {
         state.SkipWithError("no temp folder");
@@ -130,7 +114,7 @@ void BM_WindowFrame1280x720(benchmark::State& state) {
         }
         std::vector<double> times;
         const long long redraws_before = desktop.render().backend().stats().shadow_redraws;
-        const double cpu_before = process_cpu_seconds();
+        const double cpu_before = ts::bench::process_cpu_seconds();
         for (auto _ : state) {
             drive();
             const auto t0 = std::chrono::steady_clock::now();
@@ -142,14 +126,14 @@ void BM_WindowFrame1280x720(benchmark::State& state) {
         state.counters["fps_median"] = median > 0 ? 1 / median : 0;
         state.counters["fps_goal"] = 60;
         state.counters["cpu_ms_per_frame"] =
-            (process_cpu_seconds() - cpu_before) * 1000 / static_cast<double>(std::max<size_t>(times.size(), 1));
+            (ts::bench::process_cpu_seconds() - cpu_before) * 1000 / static_cast<double>(std::max<size_t>(times.size(), 1));
         state.counters["shadow_redraws_per_frame"] =
             static_cast<double>(desktop.render().backend().stats().shadow_redraws - redraws_before) /
             static_cast<double>(std::max<size_t>(times.size(), 1));
         if (state.range(0) && !state.range(1)) state.counters["shadow_redraws_goal"] = 0;
         state.counters["scene_draws"] = desktop.scene_draw_calls();
         state.counters["ui_draws"] = desktop.ui_draw_calls();
-        state.counters["peak_rss_MB"] = static_cast<double>(peak_rss_kb()) / 1024.0;
+        state.counters["peak_rss_MB"] = static_cast<double>(ts::bench::peak_rss_kb()) / 1024.0;
         app.shutdown();
     }
     fs::remove_all(dir);

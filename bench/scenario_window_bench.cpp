@@ -5,6 +5,7 @@
 // Goal: a median of at least 60 frames a second with Mesa's software
 // renderer, the slowest twentieth no slower than 30.
 
+#include "bench/process_stats.hpp"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -34,10 +35,7 @@ bool run(ts::ScenarioRunner& runner, const std::string& script, std::string& out
 }
 
 void BM_ScenarioWindowFrame(benchmark::State& state) {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        state.SkipWithError("needs a display: run under xvfb-run");
-        return;
-    }
+    if (!ts::bench::have_display(state)) return;
     char tmpl[] = "/tmp/tightspot-bench-XXXXXX";
     if (!mkdtemp(tmpl)) {
         state.SkipWithError("no temp folder");

@@ -10,6 +10,7 @@
 //   peak resident memory, windowed level 10   at most 150 MB
 // Every figure is a counter next to its goal ("..._goal").
 
+#include "bench/process_stats.hpp"
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -44,12 +45,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-bool have_display(benchmark::State& state) {
-    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) return true;
-    state.SkipWithError("needs a display: run under xvfb-run");
-    return false;
-}
 
 fs::path scratch_dir(const std::string& what) {
     char tmpl[] = "/tmp/tightspot-bench-XXXXXX";
@@ -101,26 +96,11 @@ struct WindowedLevel {
     ts::RenderStats stats() const { return desktop->render().backend().stats(); }
 };
 
-long peak_rss_kb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-// CPU time of every thread of this process (the software renderer's
-// included), which a busy machine stretches far less than wall time.
-double process_cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 // Arguments: 0 the car stands at its spawn point (its body still bobs a
 // little on its springs), 1 it drives to and fro, 2 time stands still
 // (time scale 0, as under the pause panel): nothing moves at all.
 void BM_Level10Window(benchmark::State& state) {
-    if (!have_display(state)) return;
+    if (!ts::bench::have_display(state)) return;
     const bool driving = state.range(0) == 1, still = state.range(0) == 2;
     try {
         WindowedLevel l("classicmode", 10);
@@ -138,7 +118,7 @@ void BM_Level10Window(benchmark::State& state) {
         std::vector<double> times;
         long long frames = 0, draws = 0, shadow_draws = 0;
         const long long redraws_before = l.stats().shadow_redraws;
-        const double cpu_before = process_cpu_seconds();
+        const double cpu_before = ts::bench::process_cpu_seconds();
         for (auto _ : state) {
             drive();
             const auto t0 = std::chrono::steady_clock::now();
@@ -153,13 +133,13 @@ void BM_Level10Window(benchmark::State& state) {
         const double n = static_cast<double>(std::max(frames, 1LL));
         state.counters["fps_median"] = m > 0 ? 1 / m : 0;
         state.counters["fps_goal"] = 60;
-        state.counters["cpu_ms_per_frame"] = (process_cpu_seconds() - cpu_before) * 1000 / n;
+        state.counters["cpu_ms_per_frame"] = (ts::bench::process_cpu_seconds() - cpu_before) * 1000 / n;
         state.counters["draws"] = static_cast<double>(draws) / n;
         state.counters["draws_goal"] = 80;
         state.counters["shadow_draws"] = static_cast<double>(shadow_draws) / n;
         state.counters["shadow_redraws_per_frame"] = static_cast<double>(l.stats().shadow_redraws - redraws_before) / n;
         if (still) state.counters["shadow_redraws_goal"] = 0;
-        state.counters["peak_rss_MB"] = static_cast<double>(peak_rss_kb()) / 1024.0;
+        state.counters["peak_rss_MB"] = static_cast<double>(ts::bench::peak_rss_kb()) / 1024.0;
         state.SetLabel(driving ? "driving" : still ? "time stopped" : "standing");
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -229,7 +209,7 @@ long long now_ns() {
 // frame (swap included), as a player starting a level waits for it. Mesa's
 // own shader cache stays as the machine has it.
 void BM_FirstWindowFrame(benchmark::State& state) {
-    if (!have_display(state)) return;
+    if (!ts::bench::have_display(state)) return;
     std::vector<double> ms;
     for (auto _ : state) {
         long rss = 0;
@@ -257,7 +237,7 @@ BENCHMARK(BM_FirstWindowFrame)->UseManualTime()->Iterations(9)->Unit(benchmark::
 // The real executable on the busiest level: the fly-in, then the car
 // standing, then a screenshot; its peak resident memory.
 void BM_PeakMemoryLevel10(benchmark::State& state) {
-    if (!have_display(state)) return;
+    if (!ts::bench::have_display(state)) return;
     const fs::path game = fs::path(self_exe()).parent_path() / "tightspot";
     if (!fs::exists(game)) {
         state.SkipWithError("tightspot is not built next to the benchmarks");
