@@ -78,8 +78,8 @@ def drive(gm):
             if not route.exists():
                 continue
             out = ROOT / "content" / "levels" / "solutions" / f"{name}.scn"
-            run = subprocess.run([str(tool), "--mode", alias, "--level", str(level), "--route", str(route),
-                                  "--out", str(out)], capture_output=True, text=True)
+            run = subprocess.run([str(tool), "--mode", alias, "--level", str(level), "--route", str(route.relative_to(ROOT)),
+                                  "--out", str(out)], capture_output=True, text=True, cwd=ROOT)
             sys.stderr.write(run.stderr)
             if run.returncode != 0:
                 failed.append(name)

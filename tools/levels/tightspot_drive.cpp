@@ -512,7 +512,8 @@ int main(int argc, char** argv) {
         const std::string script = d.script();
         if (!out_file.empty()) {
             std::ofstream out(out_file);
-            out << "# Written by tools/levels/tightspot_drive.cpp from " << route_file.filename().string() << ".\n"
+            out << "# Written by tightspot-drive from " << route_file.string()
+                << "; drive the route again rather than editing this file.\n"
                 << script;
         } else if (!completed) {
             std::cout << script;
