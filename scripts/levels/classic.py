@@ -25,6 +25,39 @@ def s_bend(end_x, end_z, travel_yaw, offset, radius, steps=6):
     return [(round(sx + u * tx + side * v * nx, 2), round(sz + u * tz + side * v * nz, 2)) for u, v in local]
 
 
+def quarter_turn(corner_x, corner_z, first_yaw, last_yaw, radius, steps=6):
+    """Waypoints of the car's middle round a corner: in along first_yaw,
+    out along last_yaw (a quarter turn away), on an arc of `radius` that
+    leaves the first leg `radius` before the corner and meets the last leg
+    `radius` after it."""
+    a, b = math.radians(first_yaw), math.radians(last_yaw)
+    ix, iz = math.sin(a), math.cos(a)
+    ox, oz = math.sin(b), math.cos(b)
+    pts = []
+    for i in range(steps + 1):
+        t = math.pi / 2 * i / steps
+        u, v = radius * (1 - math.sin(t)), radius * (1 - math.cos(t))
+        pts.append((corner_x - u * ix + v * ox, corner_z - u * iz + v * oz))
+    return [(round(x, 2), round(z, 2)) for x, z in pts]
+
+
+def traffic(lv, kind, points, **kw):
+    """A traffic car; a looping one comes back facing along its first leg,
+    not the way the reset point happens to face."""
+    lv.traffic_car(kind, points, **kw)
+    name = lv.traffic[-1]["name"]
+    for o in lv.objects:
+        if o["name"] == f"{name}Reset":
+            o["rotation"] = lv.traffic[-1]["rotation"]
+
+
+def raised_blocker(lv, x, z, yaw):
+    """A road blocker that starts up: it waits at the top first, so its cycle
+    runs 0.65 s ahead of the blockers that rise from below."""
+    lv.blocker(x, z, yaw)
+    lv.objects[-1]["position"][1] = 0.6
+
+
 def to_lines(points):
     return "\n".join(f"to {x:g} {z:g}" for x, z in points)
 
@@ -84,6 +117,8 @@ class RiverLevel(Level):
         self.objects.append({"name": "FerryExit", "tag": "SliderExit", "position": r([end + 1.75, 0, z]),
                              "components": [{"type": "BoxCollider", "is_trigger": True, "size": [1, 2, 5],
                                              "center": [0, 1.0, 0]}]})
+        # A waypoint for the car's middle just past where boarding stops it.
+        return start + 1
 
 
 def level13():
@@ -161,15 +196,15 @@ def level15():
     lv.road(-38, 0, -16, 0, 5)
     lv.cones(-30, 2.6, -18, 2.6)
     lv.cones(-30, -2.6, -18, -2.6)
-    lv.ferry(0)
+    board = lv.ferry(0)
     lv.pad(16, 4, 16, 18)
     lv.spot(14, 9, 0)
-    lv.route("""
+    lv.route(f"""
         note Onto the ferry; it carries the car over, and off it left into the bay.
         speed 3
         forward
         to -20 0
-        to -12.5 0
+        to {board} 0
         stop
         pause 9
         to 9 0
@@ -196,7 +231,7 @@ def level16():
         lv.parked(gap / 2 + 2.1 + i * 5.2, -3.3, 90)
     for i in range(-12, 13):
         lv.barrier(i * 2, -5.6, 0)
-    lv.traffic_car("sedan", [(60, 3.4), (0, 3.4), (-60, 3.4)])
+    traffic(lv, "sedan", [(60, 3.4), (0, 3.4), (-60, 3.4)])
     bend = s_bend(-1.2, -3.3, 270, -3.6, 6.5, 8)
     lv.route(f"""
         note Up the side road, right onto the street, past the gap, then back into it.
@@ -215,5 +250,209 @@ def level16():
     return lv
 
 
+BAY17 = dict(gap=3.2, aisle=6.0, radius=6.0, lookahead=2.0, speed=1.5, over=1.0)
+
+
+def level17():
+    """Over a busy two-lane road into the car park behind it, then back into
+    a tight bay whose tail faces the traffic."""
+    p = BAY17
+    lv = Level("ClassicLevel17", env=2, ground=2, forward=False)
+    lv.spawn(-20, -34, 0)
+    lv.road(-20, -40, -20, -4, 6)
+    lv.road(-70, -12, 70, -12, 8)
+    lv.pad(-2, 4, 42, 20)
+    lv.spot(0, -2.2, 0)
+    half = p["gap"] / 2 + 0.9
+    for x in (-half - 5.8, -half - 2.9, -half, half, half + 2.9, half + 5.8, half + 8.7):
+        lv.parked(x, -2.6, 0)
+    for x in (-14, -8, -5.1, 2.9, 5.8, 11.6, 14.5):
+        lv.parked(x, p["aisle"] + 6, 180)
+    for x in range(-14, 19, 2):
+        lv.barrier(x, -6.6, 0)
+    traffic(lv, "sedan", [(-66, -14), (0, -14), (66, -14)])
+    traffic(lv, "van", [(66, -10), (0, -10), (-66, -10)])
+    turn = quarter_turn(0, p["aisle"], 270, 180, p["radius"])
+    lv.route(f"""
+        note Up to the road, wait for a gap in the traffic, over into the car park, then back into the bay.
+        speed 3
+        forward
+        to -20 -19.5
+        stop
+        pause 5
+        to -20 -2
+        to -16 {p["aisle"]}
+        to {turn[0][0] + p["over"]} {p["aisle"]}
+        reverse
+        speed {p["speed"]}
+        lookahead {p["lookahead"]}
+        {to_lines(turn)}
+        to 0 -2.6
+        park
+    """)
+    return lv
+
+
+def level18():
+    """Two road blockers out of step: through the first while it is down,
+    wait between them for the second, then up the car park's aisle and back
+    into a bay on its left."""
+    lv = Level("ClassicLevel18", env=1, ground=2, forward=False)
+    lv.spawn(-38, 0, 90)
+    lv.road(-42, 0, -4, 0, 6)
+    lv.pad(8, 10, 26, 30)
+    for zc in (3, -3):
+        lv.cones(-36, zc, -26, zc)
+        lv.cones(-22, zc, -16, zc)
+        lv.cones(-12, zc, -6, zc)
+    lv.blocker(-24, 0, 90)
+    raised_blocker(lv, -14, 0, 90)
+    for x in (-24, -14):
+        lv.spinner(x, 4.4)
+        lv.spinner(x, -4.4)
+    gap, aisle, radius = 3.2, 14.6, 6.0
+    lv.spot(6.4, 14, 90)
+    half = gap / 2 + 0.9
+    for z in (14 - half - 2.9, 14 - half, 14 + half, 14 + half + 2.9, 14 + half + 5.8):
+        lv.parked(6, z, 90)
+    for z in range(4, 25, 2):
+        lv.barrier(aisle + 4.5, z, 90)
+    turn = quarter_turn(aisle, 14, 180, 270, radius)
+    lv.route(f"""
+        note Through the first blocker while it is down, wait for the second, then up the aisle and back into the bay.
+        speed 3
+        forward
+        to -27 0
+        stop
+        pause 3.3
+        to -17 0
+        stop
+        pause 2.4
+        to {aisle - 5} 0
+        to {aisle} 5
+        to {aisle} {turn[0][1] + 1}
+        reverse
+        speed 1.5
+        lookahead 2
+        {to_lines(turn)}
+        to 6 14
+        park
+    """)
+    return lv
+
+
+BAY19 = dict(gap=3.0, radius=7.0, lookahead=2.0, over=1.0)
+
+
+def level19():
+    """Up the bank and onto the ferry; over the river, left along the far
+    bank and back into a tight garage of barriers on the right."""
+    lv = RiverLevel("ClassicLevel19", west=-14, east=10, env=2, ground=2, forward=False)
+    lv.spawn(-30, -16, 0)
+    lv.camera(-40, 12, -26, -10, 0)
+    lv.road(-30, -20, -30, 3, 6)
+    lv.road(-33, 0, -14, 0, 5)
+    lv.cones(-24, 2.6, -16, 2.6)
+    lv.cones(-24, -2.6, -16, -2.6)
+    board = lv.ferry(0)
+    lv.road(10, 0, 16, 0, 5)
+    lv.road(16, -4, 16, 30, 7)
+    p = BAY19
+    gap, bay_z, road_x, radius = p["gap"], 18, 16, p["radius"]
+    lv.spot(23, bay_z, -90)
+    wall = gap / 2 + 0.25
+    for x in (21.2, 23.2):
+        lv.barrier(x, bay_z - wall, 0)
+        lv.barrier(x, bay_z + wall, 0)
+    lv.barrier(25.2, bay_z, 90)
+    for z in range(4, 31, 2):
+        lv.barrier(road_x - 4.5, z, 90)
+    turn = quarter_turn(road_x, bay_z, 180, 90, radius)
+    lv.route(f"""
+        note Up the bank, right onto the ferry; over the river, left along the far bank, then back into the garage.
+        speed 3
+        forward
+        to -30 -5
+        to -26 0
+        to -20 0
+        to {board} 0
+        stop
+        pause 9
+        to 12 0
+        to {road_x} 4
+        to {road_x} {turn[0][1] + p["over"]}
+        reverse
+        speed 1.5
+        lookahead {p["lookahead"]}
+        {to_lines(turn)}
+        to 24 {bay_z}
+        park
+    """)
+    return lv
+
+
+PARK20 = dict(gap=7.0, radius=6.5, lookahead=3.5, end=-1.2, step=-3.6, pause1=3, wait_x=-15.5, pause2=5.9)
+
+
+def level20():
+    """Everything at once: back out of a garage, wake the van on the cross
+    road and let it pass, time the road blocker, then parallel park in
+    reverse in a short gap."""
+    p = PARK20
+    lv = Level("ClassicLevel20", env=1, ground=0, forward=False)
+    lv.spawn(-40, 11, 0)
+    lv.camera(-50, 14, 2, -20, 2)
+    # The garage the car starts in, nose to its back wall.
+    for z in (9.4, 11.4, 13.4):
+        lv.barrier(-41.9, z, 90)
+        lv.barrier(-38.1, z, 90)
+    lv.barrier(-40, 14.4, 0)
+    lv.road(-40, 0, -40, 14, 5)
+    lv.road(-52, 0.5, 40, 0.5, 9)
+    lv.road(-26, -46, -26, 46, 6)
+    traffic(lv, "van", [(-26, -30), (-26, -12), (-26, 12), (-26, 44)], loop=False, start_zone=(-34, 0.5, 90))
+    lv.blocker(-12, 0.5, 90)
+    for zc in (5, -4):
+        lv.cones(-16, zc, -8, zc)
+    lv.spinner(-12, 5.2)
+    lv.spinner(-12, -4.2)
+    spot_x = 14
+    lv.spot(spot_x - 0.6, -3.3, 90)
+    for i in range(3):
+        lv.parked(spot_x - p["gap"] / 2 - 2.1 - i * 5.2, -3.3, 90)
+        lv.parked(spot_x + p["gap"] / 2 + 2.1 + i * 5.2, -3.3, 90)
+    for i in range(-1, 14):
+        lv.barrier(i * 2, -5.6, 0)
+    out = quarter_turn(-40, 0.3, 180, 270, 5)
+    bend = s_bend(spot_x + p["end"], -3.3, 270, p["step"], p["radius"], 8)
+    lv.route(f"""
+        note Back out of the garage and swing the tail left, facing the lane.
+        speed 1.5
+        reverse
+        to -40 8
+        {to_lines(out)}
+        to -46 0.3
+        forward
+        note Into the lane: the van wakes on the cross road; let it pass.
+        speed 3
+        to -31 0.3
+        stop
+        pause {p["pause1"]}
+        note Over the crossing, and wait for the blocker to sink.
+        to {p["wait_x"]} 0.3
+        stop
+        pause {p["pause2"]}
+        note Through, and past the gap in the kerbside row.
+        to {bend[0][0] + 0.5} 0.3
+        reverse
+        note Back into the gap.
+        speed 1.5
+        lookahead {p["lookahead"]}
+        {to_lines(bend)}
+        park
+    """)
+    return lv
+
+
 def levels():
-    return [level13(), level14(), level15(), level16()]
+    return [level13(), level14(), level15(), level16(), level17(), level18(), level19(), level20()]
