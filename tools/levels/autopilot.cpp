@@ -21,53 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
-constexpr const char* usage_line =
-    "usage: tightspot-drive --mode M --level N --route FILE [--out FILE] [--trace] [--car C] [--content-dir DIR]";
-
 constexpr int tick_frames = 3;  // the autopilot decides every 3 frames (0.05 s)
 constexpr double frame = GameApp::headless_frame_time;
-
-std::optional<std::vector<Step>> read_route_file(const fs::path& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return std::nullopt;
-    }
-    std::vector<Step> steps;
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n) {
-        std::istringstream words(line);
-        std::string w;
-        if (!(words >> w) || w[0] == '#') continue;
-        Step s;
-        s.kind = Step::note;
-        const auto bad = [&](const char* want) {
-            error = file.string() + ":" + std::to_string(n) + ": expected " + want;
-            return std::nullopt;
-        };
-        if (w == "speed" || w == "lookahead" || w == "pause") {
-            s.kind = w == "speed" ? Step::speed : w == "lookahead" ? Step::lookahead : Step::pause;
-            if (!(words >> s.a) || !(s.a > 0)) return bad((w + " and a number above 0").c_str());
-        } else if (w == "to") {
-            s.kind = Step::to;
-            if (!(words >> s.a >> s.b)) return bad("to X Z");
-        } else if (w == "forward" || w == "reverse" || w == "stop" || w == "park") {
-            s.kind = w == "forward" ? Step::forward : w == "reverse" ? Step::reverse : w == "stop" ? Step::stop : Step::park;
-        } else if (w == "note") {
-            std::getline(words, s.text);
-            s.text.erase(0, s.text.find_first_not_of(' '));
-        } else {
-            return bad("speed, lookahead, forward, reverse, to, stop, pause, park or note");
-        }
-        if (!(words >> w) || w[0] == '#' || s.kind == Step::note) {
-            steps.push_back(s);
-            continue;
-        }
-        return bad("nothing more on the line");
-    }
-    return steps;
-}
 
 struct Pose {
     double x = 0, z = 0, yaw = 0;  // yaw in radians, 0 along +z, growing towards +x
@@ -264,12 +219,14 @@ public:
         const double dir = c_.gear == 1 ? -1 : 1;
         set_brake(false);
         const long long limit = d_.frames() + static_cast<long long>(120 / frame);
+        size_t on = 0;  // the segment the car is on
         while (d_.ok()) {
             const auto p = d_.pose();
             if (!p) return fail("the car is gone");
             if (d_.frames() > limit) return fail("two minutes and the route's end is not reached");
             const Point at{p->x, p->z};
-            const auto [seg, t] = nearest(path, at);
+            const auto [seg, t] = nearest(path, on, at);
+            on = seg;
             const double left = remaining(path, seg, t);
             const double v = dir * p->speed;  // along the way of travel
             if (left < 0.12 || (seg == path.size() - 2 && t >= 1.0) || d_.parked()) break;
@@ -322,11 +279,13 @@ public:
     std::string failure;
 
 private:
-    // The route segment nearest to `at` and how far along it (0..1).
-    static std::pair<size_t, double> nearest(const std::vector<Point>& path, Point at) {
-        size_t best = 0;
+    // The route segment nearest to `at` and how far along it (0..1), looking
+    // only at the segment the car is on and the next two: a route that comes
+    // back near itself must not skip ahead.
+    static std::pair<size_t, double> nearest(const std::vector<Point>& path, size_t from, Point at) {
+        size_t best = from;
         double best_t = 0, best_d = 1e18;
-        for (size_t i = 0; i + 1 < path.size(); ++i) {
+        for (size_t i = from; i + 1 < path.size() && i <= from + 2; ++i) {
             const double dx = path[i + 1].x - path[i].x, dz = path[i + 1].z - path[i].z;
             const double len2 = dx * dx + dz * dz;
             double t = len2 > 0 ? ((at.x - path[i].x) * dx + (at.z - path[i].z) * dz) / len2 : 0;
@@ -372,11 +331,47 @@ private:
     double max_steer_ = 35 * M_PI / 180;
 };
 
-
 }  // namespace
 
 std::optional<std::vector<Step>> read_route(const fs::path& file, std::string& error) {
-    return read_route_file(file, error);
+    std::ifstream in(file);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    std::vector<Step> steps;
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        std::istringstream words(line);
+        std::string w;
+        if (!(words >> w) || w[0] == '#') continue;
+        Step s;
+        s.kind = Step::note;
+        const auto bad = [&](const char* want) {
+            error = file.string() + ":" + std::to_string(n) + ": expected " + want;
+            return std::nullopt;
+        };
+        if (w == "speed" || w == "lookahead" || w == "pause") {
+            s.kind = w == "speed" ? Step::speed : w == "lookahead" ? Step::lookahead : Step::pause;
+            if (!(words >> s.a) || !(s.a > 0)) return bad((w + " and a number above 0").c_str());
+        } else if (w == "to") {
+            s.kind = Step::to;
+            if (!(words >> s.a >> s.b)) return bad("to X Z");
+        } else if (w == "forward" || w == "reverse" || w == "stop" || w == "park") {
+            s.kind = w == "forward" ? Step::forward : w == "reverse" ? Step::reverse : w == "stop" ? Step::stop : Step::park;
+        } else if (w == "note") {
+            std::getline(words, s.text);
+            s.text.erase(0, s.text.find_first_not_of(' '));
+        } else {
+            return bad("speed, lookahead, forward, reverse, to, stop, pause, park or note");
+        }
+        if (!(words >> w) || w[0] == '#' || s.kind == Step::note) {
+            steps.push_back(s);
+            continue;
+        }
+        return bad("nothing more on the line");
+    }
+    return steps;
 }
 
 void upgrade_selected_car_fully(PrefStore& prefs) {
