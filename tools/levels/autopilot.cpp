@@ -7,6 +7,7 @@
 #include "game/play/level_script.hpp"
 #include "game/play/player_colission.hpp"
 #include "game/progress/keys.hpp"
+#include "platform/vehicle/controls.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
 
 #include <algorithm>
@@ -90,6 +91,7 @@ public:
         return c ? c->get_component<PlayerColission>() : nullptr;
     }
     bool active(const Ref<GameObject>& o) { return o && o->active_in_hierarchy(); }
+    GearLever* lever() { return GearLever::find(app_.engine()); }
     std::optional<Pose> pose() {
         GameObject* c = car();
         VehicleController* vc = controller();
@@ -99,10 +101,13 @@ public:
         return Pose{p.x, p.z, std::atan2(f.x, f.z), vc->forward_speed()};
     }
     int coins() { return app_.prefs().get_int(keys::HighScoreDB); }
-    // The parking check holds a parked car still.
+    // The drive is over: the parking check holds a parked car still, and a
+    // finished level may stop the clock before the route's end.
     bool parked() {
         VehicleController* vc = controller();
-        return vc && vc->rigidbody() && vc->rigidbody()->is_kinematic;
+        if (vc && vc->rigidbody() && vc->rigidbody()->is_kinematic) return true;
+        GameManager* gm = manager();
+        return gm && active(gm->LevelCompletePanel);
     }
 
 private:
@@ -265,11 +270,13 @@ public:
         return d_.ok();
     }
 
+    // The car as the level made it: its size, and the gear it starts in.
     void measure_car() {
         if (VehicleController* vc = d_.controller()) {
             base_ = std::max(1.0f, vc->wheelbase());
             max_steer_ = vc->max_steer_angle * M_PI / 180;
         }
+        if (const GearLever* lever = d_.lever()) c_.gear = lever->value;
     }
 
     bool fail(const std::string& why) {
