@@ -9,6 +9,7 @@
 #include "app/scenario.hpp"
 #include "app/scenario_text.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "platform/ui/ui.hpp"
 #include "platform/vehicle/vehicle.hpp"
 
 namespace ts {
@@ -80,6 +81,12 @@ bool gear(ScenarioRunner& r, const std::string& args, std::string& error) {
     if (!r.ensure_started(error)) return false;
     GearLever* lever = GearLever::find(r.app().engine());
     if (!lever) return (error = "no gear lever on an object tagged \"gearBtn\""), false;
+    if (lever->value == n) return true;
+    // As a player does it: through the game's gear button when it shows,
+    // which also turns its picture, moves the sensor camera and hides the
+    // gear hint.
+    if (auto* button = lever->game_object().get_component<Button>(); button && button->is_active_and_enabled())
+        button->click();
     lever->value = n;
     return true;
 }

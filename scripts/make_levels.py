@@ -4,7 +4,9 @@ and the level lists that every level screen follows.
 
     scripts/make_levels.py            levels, routes and lists
     scripts/make_levels.py --drive    also drives every route and writes the
-                                      solutions (needs build/release)
+                                      solutions (needs build/release), the
+                                      last level of each mode also with the
+                                      longest and the fastest car
 
 Each module in scripts/levels/ has a function levels() returning level_kit
 Levels. The gameplay scene's three level lists are then made to name every
@@ -14,6 +16,7 @@ panel's level grids and labels are regenerated from those lists.
 """
 import importlib.util
 import json
+import re
 import pathlib
 import subprocess
 import sys
@@ -69,20 +72,35 @@ def update_lists():
     return gm
 
 
+def variant_cars():
+    """The longest and the fastest car, as tools/levels/autopilot.hpp names them."""
+    header = (ROOT / "tools" / "levels" / "autopilot.hpp").read_text()
+    car = {k: re.search(rf"{k}_car = (\d+);", header).group(1) for k in ("longest", "fastest")}
+    return [("longest", ["--car", car["longest"]]), ("fastest", ["--car", car["fastest"], "--upgraded"])]
+
+
 def drive(gm):
+    """Records every route's solution; the last level of each mode also with
+    the longest and the fastest car."""
     tool = ROOT / "build" / "release" / "bin" / "tightspot-drive"
+    solutions = ROOT / "content" / "levels" / "solutions"
     failed = []
     for field, alias, _, _ in MODES:
-        for level, name in enumerate(gm[field][1:], 1):
+        names = gm[field][1:]
+        for level, name in enumerate(names, 1):
             route = ROUTES / f"{name}.route"
             if not route.exists():
+                failed.append(f"{name} (no route)")
                 continue
-            out = ROOT / "content" / "levels" / "solutions" / f"{name}.scn"
-            run = subprocess.run([str(tool), "--mode", alias, "--level", str(level), "--route", str(route.relative_to(ROOT)),
-                                  "--out", str(out)], capture_output=True, text=True, cwd=ROOT)
-            sys.stderr.write(run.stderr)
-            if run.returncode != 0:
-                failed.append(name)
+            runs = [("", [])] + (variant_cars() if level == len(names) else [])
+            for variant, extra in runs:
+                out = solutions / (f"{name}.{variant}.scn" if variant else f"{name}.scn")
+                run = subprocess.run([str(tool), "--mode", alias, "--level", str(level), "--route",
+                                      str(route.relative_to(ROOT)), "--out", str(out.relative_to(ROOT))] + extra,
+                                     capture_output=True, text=True, cwd=ROOT)
+                sys.stderr.write(run.stderr)
+                if run.returncode != 0:
+                    failed.append(f"{name} {variant}".strip())
     if failed:
         raise SystemExit(f"make_levels: not solved: {', '.join(failed)}")
 

@@ -101,10 +101,29 @@ void add_world(Json& level) {
     add(level, trigger("LiftExit", "SliderExit", {-30, 0, 30}));
 }
 
+// A marked spot (a painted plane beside the parking arrow) of the given size,
+// and a long, wide car as the sixth template.
+void mark_spot(Json& level, float width, float length) {
+    add(level, {{"name", "Marked"},
+                {"position", {0, 0, 10}},
+                {"children",
+                 {{{"name", "Arrow"}},
+                  {{"name", "Paint"},
+                   {"scale", {width, 1, length}},
+                   {"components", {{{"type", "MeshFilter"}, {"mesh", "plane"}}}}}}}});
+    script_of(level)["parkingArrow"] = "/Marked/Arrow";
+    script_of(level)["Car_Template_6"] = "prefabs/van.json";
+}
+
 class LevelsTool : public ::testing::Test {
 protected:
     void SetUp() override {
         content.write("prefabs/car.json", R"({ "name": "Car", "components": [] })");
+        // 1.9 m wide and 4.9 m long, with a wider bumper sensor that is not the body.
+        content.write("prefabs/van.json", R"({ "name": "Van", "components": [
+            { "type": "BoxCollider", "center": [0, 1, 0], "size": [1.9, 1.3, 4.9] } ],
+            "children": [ { "name": "Sensor", "position": [0, 0, 2.6], "components": [
+            { "type": "BoxCollider", "is_trigger": true, "size": [2.4, 1, 1.6] } ] } ] })");
     }
 
     struct Run {
@@ -299,6 +318,12 @@ TEST_F(LevelsTool, EachFaultNamesTheFileAndTheObject) {
              object(l, "Lift")["components"].erase(1);
          },
          "/Lift", "the platform has no Animator"},
+        {"spot_shorter_than_the_longest_car",
+         [](Json& l) { mark_spot(l, 3, 5.1f); }, "/Marked",
+         "the spot is 5.1 m long; Car_Template_6 is 4.9 m, so it needs at least 5.2"},
+        {"spot_narrower_than_the_widest_car",
+         [](Json& l) { mark_spot(l, 2.1f, 5.6f); }, "/Marked",
+         "the spot is 2.1 m wide; Car_Template_6 is 1.9 m, so it needs at least 2.2"},
         {"fault_inside_a_prefab",
          [](Json& l) { add(l, {{"name", "Sign"}, {"prefab", "prefabs/neon.json"}}); }, "/Neon",
          "does not load: in prefabs/neon.json: Neon: unknown type"},
@@ -354,6 +379,8 @@ TEST_F(LevelsTool, GoodLevelsAndNearMissesPass) {
 
     Json world = good_level();
     add_world(world);
+    // Just room for the longest and widest car.
+    mark_spot(world, 2.2f, 5.2f);
     write_level("world", world.dump());
     content.write("levels/notes.txt", "not a level");
 

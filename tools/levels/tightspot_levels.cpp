@@ -7,6 +7,7 @@
 #include "game/world/traffic.hpp"
 #include "platform/engine/animator.hpp"
 #include "platform/physics/collider.hpp"
+#include "platform/render/render.hpp"
 
 #include <algorithm>
 #include <array>
@@ -360,18 +361,74 @@ private:
             const Asset<Prefab>& t = *templates()[static_cast<size_t>(i)];
             if (!t || built.count(t.name)) continue;
             const size_t logged = engine_.log().lines().size();
-            built[t.name] = engine_.instantiate(*t.get(), Vec3(0, 0, 0), quat_identity(), &holder->transform()) != nullptr;
-            if (built[t.name]) continue;
+            GameObject* car = engine_.instantiate(*t.get(), Vec3(0, 0, 0), quat_identity(), &holder->transform());
+            built[t.name] = car != nullptr;
+            if (car) {
+                const Vec3 size = body_size(*car);
+                if (size.z > longest_.z) longest_ = size, longest_template_ = i + 1;
+                if (size.x > widest_.x) widest_ = size, widest_template_ = i + 1;
+                continue;
+            }
             std::string why = engine_.log().lines().size() > logged ? engine_.log().lines().back() : "it does not build";
             fault(level_->game_object().path(), "LevelScript.Car_Template_" + std::to_string(i + 1) + " " +
                                                     quoted(t.name) + " cannot be built: " + why);
         }
+        if (longest_template_) check_spot_fits(longest_.z, longest_template_, widest_.x, widest_template_);
     }
+
+    // The extent of a car's solid colliders in its own space: width (x),
+    // height (y) and length (z). Triggers (the bumper sensor) and wheels are
+    // not the body.
+    static Vec3 body_size(GameObject& car) {
+        Vec3 lo(0), hi(0);
+        bool any = false;
+        const Quat to_car = glm::inverse(car.transform().rotation());
+        for (BoxCollider* b : car.get_components_in_children<BoxCollider>(true)) {
+            if (b->is_trigger) continue;
+            const Transform& t = b->transform();
+            const Vec3 half = abs3(b->size * t.lossy_scale()) * 0.5f;
+            const Vec3 c = to_car * (t.transform_point(b->center) - car.transform().position());
+            lo = any ? glm::min(lo, c - half) : c - half;
+            hi = any ? glm::max(hi, c + half) : c + half;
+            any = true;
+        }
+        return hi - lo;
+    }
+
+    // The marked spot (the plane beside the parking arrow) must take every
+    // garage car with room to spare at each end and side.
+    void check_spot_fits(float length, int length_car, float width, int width_car) {
+        const GameObject* arrow = level_->parkingArrow.get();
+        const Transform* spot = arrow ? arrow->transform().parent() : nullptr;
+        if (!spot) return;
+        float spot_length = 0, spot_width = 0;
+        for (MeshFilter* m : spot->game_object().get_components_in_children<MeshFilter>(true)) {
+            if (m->mesh.name != "plane") continue;
+            const Vec3 s = abs3(m->transform().lossy_scale() / spot->lossy_scale());
+            spot_length = std::max(spot_length, s.z);
+            spot_width = std::max(spot_width, s.x);
+        }
+        if (spot_length == 0) return;
+        const std::string where = spot->game_object().path();
+        // In whole millimetres, so a spot of exactly the room needed passes.
+        const auto need = [](float car) { return std::round((car + spot_margin) * 1000) / 1000; };
+        const auto short_of = [](float have, float needed) { return std::round(have * 1000) / 1000 < needed; };
+        if (short_of(spot_length, need(length)))
+            fault(where, "the spot is " + number(spot_length) + " m long; Car_Template_" + std::to_string(length_car) +
+                             " is " + number(length) + " m, so it needs at least " + number(need(length)));
+        if (short_of(spot_width, need(width)))
+            fault(where, "the spot is " + number(spot_width) + " m wide; Car_Template_" + std::to_string(width_car) +
+                             " is " + number(width) + " m, so it needs at least " + number(need(width)));
+    }
+
+    static constexpr float spot_margin = 0.3f;  // metres, shared between the two ends (or sides)
 
     Engine& engine_;
     std::vector<GameObject*> objects_;
     LevelScript* level_ = nullptr;
     std::vector<Fault> faults_;
+    Vec3 longest_{0}, widest_{0};
+    int longest_template_ = 0, widest_template_ = 0;
 };
 
 std::vector<Fault> check_file(const fs::path& file, const fs::path& content_dir, const fs::path& data_dir) {
