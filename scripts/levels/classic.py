@@ -51,11 +51,15 @@ def traffic(lv, kind, points, **kw):
             o["rotation"] = lv.traffic[-1]["rotation"]
 
 
-def raised_blocker(lv, x, z, yaw):
-    """A road blocker that starts up: it waits at the top first, so its cycle
-    runs 0.65 s ahead of the blockers that rise from below."""
+def deep_blocker(lv, x, z, yaw, raised=False):
+    """A road blocker that sinks 1 m deeper than the stock one, so it stays
+    below the road for 5.6 s of its 9 s cycle instead of 4 of 7.5; a raised
+    one starts at the top and runs its cycle 1.15 s ahead of one that rises
+    from the bottom."""
     lv.blocker(x, z, yaw)
-    lv.objects[-1]["position"][1] = 0.6
+    o = lv.objects[-1]
+    o["position"][1] = 0.6 if raised else -1.7
+    o["overrides"] = [{"type": "Roadblocker", "values": {"endpos": -1.7}}]
 
 
 def to_lines(points):
@@ -250,7 +254,7 @@ def level16():
     return lv
 
 
-BAY17 = dict(gap=3.2, aisle=6.0, radius=6.0, lookahead=2.0, speed=1.5, over=1.0)
+BAY17 = dict(gap=3.2, aisle=5.5, radius=6.5, lookahead=2.0, speed=1.5, over=1.0)
 
 
 def level17():
@@ -293,6 +297,9 @@ def level17():
     return lv
 
 
+TIMING18 = dict(pause1=6.0, pause2=3.5)
+
+
 def level18():
     """Two road blockers out of step: through the first while it is down,
     wait between them for the second, then up the car park's aisle and back
@@ -305,8 +312,8 @@ def level18():
         lv.cones(-36, zc, -26, zc)
         lv.cones(-22, zc, -16, zc)
         lv.cones(-12, zc, -6, zc)
-    lv.blocker(-24, 0, 90)
-    raised_blocker(lv, -14, 0, 90)
+    deep_blocker(lv, -24, 0, 90)
+    deep_blocker(lv, -14, 0, 90, raised=True)
     for x in (-24, -14):
         lv.spinner(x, 4.4)
         lv.spinner(x, -4.4)
@@ -324,10 +331,10 @@ def level18():
         forward
         to -27 0
         stop
-        pause 3.3
+        pause {TIMING18["pause1"]}
         to -17 0
         stop
-        pause 2.4
+        pause {TIMING18["pause2"]}
         to {aisle - 5} 0
         to {aisle} 5
         to {aisle} {turn[0][1] + 1}
@@ -391,7 +398,7 @@ def level19():
     return lv
 
 
-PARK20 = dict(gap=7.0, radius=6.5, lookahead=3.5, end=-1.2, step=-3.6, pause1=3, wait_x=-15.5, pause2=5.9)
+PARK20 = dict(gap=7.0, radius=6.5, lookahead=3.5, end=-1.2, step=-3.6, van_x=-31.3, pause1=3, wait_x=-15.5, pause2=5.75)
 
 
 def level20():
@@ -411,7 +418,7 @@ def level20():
     lv.road(-52, 0.5, 40, 0.5, 9)
     lv.road(-26, -46, -26, 46, 6)
     traffic(lv, "van", [(-26, -30), (-26, -12), (-26, 12), (-26, 44)], loop=False, start_zone=(-34, 0.5, 90))
-    lv.blocker(-12, 0.5, 90)
+    deep_blocker(lv, -12, 0.5, 90)
     for zc in (5, -4):
         lv.cones(-16, zc, -8, zc)
     lv.spinner(-12, 5.2)
@@ -435,7 +442,7 @@ def level20():
         forward
         note Into the lane: the van wakes on the cross road; let it pass.
         speed 3
-        to -31 0.3
+        to {p["van_x"]} 0.3
         stop
         pause {p["pause1"]}
         note Over the crossing, and wait for the blocker to sink.
