@@ -51,15 +51,15 @@ def traffic(lv, kind, points, **kw):
             o["rotation"] = lv.traffic[-1]["rotation"]
 
 
-def deep_blocker(lv, x, z, yaw, raised=False):
-    """A road blocker that sinks 1 m deeper than the stock one, so it stays
-    below the road for 5.6 s of its 9 s cycle instead of 4 of 7.5; a raised
-    one starts at the top and runs its cycle 1.15 s ahead of one that rises
-    from the bottom."""
+def deep_blocker(lv, x, z, yaw, bottom=-1.7, raised=False):
+    """A road blocker that sinks deeper than the stock one (to -0.7), so it
+    stays below the road longer: 5.6 s of its 9 s cycle at -1.7, 7.2 s of
+    10.5 s at -2.7. A raised one starts at the top, its cycle running ahead
+    of one that rises from the bottom by the time that one takes to rise."""
     lv.blocker(x, z, yaw)
     o = lv.objects[-1]
-    o["position"][1] = 0.6 if raised else -1.7
-    o["overrides"] = [{"type": "Roadblocker", "values": {"endpos": -1.7}}]
+    o["position"][1] = 0.6 if raised else bottom
+    o["overrides"] = [{"type": "Roadblocker", "values": {"endpos": bottom}}]
 
 
 def to_lines(points):
@@ -254,43 +254,51 @@ def level16():
     return lv
 
 
-BAY17 = dict(gap=3.2, aisle=5.5, radius=6.5, lookahead=2.0, speed=1.5, over=1.0)
+BAY17 = dict(gap=3.2, row=9.0, line=3.2, past=5.5, radius=4.75, mouth_z=1.0, pull_z=3.8, lookahead=2.0)
 
 
 def level17():
     """Over a busy two-lane road into the car park behind it, then back into
-    a tight bay whose tail faces the traffic."""
+    a tight bay whose tail faces the traffic. The aisle is too narrow to
+    swing in at one go: back into the bay's mouth, pull forward across the
+    aisle to line up, then back straight in."""
     p = BAY17
     lv = Level("ClassicLevel17", env=2, ground=2, forward=False)
     lv.spawn(-20, -34, 0)
     lv.road(-20, -40, -20, -4, 6)
     lv.road(-70, -12, 70, -12, 8)
-    lv.pad(-2, 4, 42, 20)
+    lv.pad(-2, 3, 42, 18)
     lv.spot(0, -2.2, 0)
     half = p["gap"] / 2 + 0.9
     for x in (-half - 5.8, -half - 2.9, -half, half, half + 2.9, half + 5.8, half + 8.7):
         lv.parked(x, -2.6, 0)
-    for x in (-14, -8, -5.1, 2.9, 5.8, 11.6, 14.5):
-        lv.parked(x, p["aisle"] + 6, 180)
+    for x in (-14, -8, -5.1, -2.2, 0.7, 3.6, 9.4, 12.3):
+        lv.parked(x, p["row"], 180)
     for x in range(-14, 19, 2):
         lv.barrier(x, -6.6, 0)
     traffic(lv, "sedan", [(-66, -14), (0, -14), (66, -14)])
     traffic(lv, "van", [(66, -10), (0, -10), (-66, -10)])
-    turn = quarter_turn(0, p["aisle"], 270, 180, p["radius"])
+    into = quarter_turn(0, p["line"], 270, 180, p["radius"])
     lv.route(f"""
-        note Up to the road, wait for a gap in the traffic, over into the car park, then back into the bay.
+        note Up to the road, wait for a gap in the traffic, over into the car park and past the bay.
         speed 3
         forward
         to -20 -19.5
         stop
         pause 5
         to -20 -2
-        to -16 {p["aisle"]}
-        to {turn[0][0] + p["over"]} {p["aisle"]}
+        to -16 {p["line"]}
+        to {p["past"]} {p["line"]}
         reverse
-        speed {p["speed"]}
+        note Back into the bay's mouth, as far as the aisle lets the car turn.
+        speed 1.5
         lookahead {p["lookahead"]}
-        {to_lines(turn)}
+        {to_lines(into[:-1])}
+        to 0 {p["mouth_z"]}
+        forward
+        note Forward across the aisle to line up with the bay, then straight back in.
+        to 0 {p["pull_z"]}
+        reverse
         to 0 -2.6
         park
     """)
@@ -348,12 +356,15 @@ def level18():
     return lv
 
 
-BAY19 = dict(gap=3.0, radius=7.0, lookahead=2.0, over=1.0)
+BAY19 = dict(gap=3.0, line=16.7, wall=12.6, past=6.0, radius=5.0, mouth_x=18.9, pull_x=15.9, lookahead=2.0)
 
 
 def level19():
     """Up the bank and onto the ferry; over the river, left along the far
-    bank and back into a tight garage of barriers on the right."""
+    bank and back into a tight garage of barriers on the right. The bank
+    road is narrow: back into the garage's mouth, pull forward across the
+    road to line up, then back straight in."""
+    p = BAY19
     lv = RiverLevel("ClassicLevel19", west=-14, east=10, env=2, ground=2, forward=False)
     lv.spawn(-30, -16, 0)
     lv.camera(-40, 12, -26, -10, 0)
@@ -363,20 +374,19 @@ def level19():
     lv.cones(-24, -2.6, -16, -2.6)
     board = lv.ferry(0)
     lv.road(10, 0, 16, 0, 5)
-    lv.road(16, -4, 16, 30, 7)
-    p = BAY19
-    gap, bay_z, road_x, radius = p["gap"], 18, 16, p["radius"]
+    lv.road(16.5, -4, 16.5, 30, 7)
+    bay_z = 18
     lv.spot(23, bay_z, -90)
-    wall = gap / 2 + 0.25
+    side = p["gap"] / 2 + 0.25
     for x in (21.2, 23.2):
-        lv.barrier(x, bay_z - wall, 0)
-        lv.barrier(x, bay_z + wall, 0)
+        lv.barrier(x, bay_z - side, 0)
+        lv.barrier(x, bay_z + side, 0)
     lv.barrier(25.2, bay_z, 90)
-    for z in range(4, 31, 2):
-        lv.barrier(road_x - 4.5, z, 90)
-    turn = quarter_turn(road_x, bay_z, 180, 90, radius)
+    for z in range(8, 31, 2):
+        lv.barrier(p["wall"], z, 90)
+    into = quarter_turn(p["line"], bay_z, 180, 90, p["radius"])
     lv.route(f"""
-        note Up the bank, right onto the ferry; over the river, left along the far bank, then back into the garage.
+        note Up the bank, right onto the ferry.
         speed 3
         forward
         to -30 -5
@@ -385,20 +395,27 @@ def level19():
         to {board} 0
         stop
         pause 9
+        note Off the ferry, left along the far bank and past the garage.
         to 12 0
-        to {road_x} 4
-        to {road_x} {turn[0][1] + p["over"]}
+        to {p["line"]} 4
+        to {p["line"]} {bay_z + p["past"]}
         reverse
+        note Back into the garage's mouth, as far as the road lets the car turn.
         speed 1.5
         lookahead {p["lookahead"]}
-        {to_lines(turn)}
+        {to_lines(into[:-1])}
+        to {p["mouth_x"]} {bay_z}
+        forward
+        note Forward across the road to line up with the garage, then straight back in.
+        to {p["pull_x"]} {bay_z}
+        reverse
         to 24 {bay_z}
         park
     """)
     return lv
 
 
-PARK20 = dict(gap=7.0, radius=6.5, lookahead=3.5, end=-1.2, step=-3.6, van_x=-31.3, pause1=3, wait_x=-15.5, pause2=5.75)
+PARK20 = dict(gap=7.0, radius=6.5, lookahead=3.5, end=-1.2, step=-3.6, van_x=-31.3, pause1=3, wait_x=-15.2, pause2=6.0)
 
 
 def level20():
@@ -408,7 +425,7 @@ def level20():
     p = PARK20
     lv = Level("ClassicLevel20", env=1, ground=0, forward=False)
     lv.spawn(-40, 11, 0)
-    lv.camera(-50, 14, 2, -20, 2)
+    lv.camera(-46, 13, -22, -16, 14)
     # The garage the car starts in, nose to its back wall.
     for z in (9.4, 11.4, 13.4):
         lv.barrier(-41.9, z, 90)
@@ -418,7 +435,7 @@ def level20():
     lv.road(-52, 0.5, 40, 0.5, 9)
     lv.road(-26, -46, -26, 46, 6)
     traffic(lv, "van", [(-26, -30), (-26, -12), (-26, 12), (-26, 44)], loop=False, start_zone=(-34, 0.5, 90))
-    deep_blocker(lv, -12, 0.5, 90)
+    deep_blocker(lv, -12, 0.5, 90, bottom=-2.7)
     for zc in (5, -4):
         lv.cones(-16, zc, -8, zc)
     lv.spinner(-12, 5.2)

@@ -174,7 +174,7 @@ TEST(LevelRestartTest, RestartReloadsTheSameLevelWithAFreshCar) {
     ASSERT_TRUE(g.run("click /Canvas/HUD/PauseBtn\nclick /Canvas/PausePanel/Card/RestartBtn\nexpect-timescale 1\n"
                       "wait 6\nexpect-scene 2\nexpect-active GameManager.ControlsBTnPanel true\n"
                       "expect-active GameManager.PausePanel false\nexpect-active GameManager.Hit_5 true\n"
-                      "expect-text GameManager.LevelCounterText 11/15\nexpect-int currentlevel 11\n"))
+                      "expect-text GameManager.LevelCounterText 11/20\nexpect-int currentlevel 11\n"))
         << g.out;
     EXPECT_FALSE(old_car.get()) << "the old car went with the old scene";
     GameObject* car = g.car();
@@ -303,8 +303,10 @@ TEST(LevelApproachTest, EveryShippedSpotCanBeDrivenInto) {
         {"classicmode", 7, -7, 0, 270, 1, 0, 0},      {"classicmode", 8, -7, 0, 90, 0, 0, 0},
         {"classicmode", 9, -7, 4, 270, 1, 0, 4},      {"classicmode", 10, 3, 6, 90, 0, 10, 6},
         {"classicmode", 11, -7, 0, 90, 0, 0, 0},      {"classicmode", 12, -7, 0, 270, 1, 0, 0},
-        {"classicmode", 13, -7, 0, 90, 0, 0, 0},      {"classicmode", 14, -7, 0, 90, 0, 0, 0},
-        {"classicmode", 15, 7, 0, 90, 0, 14, 0},
+        {"classicmode", 13, -2, 3, 0, 0, -2, 10},     {"classicmode", 14, -3, -6, 90, 0, 4, -6},
+        {"classicmode", 15, 14, 2, 0, 0, 14, 9},      {"classicmode", 16, 1.4f, -3.3f, 90, 1, -0.6f, -3.3f},
+        {"classicmode", 17, 0, 4.2f, 0, 1, 0, -2.2f}, {"classicmode", 18, 13.4f, 14, 90, 1, 6.4f, 14},
+        {"classicmode", 19, 16, 18, 270, 1, 23, 18},  {"classicmode", 20, 15.2f, -3.3f, 90, 1, 13.4f, -3.3f},
         {"impossible", 1, -7, 0, 90, 0, 0, 0},        {"impossible", 2, -5, 0, 270, 0, -12, 0},
         {"impossible", 3, -7, 0, 270, 1, 0, 0},       {"impossible", 4, 1, 6, 90, 0, 8, 6},
         {"SteeringParking", 1, -7, 0, 90, 0, 0, 0},   {"SteeringParking", 2, 3, 0, 90, 0, 10, 0},

@@ -25,9 +25,9 @@ std::string scenario(const std::string& name) {
     return text.str();
 }
 
-TEST(WorldLevelsTest, TheClassicListEndsWithTheThreeWorldLevels) {
+TEST(WorldLevelsTest, TheClassicListRunsToLevelTwenty) {
     std::string error;
-    EXPECT_EQ(level_count_in_content(TS_CONTENT_DIR, "classicmode", error).value_or(0), 15) << error;
+    EXPECT_EQ(level_count_in_content(TS_CONTENT_DIR, "classicmode", error).value_or(0), 20) << error;
 }
 
 TEST(WorldLevelsTest, ScenariosDriveEachLevelToItsEnd) {
