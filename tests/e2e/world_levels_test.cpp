@@ -1,6 +1,7 @@
-// The three classic levels of traffic, a road blocker and a ferry, driven
-// from their spawn points with the driving commands only. The steps are the
-// scenario files in world/, which `tightspot --scenario` runs by hand too.
+// The classic levels of traffic, a road blocker and a ferry (13 to 15),
+// driven from their spawn points with the driving commands only. The steps
+// are the scenario files in world/, which `tightspot --scenario` runs by hand
+// too.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ TEST(WorldLevelsTest, ScenariosDriveEachLevelToItsEnd) {
         {"blocker_timed.scn", "driving through while the blocker is down pays the full reward"},
         {"blocker_hit.scn", "a hit counts, sinks the blocker for good and costs 200 coins"},
         {"ferry_ride.scn", "the ferry carries the frozen car over the river and its exit zone lets it go"},
+        {"river_fail.scn", "a car that drops off the bank into the river fails the level with the river's message"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.proves);
