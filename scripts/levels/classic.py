@@ -254,6 +254,8 @@ def level16():
     return lv
 
 
+# The numbers below place a route's turns, shunts and waits; each set is one
+# that every garage car, and the fastest one fully upgraded, drives clean.
 BAY17 = dict(gap=3.2, row=9.0, line=3.2, past=5.5, radius=4.75, mouth_z=1.0, pull_z=3.8, lookahead=2.0)
 
 
@@ -305,6 +307,7 @@ def level17():
     return lv
 
 
+# Seconds on the brake before each blocker, from the moment the car stops.
 TIMING18 = dict(pause1=6.0, pause2=3.5)
 
 
