@@ -45,9 +45,8 @@ def corridor(lv, points, width, step=2.0):
 
 
 def walled_bay(lv, x, z, heading, inner=4.5, depth=3):
-    """Barrier walls down both sides of a bay and one across its far end.
-    `heading` is 0 or 90, the way the bay's long side runs; the far end lies
-    on the +z (or +x) side for 0 (or 90) when `end` is positive."""
+    """Barrier walls down both sides of a bay `inner` metres wide; `heading`
+    is 0 or 90, the way its long side runs."""
     half = inner / 2 + 0.25
     for i in range(depth):
         along = (i - (depth - 1) / 2) * 2.1
@@ -60,32 +59,42 @@ def walled_bay(lv, x, z, heading, inner=4.5, depth=3):
 
 
 def level5():
-    # Down the lane, right along the road and left again into a bay walled by barriers.
+    # Down the lane, right along the road through a chicane of barriers, then
+    # sharp left into a narrow bay walled by barriers.
     lv = Level("SteeringLevel5", env=1, ground=0, forward=True)
+    bay = 31
     lv.spawn(0, 28, 180)
     lv.road(0, 32, 0, -3.5, 7)
-    lv.road(-3.5, 0, 22, 0, 7)
-    lv.pad(17, 9, 6.5, 10)
+    lv.road(-3.5, 0, 36, 0, 7)
+    lv.pad(bay, 9, 6, 10)
     lv.cones(-3.9, 30, -3.9, -3.9)
-    lv.cones(-1.9, -3.9, 22, -3.9)
+    lv.cones(-1.9, -3.9, 36, -3.9)
     lv.cones(3.9, 30, 3.9, 3.9)
-    lv.cones(5.9, 3.9, 13.9, 3.9)
-    lv.cones(20.1, 3.9, 22, 3.9)
-    lv.cones(22, 1.9, 22, -1.9)
-    walled_bay(lv, 17, 10, 0)
-    lv.barrier(17, 12.9, 0)
-    lv.spot(17, 10, 0)
-    lv.route("""
-        note Down the lane, right along the road, then left into the bay between the barriers.
-        speed 4
+    lv.cones(5.9, 3.9, bay - 2.5, 3.9)
+    lv.cones(bay + 2.5, 3.9, 36, 3.9)
+    lv.cones(36, 1.9, 36, -1.9)
+    # The chicane: a wall out from each side in turn.
+    lv.barrier(13, -2.65, 90)
+    lv.barrier(13, -0.75, 90)
+    lv.barrier(22, 2.65, 90)
+    lv.barrier(22, 0.75, 90)
+    walled_bay(lv, bay, 10, 0, inner=4.0)
+    lv.barrier(bay, 12.9, 0)
+    lv.spot(bay, 10, 0)
+    lv.route(f"""
+        note Down the lane, right along the road, left of the first wall and right of the second, then left into the bay.
+        speed 3.5
         forward
         to 0 6
-        to 1.5 1.0
-        to 6 0
-        to 11 0
-        to 15.6 2.4
-        to 17 6
-        to 17 10
+        to 1.5 1.8
+        to 5 2.0
+        to 14 2.0
+        to 17.5 0
+        to 21 -2
+        to 26 -2
+        {arc(26, 3, 5, 180, 90)}
+        to {bay} 3
+        to {bay} 10
         park
     """)
     return lv
@@ -154,7 +163,7 @@ def level7():
         to -1 21
         reverse
         speed 2
-        lookahead 3
+        lookahead 2
         to -1 18.5
         to 0.3 14.8
         to 3.5 13
@@ -164,13 +173,13 @@ def level7():
     return lv
 
 
-def parked_row(lv, x0, x1, z, yaw, gaps=(), pitch=3.1):
-    """A row of parked cars side by side from x0 to x1, leaving out the bays
-    whose middle is listed in `gaps`."""
-    n = round((x1 - x0) / pitch)
+def parked_row(lv, a, b, yaw, gaps=(), pitch=3.1):
+    """Parked cars side by side from point a to point b, leaving out the
+    bays whose middles are listed in `gaps`."""
+    n = max(1, round(math.hypot(b[0] - a[0], b[1] - a[1]) / pitch))
     for i in range(n + 1):
-        x = x0 + i * pitch
-        if all(abs(x - g) > 0.5 for g in gaps):
+        x, z = a[0] + (b[0] - a[0]) * i / n, a[1] + (b[1] - a[1]) * i / n
+        if all(math.hypot(x - g[0], z - g[1]) > 0.5 for g in gaps):
             lv.parked(x, z, yaw)
 
 
@@ -179,15 +188,16 @@ def level8():
     lv = Level("SteeringLevel8", env=2, ground=0, forward=False)
     row = 7.0  # middle of each row of parked cars from the aisle's middle
     edge = row - 1.7
-    lv.spawn(-20, 22, 180)
-    lv.road(-20, 26, -20, edge, 7)
+    lv.spawn(-20, 17, 180)
+    lv.road(-20, 22, -20, edge, 7)
     lv.pad(-1.5, 0, 43, 2 * row + 9)
-    lv.cones(-23.9, 24, -23.9, -edge)
-    lv.cones(-16.1, 24, -16.1, edge)
+    lv.cones(-23.9, 21, -23.9, -edge)
+    lv.cones(-16.1, 21, -16.1, edge)
+    lv.cones(-21.9, 21, -18.1, 21)
     lv.cones(-21.9, -edge, -17.5, -edge)
     lv.cones(-14.1, edge, -17.5, edge)
-    parked_row(lv, -15.7, 12.2, -row, 0, gaps=[6])
-    parked_row(lv, -12.6, 12.2, row, 180)
+    parked_row(lv, (-15.7, -row), (12.2, -row), 0, gaps=[(6, -row)])
+    parked_row(lv, (-12.6, row), (12.2, row), 180)
     lv.cones(18, 5, 18, -5)
     lv.spot(6, -row, 0)
     lv.route(f"""
@@ -197,7 +207,7 @@ def level8():
         to -20 4
         to -18.5 2.7
         to -15 2.5
-        to 15 2.5
+        to 13.5 2.5
         reverse
         speed 1.5
         lookahead 1.5
@@ -210,5 +220,123 @@ def level8():
     return lv
 
 
+def level9():
+    # Up the lane over the road blocker when it is down, right along the road
+    # and back into the gap between the parked cars.
+    lv = Level("SteeringLevel9", env=1, ground=1, forward=False)
+    gate, road = -9, 4  # the blocker's line and the middle of the road
+    bay = road - 7.8
+    lv.spawn(0, -21, 0)
+    lv.road(0, -25, 0, road + 3.5, 6)
+    lv.road(-3, road, 22, road, 7)
+    lv.cones(-3, -23, -3, gate - 1)
+    lv.cones(3, -23, 3, gate - 1)
+    lv.cones(-3, gate + 1, -3, road - 4)
+    lv.cones(3, gate + 1, 3, road - 5)
+    lv.barrier(-3.5, gate, 0)
+    lv.barrier(3.5, gate, 0)
+    lv.blocker(0, gate, 0)
+    lv.cones(-5, road - 4, -5, road + 4.9)
+    lv.cones(-3, road + 4.9, 22, road + 4.9)
+    lv.cones(22, road + 3, 22, bay - 3.6)
+    parked_row(lv, (5, bay), (17, bay), 0, gaps=[(11, bay)], pitch=3.0)
+    lv.cones(8, bay - 3.6, 20, bay - 3.6)
+    lv.spot(11, bay, 0)
+    lv.route(f"""
+        note Up the lane to the road blocker and wait for it to sink, over it, right along the road past the gap, then back into it.
+        speed 3
+        forward
+        to 0 {gate - 3.5}
+        stop
+        pause 2.5
+        to 0 {road - 2}
+        to 1.5 {road + 1.5}
+        to 5 {road + 2.5}
+        to 18 {road + 2.5}
+        reverse
+        speed 1.8
+        lookahead 1.5
+        to 16.5 {road + 2.5}
+        {arc(16.5, road - 3, 5.5, 0, -90)}
+        to 11 {road - 3}
+        to 11 {bay}
+        park
+    """)
+    return lv
+
+
+def through_traffic(lv, kind, x, z0, z1, start_z=None, start_zone=None):
+    """A traffic car driving straight down the road from z0 to z1 and round
+    again from z0 for ever, first seen at start_z on its way (z0 if not
+    given); with a start zone it waits there until the player drives in."""
+    lv.traffic_car(kind, [(x, z0), (x, z1)], loop=True, start_zone=start_zone)
+    car = lv.traffic[-1]
+    if start_z is not None:
+        car["position"][2] = start_z
+    # The car comes back at its reset point facing the way it drives.
+    reset = next(o for o in lv.objects if o["name"] == car["name"] + "Reset")
+    reset["rotation"] = [0, 0 if z1 > z0 else 180, 0]
+
+
+def level10():
+    # Along the side road to the main road, wait for the traffic to pass,
+    # across, left into the car park and back into the free bay.
+    lv = Level("SteeringLevel10", env=2, ground=2, forward=False)
+    bay = 8  # the free bay's line across the aisle
+    lv.spawn(-17, -4, 90)
+    lv.road(-21, -4, -3.5, -4, 6)
+    lv.road(0, -70, 0, 70, 7)
+    lv.road(3.5, -4, 19.5, -4, 6)
+    lv.pad(16, bay, 16, 2 * bay + 12)
+    through_traffic(lv, "sedan", 1.75, -60, 60, -30)
+    # The van waits at the junction and pulls out as the player comes up the side road.
+    through_traffic(lv, "van", -1.75, 11, -60, start_zone=(-12, -4, 90))
+    lv.cones(-22, -1, -5, -1)
+    lv.cones(-22, -7, -5, -7)
+    lv.cones(-22, -1, -22, -7)
+    lv.cones(5, -1, 11, -1)
+    lv.cones(5, -7, 21, -7)
+    lv.cones(5, 1, 5, bay + 12)
+    lv.cones(7, bay + 12, 25, bay + 12)
+    lv.cones(25, bay + 10, 25, -5)
+    parked_row(lv, (9, bay - 6), (9, bay + 9), 90, gaps=[(9, bay)], pitch=3.0)
+    parked_row(lv, (23, bay - 7), (23, bay + 8.5), -90)
+    lv.spot(9, bay, 90)
+    lv.route(f"""
+        note Along the side road to the main road and wait there for the van to pass.
+        speed 3.5
+        forward
+        to -7 -4
+        stop
+        pause 2
+        note Across, left into the car park, on past the free bay, then back into it.
+        to 12 -4
+        to 16.5 -2
+        to 18.5 2
+        to 18.5 {bay + 7.5}
+        reverse
+        speed 1.8
+        lookahead 1.5
+        to 18.5 {bay + 5.5}
+        {arc(13, bay + 5.5, 5.5, 90, 180)}
+        to 13 {bay}
+        to 9 {bay}
+        park
+    """)
+    return lv
+
+
+def without_doubled_cones(lv):
+    """Rows of cones that meet share their end cone: keep one of each pair."""
+    kept = []
+    for p in lv.props:
+        if "Cone" in p["name"] and any("Cone" in k["name"] and math.hypot(
+                p["position"][0] - k["position"][0], p["position"][2] - k["position"][2]) < 0.45 for k in kept):
+            continue
+        kept.append(p)
+    lv.props = kept
+    return lv
+
+
 def levels():
-    return [level5(), level6(), level7(), level8()]
+    return [without_doubled_cones(lv) for lv in (level5(), level6(), level7(), level8(), level9(), level10())]
