@@ -36,6 +36,18 @@ def arc(cx, cz, radius, a0, a1, steps=3):
     return "\n".join(out)
 
 
+def winding_road(lv, points, width):
+    """Asphalt along a polyline; each strip runs on past its corners by half
+    the width so the bends have no bare wedges."""
+    for i, (a, b) in enumerate(zip(points, points[1:])):
+        dx, dz = b[0] - a[0], b[1] - a[1]
+        n = math.hypot(dx, dz)
+        ux, uz = dx / n * width / 2, dz / n * width / 2
+        head = 0 if i == 0 else 1
+        tail = 0 if i == len(points) - 2 else 1
+        lv.road(a[0] - ux * head, a[1] - uz * head, b[0] + ux * tail, b[1] + uz * tail, width)
+
+
 def corridor(lv, points, width, step=2.0):
     """Cones down both sides of a lane that follows `points`."""
     for side in (-1, 1):
@@ -140,8 +152,7 @@ def level7():
     lv = Level("SteeringLevel7", env=1, ground=2, forward=False)
     lane = [(0, -34), (0, -22), (6, -13), (6, -7), (-1, 2), (-1, 9)]
     lv.spawn(0, -30, 0)
-    for a, b in zip(lane, lane[1:]):
-        lv.road(a[0], a[1], b[0], b[1], 5.5)
+    winding_road(lv, lane, 5.5)
     lv.pad(4, 16, 16, 14)
     corridor(lv, lane, 5.5)
     lv.cones(-3.75, 11, -3.75, 24)
