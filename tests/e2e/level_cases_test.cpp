@@ -309,6 +309,9 @@ TEST(LevelApproachTest, EveryShippedSpotCanBeDrivenInto) {
         {"impossible", 3, -7, 0, 270, 1, 0, 0},       {"impossible", 4, 1, 6, 90, 0, 8, 6},
         {"SteeringParking", 1, -7, 0, 90, 0, 0, 0},   {"SteeringParking", 2, 3, 0, 90, 0, 10, 0},
         {"SteeringParking", 3, -4, 0, 270, 0, -11, 0}, {"SteeringParking", 4, 7, 0, 90, 1, 0, 0},
+        {"SteeringParking", 5, 31, 3, 0, 0, 31, 10},  {"SteeringParking", 6, 8, -2, 0, 1, 8, -9},
+        {"SteeringParking", 7, 1, 13, 270, 1, 8, 13}, {"SteeringParking", 8, 6, 0, 0, 1, 6, -7},
+        {"SteeringParking", 9, 11, 3.2f, 0, 1, 11, -3.8f}, {"SteeringParking", 10, 16, 8, 90, 1, 9, 8},
     };
     for (const char* mode : {"classicmode", "impossible", "SteeringParking"}) {
         std::string error;
