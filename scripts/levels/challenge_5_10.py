@@ -1,0 +1,124 @@
+"""Challenge levels 5 to 10: tight lanes of barriers, mud beside the track,
+bays between parked cars, spinners, a traffic crossing and a three-point turn.
+Every one of them needs the gear lever at least once."""
+import math
+
+from level_kit import Level
+
+
+def wall(lv, x0, z0, x1, z1):
+    """Barriers end to end from one point to the other (each is 2 m long)."""
+    dx, dz = x1 - x0, z1 - z0
+    length = math.hypot(dx, dz)
+    n = max(1, round(length / 2.0))
+    # The barrier's length lies along its own x axis.
+    yaw = math.degrees(math.atan2(-dz, dx))
+    for i in range(n):
+        t = (i + 0.5) / n
+        lv.barrier(x0 + dx * t, z0 + dz * t, yaw)
+
+
+def level5():
+    # Up a walled lane with two pinches to its dead end, then back into the
+    # bay on the right: the gear lever is the way in.
+    lv = Level("ChallengeLevel5", env=1, ground=0, forward=False)
+    w = 2.95  # lane walls' middles; the inside faces are 0.25 nearer
+    lv.spawn(0, -26, 0)
+    lv.spot(7.4, 0, -90)
+    lv.road(0, -30, 0, 11, 2 * w)
+    lv.road(w, 0, 11, 0, 4.6)
+    wall(lv, -w, -30, -w, 11)
+    wall(lv, w, -30, w, -2.4)
+    wall(lv, w, 2.4, w, 11)
+    wall(lv, -w, 11.25, w, 11.25)
+    wall(lv, -w, -30.25, w, -30.25)
+    # The bay: two side walls and a back wall.
+    wall(lv, w, -2.4, w + 8, -2.4)
+    wall(lv, w, 2.4, w + 8, 2.4)
+    wall(lv, w + 8.25, -2.4, w + 8.25, 2.4)
+    # Pinches: a barrier standing off each wall in turn.
+    lv.barrier(-w + 1.05, -17, 90)
+    lv.barrier(w - 1.05, -9, 90)
+    lv.camera(-9, 12, -36, 2, -4)
+    lv.route("""
+        note Up the lane right of the first pinch and left of the second, past the bay to the dead end.
+        speed 3
+        forward
+        to 0.7 -20
+        to 0.7 -17
+        to -0.7 -12
+        to -0.7 -9
+        to 0 -5
+        to 0 8.5
+        reverse
+        note Back into the bay on the right, the nose swinging out over the lane.
+        speed 1.8
+        to 0 6.5
+        to 0.5 4.2
+        to 1.6 2.2
+        to 3.2 0.7
+        to 4.8 0.1
+        to 7.4 0
+        park
+    """)
+    return lv
+
+
+def level6():
+    # A track between mud patches that reach in from each side in turn, a
+    # walled lane with two pinches, and a T at its top. The spot in the left
+    # arm takes the car tail first: nose into the right arm, then straight
+    # back across.
+    lv = Level("ChallengeLevel6", env=2, ground=0, forward=False)
+    lv.spawn(0, -44, 0)
+    lv.spot(-8, 2.6, 90)
+    lv.road(0, -48, 0, -16, 5.2)
+    # Mud beside the track, and the two tongues that squeeze the way.
+    lv.mud(-5.1, -30, 5, 24)
+    lv.mud(5.1, -30, 5, 24)
+    lv.mud(-1.45, -34, 2.3, 4)
+    lv.mud(1.45, -23, 2.3, 4)
+    wall(lv, -2.6, -48.25, 2.6, -48.25)
+    # The walled lane and the T.
+    w = 2.4
+    b = 5.2  # the T's width between its walls' faces
+    lv.road(0, -16, 0, b, 2 * w)
+    lv.road(-12, b / 2, 11, b / 2, b)
+    wall(lv, -w, -16, -w, -0.25)
+    wall(lv, w, -16, w, -0.25)
+    wall(lv, -12, -0.25, -w, -0.25)
+    wall(lv, w, -0.25, 10.5, -0.25)
+    wall(lv, -12, b + 0.25, 10.5, b + 0.25)
+    wall(lv, -12.25, -0.25, -12.25, b + 0.25)
+    wall(lv, 10.75, -0.25, 10.75, b + 0.25)
+    lv.barrier(-w + 1.05, -11, 90)
+    lv.barrier(w - 1.05, -5, 90)
+    lv.camera(-8, 13, -56, 0, -14)
+    lv.route("""
+        note Between the mud tongues: right of the first, left of the second, through the pinches,
+        note then nose into the right arm, hugging the left wall round the corner.
+        speed 3
+        forward
+        to 1.15 -38
+        to 1.15 -31
+        to -1.15 -26
+        to -1.15 -19
+        to 0.6 -11
+        to -0.9 -5
+        to -0.9 -1.2
+        to -0.5 0.8
+        to 0.6 2.0
+        to 2.4 2.6
+        to 6 2.6
+        reverse
+        note Straight back across the T into the left arm.
+        speed 2.5
+        to 2 2.6
+        to -8 2.6
+        park
+    """)
+    return lv
+
+
+def levels():
+    return [level5(), level6()]
