@@ -120,5 +120,61 @@ def level6():
     return lv
 
 
+def level7():
+    # A lane of spinners to weave through, then a car park: back into the one
+    # gap in the row of parked cars.
+    lv = Level("ChallengeLevel7", env=1, ground=1, forward=False)
+    lv.spawn(-34, -10, 90)
+    lv.spot(5.8, 4, -90)
+    # The lane in, walled, with its spinners left and right of the middle.
+    wall(lv, -38, -13, -4, -13)
+    wall(lv, -38, -7, -8.25, -7)
+    wall(lv, -38.25, -13, -38.25, -7)
+    lv.spinner(-28, -9.4)
+    lv.spinner(-21, -10.6)
+    lv.spinner(-14, -9.4)
+    lv.spinner(-7, -10.6)
+    # The car park: parked cars along both sides of the aisle.
+    for z in (-5.15, -1.85, 1.45, 6.55, 9.85):
+        lv.parked(5.8, z, 90)
+    for z in (-1.85, 1.45, 4.75, 8.05):
+        lv.parked(-5.8, z, -90)
+    wall(lv, -4, -13, 9, -13)
+    wall(lv, 9.25, -13, 9.25, 16)
+    wall(lv, -8.25, -7, -8.25, 16)
+    wall(lv, -8.25, 16.25, 9.25, 16.25)
+    lv.camera(-42, 14, -22, -8, -2)
+    lv.route("""
+        note Weaving between the spinners, right of the first, then up the aisle past the gap.
+        speed 3
+        forward
+        to -32 -10.2
+        to -29.5 -11.1
+        to -26.5 -11.1
+        to -24.5 -9.8
+        to -22.5 -8.9
+        to -19.5 -8.9
+        to -15.5 -11.1
+        to -12.5 -11.1
+        to -8.5 -8.9
+        to -5.5 -8.9
+        to -2.5 -7.6
+        to -0.6 -5.5
+        to 0 -2
+        to 0 12
+        reverse
+        note Back into the gap, the nose swinging out across the aisle.
+        speed 1.8
+        to 0 10.6
+        to 0.4 8.7
+        to 1.4 6.8
+        to 2.9 5.2
+        to 4.4 4.3
+        to 5.8 4.1
+        park
+    """)
+    return lv
+
+
 def levels():
-    return [level5(), level6()]
+    return [level5(), level6(), level7()]
