@@ -18,6 +18,26 @@ def wall(lv, x0, z0, x1, z1):
         lv.barrier(x0 + dx * t, z0 + dz * t, yaw)
 
 
+def s_curve(x0, z0, x1, z1, n=8):
+    """Route points from one point to another along two equal arcs, a
+    sideways step that starts and ends parallel to the x axis."""
+    hx, hz = (x1 - x0) / 2, (z1 - z0) / 2
+    radius = (hx * hx + hz * hz) / (2 * abs(hz))
+    turn = math.asin(abs(hx) / radius)
+    sx, sz = math.copysign(1, hx), math.copysign(1, hz)
+    lines = []
+    for i in range(1, n + 1):
+        t = i / n
+        if t <= 0.5:
+            a = turn * t * 2
+            x, z = x0 + sx * radius * math.sin(a), z0 + sz * radius * (1 - math.cos(a))
+        else:
+            a = turn * (1 - t) * 2
+            x, z = x1 - sx * radius * math.sin(a), z1 - sz * radius * (1 - math.cos(a))
+        lines.append(f"to {round(x, 2)} {round(z, 2)}")
+    return "\n        ".join(lines)
+
+
 def level5():
     # Up a walled lane with two pinches to its dead end, then back into the
     # bay on the right: the gear lever is the way in.
@@ -176,5 +196,62 @@ def level7():
     return lv
 
 
+def level8():
+    # Across a road with traffic both ways, through a pinched lane, then
+    # reverse in between two parked cars along the kerb.
+    lv = Level("ChallengeLevel8", env=2, ground=1, forward=False)
+    lv.spawn(-40, 0, 90)
+    lv.spot(11.1, -3.6, 90)
+    # The lane up to the road.
+    wall(lv, -44, 2.6, -24, 2.6)
+    wall(lv, -44, -2.6, -24, -2.6)
+    wall(lv, -44.25, -2.6, -44.25, 2.6)
+    lv.barrier(-32, 2.6 - 1.05, 0)
+    # The road, a lane each way; its cars set off when the player does.
+    lv.road(-20, -70, -20, 70, 7)
+    lv.traffic_car("van", [(-18.25, -52), (-18.25, 60)], start_zone=(-37, 0, 90))
+    lv.traffic_car("sedan", [(-21.75, 76), (-21.75, -60)], start_zone=(-36, 0, 90))
+    # The lane beyond it, pinched on each side in turn.
+    wall(lv, -16, 2.6, 0, 2.6)
+    wall(lv, -16, -2.6, 0, -2.6)
+    lv.barrier(-10, -2.6 + 1.05, 0)
+    lv.barrier(-4, 2.6 - 1.05, 0)
+    # The kerb with its parked cars, and the long gap between two of them.
+    wall(lv, 0, 2.6, 28, 2.6)
+    wall(lv, 0, -2.6, 0, -5.5)
+    wall(lv, 0, -5.5, 28, -5.5)
+    wall(lv, 28.25, -5.5, 28.25, 2.6)
+    lv.parked(3.6, -3.6, 90)
+    lv.parked(19.0, -3.6, 90)
+    lv.parked(24.4, -3.6, -90)
+    lv.camera(-48, 14, -12, -14, 0)
+    lv.route(f"""
+        note Up to the road, left of the pinch, and wait there for both cars to pass.
+        speed 3
+        forward
+        to -36 0
+        to -34 -0.7
+        to -30 -0.7
+        to -27 0
+        to -26.5 0
+        pause 3
+        note Across, round the pinches and along past the gap.
+        to -13 0
+        to -10 0.7
+        to -7 0
+        to -4 -0.7
+        to -1 -0.4
+        to 4 -1.25
+        to 23 -1.25
+        reverse
+        note Tail first into the gap: in towards the kerb, then straighten up.
+        speed 1.5
+        {s_curve(20.0, -1.25, 11.6, -3.1)}
+        to 10.4 -3.2
+        park
+    """)
+    return lv
+
+
 def levels():
-    return [level5(), level6(), level7()]
+    return [level5(), level6(), level7(), level8()]
