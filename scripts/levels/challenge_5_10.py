@@ -253,5 +253,69 @@ def level8():
     return lv
 
 
+def level9():
+    # The spot is right behind the start, and the lane is too narrow to turn
+    # in: out to the dead end past the pinches and the spinner, back into the
+    # pocket there, out the other way and all the way back.
+    lv = Level("ChallengeLevel9", env=1, ground=2, forward=True)
+    w = 2.95
+    p = 1.0  # the pocket's middle along the lane
+    lv.spawn(-32, 0, 90)
+    lv.spot(-40, 0, -90)
+    lv.road(-43.5, 0, p + 11, 0, 2 * w)
+    lv.road(p, -w, p, -11, 4.6)
+    wall(lv, -43.5, w, p + 11, w)
+    wall(lv, -43.5, -w, p - 2.4, -w)
+    wall(lv, p + 2.4, -w, p + 11, -w)
+    wall(lv, -43.75, -w, -43.75, w)
+    wall(lv, p + 11.25, -w, p + 11.25, w)
+    wall(lv, p - 2.4, -w, p - 2.4, -11)
+    wall(lv, p + 2.4, -w, p + 2.4, -11)
+    wall(lv, p - 2.4, -11.25, p + 2.4, -11.25)
+    lv.barrier(-24, w - 1.05, 0)
+    lv.barrier(-17, -w + 1.05, 0)
+    lv.spinner(-10.5, 0.9)
+    lv.camera(-40, 15, 14, -8, -3)
+    lv.route(f"""
+        note Away from the spot: right of the first pinch, left of the second, right of the spinner, to the dead end.
+        speed 3
+        forward
+        to -30 0
+        to -27 -0.75
+        to -22 -0.75
+        to -19 0.75
+        to -15 0.75
+        to -12.5 -0.6
+        to -8 -0.6
+        to {p + 8.5} 0
+        reverse
+        note Back into the pocket on the right.
+        speed 1.8
+        to {p + 6.5} 0
+        to {p + 4.2} -0.5
+        to {p + 2.2} -1.6
+        to {p + 0.7} -3.2
+        to {p + 0.1} -4.8
+        to {p} -7.0
+        forward
+        note Out of the pocket turning left, and all the way back past the spinner and the pinches into the spot.
+        speed 3.5
+        to {p + 0.2} -5.2
+        to {p - 0.2} -2.6
+        to {p - 1.7} -0.9
+        to {p - 3.7} -0.3
+        to -8 -0.6
+        to -12.5 -0.6
+        to -15 0.75
+        to -19 0.75
+        to -22 -0.75
+        to -27 -0.75
+        to -30 0
+        to -40 0
+        park
+    """)
+    return lv
+
+
 def levels():
-    return [level5(), level6(), level7(), level8()]
+    return [level5(), level6(), level7(), level8(), level9()]
