@@ -209,8 +209,8 @@ def level8():
     lv.barrier(-32, 2.6 - 1.05, 0)
     # The road, a lane each way; its cars set off when the player does.
     lv.road(-20, -70, -20, 70, 7)
-    lv.traffic_car("van", [(-18.25, -52), (-18.25, 60)], start_zone=(-37, 0, 90))
-    lv.traffic_car("sedan", [(-21.75, 76), (-21.75, -60)], start_zone=(-36, 0, 90))
+    lv.traffic_car("van", [(-18.25, -52), (-18.25, 0), (-18.25, 60)], start_zone=(-37, 0, 90))
+    lv.traffic_car("sedan", [(-21.75, 76), (-21.75, 0), (-21.75, -60)], start_zone=(-36, 0, 90))
     # The lane beyond it, pinched on each side in turn.
     wall(lv, -16, 2.6, 0, 2.6)
     wall(lv, -16, -2.6, 0, -2.6)
@@ -278,7 +278,7 @@ def level9():
     lv.camera(-40, 15, 14, -8, -3)
     lv.route(f"""
         note Away from the spot: right of the first pinch, left of the second, right of the spinner, to the dead end.
-        speed 3
+        speed 3.5
         forward
         to -30 0
         to -27 -0.75
@@ -317,5 +317,76 @@ def level9():
     return lv
 
 
+def level10():
+    # Everything at once: the mud track, a road with traffic both ways, a
+    # pinched lane and a car park whose aisle has mud along its far side,
+    # right where the nose swings out while backing into the gap.
+    lv = Level("ChallengeLevel10", env=2, ground=0, forward=False)
+    lv.spawn(0, -50, 0)
+    lv.spot(5.8, 18, -90)
+    lv.road(0, -54, 0, -23.5, 5.2)
+    lv.mud(-5.1, -38, 5, 20)
+    lv.mud(5.1, -38, 5, 20)
+    lv.mud(-1.45, -42, 2.3, 4)
+    lv.mud(1.45, -31, 2.3, 4)
+    wall(lv, -2.6, -54.25, 2.6, -54.25)
+    # The road.
+    lv.road(-75, -20, 75, -20, 7)
+    lv.traffic_car("van", [(-62, -21.75), (0, -21.75), (62, -21.75)], start_zone=(0, -46, 0))
+    lv.traffic_car("sedan", [(66, -18.25), (0, -18.25), (-62, -18.25)], start_zone=(0, -45, 0))
+    # The pinched lane.
+    w = 2.4
+    lv.road(0, -16.5, 0, 9, 2 * w)
+    wall(lv, -w, -15, -w, 9)
+    wall(lv, w, -15, w, 9)
+    lv.barrier(-w + 1.05, -10, 90)
+    lv.barrier(w - 1.05, -3, 90)
+    lv.spinner(-0.9, 3.5)
+    # The car park.
+    lv.pad(0.5, 19, 17, 20)
+    for z in (8.1, 11.4, 14.7, 21.3, 24.6):
+        lv.parked(5.8, z, 90)
+    lv.mud(-3.8, 19, 2.4, 16)
+    wall(lv, -w, 9, -5.25, 9)
+    wall(lv, w, 9, 3.6, 9)
+    wall(lv, -5.25, 9, -5.25, 29)
+    wall(lv, 9.25, 6.5, 9.25, 29)
+    wall(lv, 3.6, 6.5, 9.25, 6.5)
+    wall(lv, -5.25, 29.25, 9.25, 29.25)
+    lv.camera(-10, 16, -62, 0, -20)
+    lv.route("""
+        note Between the mud tongues to the road, and wait there for both cars to pass.
+        speed 3
+        forward
+        to 1.15 -46
+        to 1.15 -39
+        to -1.15 -34
+        to -1.15 -27
+        to -1.15 -26.5
+        pause 3
+        note Across, left of the first pinch, right of the second and of the spinner, up the aisle past the gap.
+        to -1.15 -16
+        to 0.6 -13
+        to 0.6 -10
+        to -0.6 -5
+        to -0.6 -1
+        to 0.6 2
+        to 0.6 5
+        to 0 9
+        to 0 26
+        reverse
+        note Back into the gap; the nose swings out towards the mud.
+        speed 1.8
+        to 0 24.6
+        to 0.4 22.7
+        to 1.4 20.8
+        to 2.9 19.2
+        to 4.4 18.3
+        to 5.8 18.1
+        park
+    """)
+    return lv
+
+
 def levels():
-    return [level5(), level6(), level7(), level8(), level9()]
+    return [level5(), level6(), level7(), level8(), level9(), level10()]
