@@ -199,10 +199,13 @@ def level7():
 def level8():
     # Across a road with traffic both ways, through a pinched lane, then
     # reverse in between two parked cars along the kerb.
-    lv = Level("ChallengeLevel8", env=2, ground=1, forward=False)
+    lv = Level("ChallengeLevel8", env=2, ground=2, forward=False)
     lv.spawn(-40, 0, 90)
     lv.spot(11.1, -3.6, 90)
     # The lane up to the road.
+    lv.road(-44, 0, -23.5, 0, 5.2)
+    lv.road(-16.5, 0, 0, 0, 5.2)
+    lv.pad(14, -1.45, 28, 7.6)
     wall(lv, -44, 2.6, -24, 2.6)
     wall(lv, -44, -2.6, -24, -2.6)
     wall(lv, -44.25, -2.6, -44.25, 2.6)
@@ -275,7 +278,7 @@ def level9():
     lv.barrier(-24, w - 1.05, 0)
     lv.barrier(-17, -w + 1.05, 0)
     lv.spinner(-10.5, 0.9)
-    lv.camera(-40, 15, 14, -8, -3)
+    lv.camera(-54, 13, 9, -12, -2)
     lv.route(f"""
         note Away from the spot: right of the first pinch, left of the second, right of the spinner, to the dead end.
         speed 3.5
