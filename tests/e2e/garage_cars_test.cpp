@@ -135,7 +135,10 @@ TEST(GarageCarsInPlay, EveryCarParksInTheSpotOfEveryShippedLevel) {
                 const Transform* spot = ls->parkingArrow->transform().parent();
                 ASSERT_TRUE(spot);
                 const Vec3 at = spot->position();
-                const float yaw = spot->euler_angles().y + (ls->forwardparking ? 0.0f : 180.0f);
+                // The middle of the window the level asks for: a spot may be turned
+                // the way the car drives in or the way the parked car faces.
+                const float yaw = ls->forwardparking ? (ls->minianglefrwd + ls->Maxanglefrwd) / 2
+                                                     : (ls->miniangleRev + ls->MaxangleRev) / 2;
                 std::ostringstream s;
                 s << "place VehicleController " << at.x << " 0.05 " << at.z << " " << yaw << "\nwait 4\n";
                 ASSERT_TRUE(g.run(s.str())) << g.out;

@@ -307,6 +307,9 @@ TEST(LevelApproachTest, EveryShippedSpotCanBeDrivenInto) {
         {"classicmode", 15, 7, 0, 90, 0, 14, 0},
         {"impossible", 1, -7, 0, 90, 0, 0, 0},        {"impossible", 2, -5, 0, 270, 0, -12, 0},
         {"impossible", 3, -7, 0, 270, 1, 0, 0},       {"impossible", 4, 1, 6, 90, 0, 8, 6},
+        {"impossible", 5, 0.4, 0, 270, 1, 7.4, 0},    {"impossible", 6, -1, 2.6, 90, 1, -8, 2.6},
+        {"impossible", 7, -1.2, 4, 270, 1, 5.8, 4},   {"impossible", 8, 14.4, -3.6, 90, 1, 11.1, -3.6},
+        {"impossible", 9, -33, 0, 270, 0, -40, 0},    {"impossible", 10, -0.2, 18, 270, 1, 5.8, 18},
         {"SteeringParking", 1, -7, 0, 90, 0, 0, 0},   {"SteeringParking", 2, 3, 0, 90, 0, 10, 0},
         {"SteeringParking", 3, -4, 0, 270, 0, -11, 0}, {"SteeringParking", 4, 7, 0, 90, 1, 0, 0},
     };
