@@ -43,15 +43,15 @@ def level5():
     # bay on the right: the gear lever is the way in.
     lv = Level("ChallengeLevel5", env=1, ground=0, forward=False)
     w = 2.95  # lane walls' middles; the inside faces are 0.25 nearer
-    lv.spawn(0, -26, 0)
+    lv.spawn(0, -30, 0)
     lv.spot(7.4, 0, -90)
-    lv.road(0, -30, 0, 11, 2 * w)
+    lv.road(0, -34, 0, 11, 2 * w)
     lv.road(w, 0, 11, 0, 4.6)
-    wall(lv, -w, -30, -w, 11)
-    wall(lv, w, -30, w, -2.4)
+    wall(lv, -w, -34, -w, 11)
+    wall(lv, w, -34, w, -2.4)
     wall(lv, w, 2.4, w, 11)
     wall(lv, -w, 11.25, w, 11.25)
-    wall(lv, -w, -30.25, w, -30.25)
+    wall(lv, -w, -34.25, w, -34.25)
     # The bay: two side walls and a back wall.
     wall(lv, w, -2.4, w + 8, -2.4)
     wall(lv, w, 2.4, w + 8, 2.4)
@@ -59,7 +59,7 @@ def level5():
     # Pinches: a barrier standing off each wall in turn.
     lv.barrier(-w + 1.05, -17, 90)
     lv.barrier(w - 1.05, -9, 90)
-    lv.camera(-9, 12, -36, 2, -4)
+    lv.camera(-9, 12, -40, 2, -6)
     lv.route("""
         note Up the lane right of the first pinch and left of the second, past the bay to the dead end.
         speed 3
@@ -144,12 +144,13 @@ def level7():
     # A lane of spinners to weave through, then a car park: back into the one
     # gap in the row of parked cars.
     lv = Level("ChallengeLevel7", env=1, ground=1, forward=False)
-    lv.spawn(-34, -10, 90)
+    lv.spawn(-41, -10, 90)
     lv.spot(5.8, 4, -90)
     # The lane in, walled, with its spinners left and right of the middle.
-    wall(lv, -38, -13, -4, -13)
-    wall(lv, -38, -7, -8.25, -7)
-    wall(lv, -38.25, -13, -38.25, -7)
+    wall(lv, -46, -13, -4, -13)
+    wall(lv, -46, -7, -8.25, -7)
+    wall(lv, -46.25, -13, -46.25, -7)
+    lv.spinner(-35, -10.6)
     lv.spinner(-28, -9.4)
     lv.spinner(-21, -10.6)
     lv.spinner(-14, -9.4)
@@ -163,11 +164,14 @@ def level7():
     wall(lv, 9.25, -13, 9.25, 16)
     wall(lv, -8.25, -7, -8.25, 16)
     wall(lv, -8.25, 16.25, 9.25, 16.25)
-    lv.camera(-42, 14, -22, -8, -2)
+    lv.camera(-49, 14, -22, -12, -3)
     lv.route("""
-        note Weaving between the spinners, right of the first, then up the aisle past the gap.
+        note Weaving between the spinners, left of the first, then up the aisle past the gap.
         speed 3
         forward
+        to -39 -9.8
+        to -36.5 -8.9
+        to -33.5 -8.9
         to -32 -10.2
         to -29.5 -11.1
         to -26.5 -11.1
