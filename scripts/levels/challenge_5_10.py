@@ -233,7 +233,7 @@ def level8():
     lv.parked(24.4, -3.6, -90)
     lv.camera(-48, 14, -12, -14, 0)
     lv.route(f"""
-        note Up to the road, left of the pinch, and wait there for both cars to pass.
+        note Up to the road, right of the pinch, and wait there for both cars to pass.
         speed 3
         forward
         to -36 0
@@ -371,7 +371,7 @@ def level10():
         to -1.15 -27
         to -1.15 -26.5
         pause 3
-        note Across, left of the first pinch, right of the second and of the spinner, up the aisle past the gap.
+        note Across, right of the first pinch, left of the second, right of the spinner, up the aisle past the gap.
         to -1.15 -16
         to 0.6 -13
         to 0.6 -10
