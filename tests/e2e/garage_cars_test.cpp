@@ -135,8 +135,8 @@ TEST(GarageCarsInPlay, EveryCarParksInTheSpotOfEveryShippedLevel) {
                 const Transform* spot = ls->parkingArrow->transform().parent();
                 ASSERT_TRUE(spot);
                 const Vec3 at = spot->position();
-                // The middle of the window the level parks in: a spot may be
-                // turned either way round for tail-first parking.
+                // The middle of the window the level asks for: a spot may be turned
+                // the way the car drives in or the way the parked car faces.
                 const float yaw = ls->forwardparking ? (ls->minianglefrwd + ls->Maxanglefrwd) / 2
                                                      : (ls->miniangleRev + ls->MaxangleRev) / 2;
                 std::ostringstream s;
