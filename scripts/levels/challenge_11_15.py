@@ -27,13 +27,12 @@ def to_lines(points):
     return "\n".join(f"to {x:.2f} {z:.2f}" for x, z in points)
 
 
-def bay_row(lv, x, z_spot, yaw, gaps=2, skip=()):
+def bay_row(lv, x, z_spot, yaw, gaps=2):
     """Parked cars side by side either side of the bay at z_spot, `gaps`
     on each side, facing `yaw`."""
     for i in range(1, gaps + 1):
         for side in (-1, 1):
-            if side * i not in skip:
-                lv.parked(x, z_spot + side * i * BAY_PITCH, yaw)
+            lv.parked(x, z_spot + side * i * BAY_PITCH, yaw)
 
 
 def level11():
@@ -102,88 +101,6 @@ def level11():
     return lv
 
 
-def s_curve(x0, z0, x1, z1, n=4):
-    """Route points of two equal arcs from (x0, z0) to (x1, z1), leaving
-    and arriving along x: the way a car slips sideways into a kerbside gap."""
-    dx, dz = x1 - x0, z1 - z0
-    # Two arcs of radius r turning through t: dx = 2 r sin t, dz = 2 r (1 - cos t).
-    t = 2 * math.atan2(abs(dz), abs(dx))
-    r = abs(dx) / (2 * math.sin(t))
-    sx = 1 if dx > 0 else -1
-    sz = 1 if dz > 0 else -1
-    pts = []
-    for i in range(1, n + 1):
-        a = t * i / n
-        pts.append((x0 + sx * r * math.sin(a), z0 + sz * r * (1 - math.cos(a))))
-    for i in range(n - 1, -1, -1):
-        a = t * i / n
-        pts.append((x1 - sx * r * math.sin(a), z1 - sz * r * (1 - math.cos(a))))
-    return pts
-
-
-def level12(gap=8.6, lane_z=-0.3, s_len=10.5, look=2.5, spd=1.0, e1=2.0, e2=1.0, kerb=4.5):
-    """Down a lane to a dead end, turn round in its hammerhead, then reverse
-    into a gap between cars parked along the kerb."""
-    lv = Level("ChallengeLevel12", env=1, ground=2, forward=False, window=10)
-    gap_x, kerb_z = -12, 2.8
-    lv.spawn(-42, -0.6, 90)
-    lv.spot(gap_x, kerb_z, -90)
-    lv.road(-47, 0.6, 6, 0.6, 7.2)
-    lv.road(8.75, -9.2, 8.75, 9.2, 5.5)
-
-    # Cars along the kerb, with one gap left between them.
-    for x in (-27.4, -22.6, gap_x - gap / 2 - 2.1, gap_x + gap / 2 + 2.1, -1.4):
-        lv.parked(x, kerb_z, -90 if x < gap_x else 90)
-    lv.cones(-46.5, kerb, 5.8, kerb, 2.5)
-    lv.cones(-46.5, -3.3, 5.8, -3.3, 2.5)
-    lv.cones(-47, -2.2, -47, 3.4, 1.9)
-
-    # The hammerhead: walls round its ends and its far side.
-    for z in range(-8, 10, 2):
-        lv.barrier(11.8, z, 90)
-    for x in (7.2, 9.2, 10.8):
-        lv.barrier(x, 9.6, 0)
-        lv.barrier(x, -9.6, 0)
-    for z in (5.4, 7.4, 8.8):
-        lv.barrier(5.7, z, 90)
-    for z in (-4.4, -6.4, -8.6):
-        lv.barrier(5.7, z, 90)
-
-    lv.camera(-52, 13, -12, -8, 2)
-    turn_in = arc(3, 4.9, 5.5, 180, 90, 4)
-    turn_out = arc(3.25, -5.5, 5.5, 90, 0, 4)
-    park = s_curve(gap_x + e1 - s_len, lane_z, gap_x + e1, kerb_z)
-    lv.route(f"""
-        note Down the lane past the gap, into the hammerhead's left arm.
-        speed 4
-        forward
-        to -30 -0.6
-        to 0 -0.6
-        speed 2.5
-        {to_lines(turn_in)}
-        to 8.75 6.4
-        reverse
-        note Straight back across into its right arm.
-        to 8.75 -5.5
-        forward
-        note Out of the hammerhead and back up the lane past the gap.
-        {to_lines(turn_out)}
-        speed 4
-        to -4 {lane_z}
-        to {gap_x + e1 - s_len:.2f} {lane_z}
-        reverse
-        note Back into the gap along the kerb.
-        speed {spd}
-        lookahead {look}
-        {to_lines(park)}
-        forward
-        note Forward to straighten up in the gap.
-        to {gap_x - e2} {kerb_z}
-        park
-    """)
-    return lv
-
-
 class RiverLevel(Level):
     """A level cut in two by a river along z, between x0 and x1: the near
     bank keeps the level's ground (the one the environment repaints), the
@@ -232,10 +149,10 @@ def ferry(lv, x_from, x_to, z, seconds, exit_x):
         {"type": "BoxCollider", "is_trigger": True, "size": [1, 2, 5], "center": [0, 1.0, 0]}]})
 
 
-def level13(look=2.5, spd=1.5, rad=6.5, line=15, stop_z=9.5):
+def level12():
     """Pull out from between two parked cars, through the chicane onto the
     ferry, and over the river back into a narrow walled garage."""
-    lv = RiverLevel("ChallengeLevel13", env=2, ground=0, forward=False, window=10)
+    lv = RiverLevel("ChallengeLevel12", env=1, ground=0, forward=False, window=10)
     kerb_z = -3.2
     lv.spawn(-38, kerb_z, 90)
     garage_x, garage_z = 5.5, 16
@@ -277,6 +194,7 @@ def level13(look=2.5, spd=1.5, rad=6.5, line=15, stop_z=9.5):
 
     lv.camera(-50, 16, -20, -8, 4)
     pull_out = arc(-39.3, 2.0, 5.2, 180, 135, 3)[1:] + [(-31, 0.4)]
+    line, rad = 15, 6.5  # up the lane, and the turn back into the garage
     back_in = arc(line - rad, garage_z + rad, rad, 90, 180, 4)
     lv.route(f"""
         note Back up to the car behind, then pull out.
@@ -301,13 +219,100 @@ def level13(look=2.5, spd=1.5, rad=6.5, line=15, stop_z=9.5):
         speed 3.5
         to 10 0
         to {line} 5
-        to {line} {garage_z + stop_z}
+        to {line} {garage_z + 9.5}
         reverse
         note Back round into the garage.
-        speed {spd}
-        lookahead {look}
+        speed 1.5
+        lookahead 1.5
         {to_lines(back_in)}
         to {garage_x} {garage_z}
+        park
+    """)
+    return lv
+
+
+def s_curve(x0, z0, x1, z1, n=4):
+    """Route points of two equal arcs from (x0, z0) to (x1, z1), leaving
+    and arriving along x: the way a car slips sideways into a kerbside gap."""
+    dx, dz = x1 - x0, z1 - z0
+    # Two arcs of radius r turning through t: dx = 2 r sin t, dz = 2 r (1 - cos t).
+    t = 2 * math.atan2(abs(dz), abs(dx))
+    r = abs(dx) / (2 * math.sin(t))
+    sx = 1 if dx > 0 else -1
+    sz = 1 if dz > 0 else -1
+    pts = []
+    for i in range(1, n + 1):
+        a = t * i / n
+        pts.append((x0 + sx * r * math.sin(a), z0 + sz * r * (1 - math.cos(a))))
+    for i in range(n - 1, -1, -1):
+        a = t * i / n
+        pts.append((x1 - sx * r * math.sin(a), z1 - sz * r * (1 - math.cos(a))))
+    return pts
+
+
+def level13():
+    """Down a lane to a dead end, turn round in its hammerhead, then reverse
+    into a gap between cars parked along the kerb."""
+    lv = Level("ChallengeLevel13", env=2, ground=2, forward=False, window=10)
+    gap_x, kerb_z = -12, 2.8
+    gap = 8.6  # bumper to bumper; the longest garage car is 4.9 m
+    kerb = 4.5
+    lane_z = -0.3  # where the car drives back up the lane
+    # The slip into the gap: two arcs over s_len metres, ending deep in the
+    # gap, then forward to straighten up.
+    s_len, deep, straighten = 10.5, 2.0, 1.0
+    lv.spawn(-42, -0.6, 90)
+    lv.spot(gap_x, kerb_z, -90)
+    lv.road(-47, 0.6, 6, 0.6, 7.2)
+    lv.road(8.75, -9.2, 8.75, 9.2, 5.5)
+
+    # Cars along the kerb, with one gap left between them.
+    for x in (-27.4, -22.6, gap_x - gap / 2 - 2.1, gap_x + gap / 2 + 2.1, -1.4):
+        lv.parked(x, kerb_z, -90)
+    lv.cones(-46.5, kerb, 5.8, kerb, 2.5)
+    lv.cones(-46.5, -3.3, 5.8, -3.3, 2.5)
+    lv.cones(-47, -2.2, -47, 3.4, 1.9)
+
+    # The hammerhead: walls round its ends and its far side.
+    for z in range(-8, 10, 2):
+        lv.barrier(11.8, z, 90)
+    for x in (7.2, 9.2, 10.8):
+        lv.barrier(x, 9.6, 0)
+        lv.barrier(x, -9.6, 0)
+    for z in (5.4, 7.4, 8.8):
+        lv.barrier(5.7, z, 90)
+    for z in (-4.4, -6.4, -8.6):
+        lv.barrier(5.7, z, 90)
+
+    lv.camera(-52, 13, -12, -8, 2)
+    turn_in = arc(3, 4.9, 5.5, 180, 90, 4)
+    turn_out = arc(3.25, -5.5, 5.5, 90, 0, 4)
+    slip = s_curve(gap_x + deep - s_len, lane_z, gap_x + deep, kerb_z)
+    lv.route(f"""
+        note Down the lane past the gap, into the hammerhead's left arm.
+        speed 4
+        forward
+        to -30 -0.6
+        to 0 -0.6
+        speed 2.5
+        {to_lines(turn_in)}
+        to 8.75 6.4
+        reverse
+        note Straight back across into its right arm.
+        to 8.75 -5.5
+        forward
+        note Out of the hammerhead and back up the lane past the gap.
+        {to_lines(turn_out)}
+        speed 4
+        to -4 {lane_z}
+        to {gap_x + deep - s_len:.2f} {lane_z}
+        reverse
+        note Back into the gap along the kerb.
+        speed 1
+        {to_lines(slip)}
+        forward
+        note Forward to straighten up in the gap.
+        to {gap_x - straighten} {kerb_z}
         park
     """)
     return lv
@@ -332,10 +337,10 @@ def lane_traffic(lv, kind, x, z_from, z_to, at):
                                                         "CarInLoopBool": True}}]})
 
 
-def level14(look=3.5, spd=2.2, wait1=3.0, wait2=1.5, half=3.0, pitch=8.0, amp=1.0):
+def level14():
     """Back out of a bay, cross a road with traffic both ways, go up a side
     road, then backwards down a slalom lane into the spot at its far end."""
-    lv = Level("ChallengeLevel14", env=1, ground=1, forward=False, window=10)
+    lv = Level("ChallengeLevel14", env=1, ground=2, forward=False, window=10)
     bay_x, bay_z = -48, -13.6
     lv.spawn(bay_x, bay_z, 0)
     lv.road(-62, -20, -12, -20, 6)
@@ -362,7 +367,9 @@ def level14(look=3.5, spd=2.2, wait1=3.0, wait2=1.5, half=3.0, pitch=8.0, amp=1.
 
     # The side road north, and the slalom lane off it to the east.
     lv.road(-10, -23, -10, 14, 6)
-    lane_z = 4
+    lane_z, half = 4, 3.0
+    # Four slalom gates 8 m apart; the way through swings 1 m each side.
+    pitch, amp = 8.0, 1.0
     gates = [1 + pitch * i for i in range(4)]
     end_x = gates[-1] + 9
     lv.spot(end_x, lane_z, -90)
@@ -399,19 +406,19 @@ def level14(look=3.5, spd=2.2, wait1=3.0, wait2=1.5, half=3.0, pitch=8.0, amp=1.
         speed 4
         to -42.5 -20
         stop
-        pause {wait1}
+        pause 3
         note Over it to the refuge, and wait again for the other way.
         to -32.3 -20
         stop
-        pause {wait2}
+        pause 1.5
         note Over the second carriageway and up the side road past the slalom lane.
         to -14 -20
         to -10.5 -16
         to -10.5 11
         reverse
         note Backwards into the slalom lane and through it to the spot.
-        speed {spd}
-        lookahead {look}
+        speed 2.2
+        lookahead 3.5
         {to_lines(back_in)}
         {to_lines(slalom)}
         park
@@ -419,5 +426,112 @@ def level14(look=3.5, spd=2.2, wait1=3.0, wait2=1.5, half=3.0, pitch=8.0, amp=1.
     return lv
 
 
+def level15():
+    """The lot: a road blocker, a road with traffic, the ferry, turning
+    round in a side road at the end of the quay, then back into an angled
+    bay that only opens to a car coming down the quay."""
+    lv = RiverLevel("ChallengeLevel15", env=2, ground=0, forward=False, window=10)
+    lv.spawn(-62, 0, 90)
+    # The bay leans 60 degrees off the quay; a car backed into it faces
+    # down the quay and out of the bay.
+    bay_x, bay_z, bay_h = 18.2, 20, -120
+    lv.spot(bay_x, bay_z, bay_h)
+
+    # Near bank: the road blocker, then a road with traffic, then the ramp.
+    lv.road(-66, 0, -20.5, 0, 5.6)
+    lv.blocker(-54, 0, 90)
+    lane = -40
+    lv.road(lane, -75, lane, 75, 5.5)
+    for at in (-70, -22, 26):
+        lane_traffic(lv, "van", lane, -72, 72, at)
+    for z in (-2.9, 2.9):
+        lv.cones(-66, z, -43, z, 2.4)
+        lv.cones(-37, z, -24.5, z, 2.5)
+    lv.cones(-66.5, -1.8, -66.5, 1.8, 1.8)
+    for x in (lane - 3, lane + 3):
+        lv.cones(x, -60, x, -4, 3)
+        lv.cones(x, 4, x, 60, 3)
+    lv.barrier(-22.5, 2.9, 0)
+    lv.barrier(-22.5, -2.9, 0)
+    ferry(lv, -17.3, -0.9, 0, 5, 1.5)
+
+    # Far bank: the landing, the quay north with its bays, the side road
+    # to turn round in near its end.
+    lv.road(-4, 0, 12, 0, 6)
+    lv.road(12, -3, 12, 44, 7)
+    stub_z = 34
+    lv.road(8.5, stub_z, -1, stub_z, 5.5)
+    fx, fz = math.sin(math.radians(bay_h)), math.cos(math.radians(bay_h))
+    along = BAY_PITCH / abs(fx)
+    lv.pad(bay_x, bay_z, 7, 24)
+    for k in (-3, -2, -1, 1, 2):
+        lv.parked(bay_x, bay_z + k * along, bay_h)
+    for z in range(8, 32, 2):
+        lv.barrier(bay_x - fx * 3.8, z, 90)
+    lv.cones(2, 3.3, 8.3, 3.3, 2.1)
+    lv.cones(2, -3.3, 15.7, -3.3, 2.3)
+    lv.cones(15.7, -1, 15.7, 6, 2.3)
+    lv.cones(15.7, 30, 15.7, 44, 2.3)
+    # The side road's near corner is cut, so a car can swing out of it.
+    lv.cones(8.3, 5.5, 8.3, stub_z - 7.5, 2.5)
+    lv.cones(8.3, stub_z + 3, 8.3, 44, 2.4)
+    lv.cones(8, 44.6, 16, 44.6, 2)
+    lv.cones(4.5, stub_z - 3, -1, stub_z - 3, 2.2)
+    lv.cones(6.5, stub_z + 3, -1, stub_z + 3, 2.5)
+    lv.pad(6.5, stub_z - 4.5, 4, 4)
+    lv.barrier(-1.6, stub_z - 1, 90)
+    lv.barrier(-1.6, stub_z + 1, 90)
+
+    lv.camera(-72, 18, -22, -30, 8)
+    r_turn = 6
+    into_stub = arc(11.5 - r_turn, 40, r_turn, 90, 180, 4) + [(3.5, stub_z)]
+    out_of_stub = arc(3.5, stub_z - 7.5, 7.5, 0, 90, 4)[1:]
+    # Backwards off the quay: turn through the bay's lean, then straight
+    # down the bay's middle for its last 4.5 m.
+    r_in, straight = 6, 4.5
+    end_x, end_z = bay_x + fx * straight, bay_z + fz * straight
+    cx, cz = end_x + r_in / 2, end_z - r_in * math.cos(math.radians(30))
+    z0 = cz
+    back_in = arc(cx, cz, r_in, -90, -30, 3) + [(bay_x, bay_z)]
+    lv.route(f"""
+        note Up to the road blocker; through when it has sunk.
+        speed 4
+        forward
+        to -58 0
+        stop
+        pause 3.75
+        note On to the road with traffic; over it in a gap.
+        to -45.5 0
+        stop
+        pause 3.5
+        note Over, and square onto the ferry.
+        to -24 0
+        to -16 0
+        stop
+        note The ride over the river.
+        pause 5
+        note Off the ferry and up the quay, past the bays to its end.
+        speed 3.5
+        to 8 0
+        to 11.5 4.5
+        to 11.5 {stub_z + 6}
+        reverse
+        note Back into the side road to turn round.
+        speed 3
+        {to_lines(into_stub)}
+        forward
+        note Out of it and down the quay, past the bay.
+        {to_lines(out_of_stub)}
+        to {cx - r_in:.2f} {z0:.2f}
+        reverse
+        note Back into the bay.
+        speed 2.2
+        lookahead 2
+        {to_lines(back_in)}
+        park
+    """)
+    return lv
+
+
 def levels():
-    return [level11(), level12(), level13(), level14()]
+    return [level11(), level12(), level13(), level14(), level15()]
