@@ -69,7 +69,7 @@ def level11():
     for z in (-6, -4, -2, 0, 2, 4, 6):
         lv.barrier(10.7, z, 90)
 
-    lv.camera(16, 15, 12, -4, -26)
+    lv.camera(22, 18, 22, -2, -24)
     back_out = arc(-4, -46, 6, 0, 90, 4)
     back_in = arc(3.5, 6, 6, -90, -180, 4)
     lv.route(f"""
