@@ -102,9 +102,10 @@ def level11():
 
 
 class RiverLevel(Level):
-    """A level cut in two by a river along z, between x0 and x1: the near
-    bank keeps the level's ground (the one the environment repaints), the
-    far bank is a ground of its own, and the water fails the level."""
+    """A level cut in two by a river running along z, from x = river[0] to
+    river[1]: the near bank keeps the level's ground (the one the
+    environment repaints), the far bank is a ground of its own, and the
+    water fails the level."""
 
     def __init__(self, *args, river=(-14, -4), **kwargs):
         super().__init__(*args, **kwargs)
@@ -491,7 +492,6 @@ def level15():
     r_in, straight = 6, 4.5
     end_x, end_z = bay_x + fx * straight, bay_z + fz * straight
     cx, cz = end_x + r_in / 2, end_z - r_in * math.cos(math.radians(30))
-    z0 = cz
     back_in = arc(cx, cz, r_in, -90, -30, 3) + [(bay_x, bay_z)]
     lv.route(f"""
         note Up to the road blocker; through when it has sunk.
@@ -522,7 +522,7 @@ def level15():
         forward
         note Out of it and down the quay, past the bay.
         {to_lines(out_of_stub)}
-        to {cx - r_in:.2f} {z0:.2f}
+        to {cx - r_in:.2f} {cz:.2f}
         reverse
         note Back into the bay.
         speed 2.2
