@@ -1,7 +1,23 @@
 """Touch Steering levels 11 to 15, the hardest of the mode: a parallel
 parking, a bay behind crossing traffic, a road blocker before a reverse, a
 ferry ride, and a last level that asks for all of them."""
-from level_kit import Level
+import math
+
+from level_kit import Level, r
+
+
+def traffic(lv, kind, points, start_zone=None, start=None):
+    """A looping traffic car whose reset point faces along its first leg, so
+    it comes back on its lane instead of swinging out of it. `start` puts
+    the car somewhere along its first leg at the level's start."""
+    lv.traffic_car(kind, points, loop=True, start_zone=start_zone)
+    car = lv.traffic[-1]
+    name = car["name"]
+    if start:
+        car["position"] = r([start[0], 0.1, start[1]])
+    (x0, z0), (x1, z1) = points[0], points[1]
+    reset = next(o for o in lv.objects if o["name"] == f"{name}Reset")
+    reset["rotation"] = r([0, math.degrees(math.atan2(x1 - x0, z1 - z0)), 0])
 
 
 def level_11():
@@ -57,5 +73,62 @@ def level_11():
     return lv
 
 
+def level_12():
+    """Out onto a road with traffic both ways, along it and across the far
+    lane into a car park, then back into a bay between parked cars."""
+    lv = Level("SteeringLevel12", env=1, ground=2, forward=False)
+    lv.spawn(-22, -32, 0)
+    lv.road(-22, -36, -22, -14, 6)
+    lv.road(-75, -10, 75, -10, 9)
+    lv.pad(7, 8.5, 26, 27)
+    # Kerbs of the main road, open where the side road and the car park meet it.
+    lv.cones(-50, -14.9, -25.6, -14.9, 2.5)
+    lv.cones(-18.4, -14.9, 50, -14.9, 2.5)
+    lv.cones(-50, -5.1, 1.5, -5.1, 2.5)
+    lv.cones(10.5, -5.1, 50, -5.1, 2.5)
+    lv.cones(-25.6, -34, -25.6, -16.4, 2.5)
+    lv.cones(-18.4, -34, -18.4, -16.4, 2.5)
+    # Two cars a lane, half a loop apart.
+    for x in (-55, 0):
+        traffic(lv, "sedan", [(-55, -12), (0, -12), (55, -12)], start=(x, -12))
+    for x in (55, 0):
+        traffic(lv, "van", [(55, -8), (0, -8), (-55, -8)], start=(x, -8))
+    # Bays on both sides of the aisle; the free one is the spot.
+    for z in (2.6, 5.8, 12.2, 15.4, 18.6):
+        lv.parked(12.8, z, 90)
+    for z in (2.6, 5.8, 9, 12.2, 15.4, 18.6):
+        lv.parked(-0.3, z, 90)
+    lv.spot(12.8, 9, -90)
+    for x in (3, 5, 7, 9):
+        lv.barrier(x, 21.5)
+    lv.camera(-32, 14, -40, 0, 0)
+    lv.route("""
+        note Wait at the end of the side road for a gap, then out into the near lane.
+        speed 4
+        forward
+        to -22 -17
+        pause 3.5
+        speed 5
+        to -21 -13.5
+        to -17 -12
+        to 1 -12
+        note Across the far lane into the car park and up the aisle past the bay.
+        to 5 -8
+        to 6 -3
+        to 6 8
+        to 4.5 14.5
+        note Back into the bay, tail first.
+        reverse
+        speed 1.5
+        lookahead 2.5
+        to 6.5 11
+        to 8.5 9.3
+        to 9.5 9
+        to 14.5 9
+        park
+    """)
+    return lv
+
+
 def levels():
-    return [level_11()]
+    return [level_11(), level_12()]
