@@ -130,5 +130,62 @@ def level_12():
     return lv
 
 
+def wall(lv, x0, z0, x1, z1):
+    """A wall of barriers end to end from one point to the other."""
+    n = max(1, round(math.hypot(x1 - x0, z1 - z0) / 2.0))
+    yaw = math.degrees(math.atan2(z1 - z0, x1 - x0))
+    for i in range(n):
+        t = (i + 0.5) / n
+        lv.barrier(x0 + (x1 - x0) * t, z0 + (z1 - z0) * t, -yaw)
+
+
+def blocker(lv, x, z, yaw, late=0.0):
+    """A road blocker whose cycle runs `late` seconds behind one that starts
+    down: it starts that much further down and rises at 2 m/s."""
+    lv.blocker(x, z, yaw)
+    lv.objects[-1]["position"][1] = r(-0.7 - 2 * late)
+
+
+def level_13():
+    """Two road blockers out of step in a walled lane, then past the mouth
+    of a walled alley and back down it."""
+    lv = Level("SteeringLevel13", env=2, ground=2, forward=False)
+    lv.spawn(34, 0, -90)
+    lv.road(38, 0, 0, 0, 5)
+    lv.pad(-10, 3, 24, 18)
+    lv.road(-11, -6, -11, -16, 4.5)
+    wall(lv, 38, 2.75, 0, 2.75)
+    wall(lv, 38, -2.75, 0, -2.75)
+    blocker(lv, 24, 0, 90)
+    blocker(lv, 14, 0, 90, late=5.4)
+    # The alley, and the yard's far side.
+    wall(lv, -13.5, -6, -13.5, -16)
+    wall(lv, -8.5, -6, -8.5, -16)
+    wall(lv, -13.5, -16.3, -8.5, -16.3)
+    wall(lv, -24, 12, -24, -6)
+    lv.spot(-11, -12.5, 0)
+    lv.route("""
+        note Stop short of each blocker until it has sunk.
+        speed 4
+        forward
+        to 27 0
+        pause 5
+        to 16.8 0
+        pause 0.6
+        note Through the yard past the alley, then back down it.
+        to 0 0
+        to -12 0
+        to -17 1.5
+        reverse
+        speed 1.5
+        lookahead 2.5
+        to -13 -2
+        to -11 -5
+        to -11 -15
+        park
+    """)
+    return lv
+
+
 def levels():
-    return [level_11(), level_12()]
+    return [level_11(), level_12(), level_13()]
