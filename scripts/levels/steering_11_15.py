@@ -3,7 +3,9 @@ parking, a bay behind crossing traffic, a road blocker before a reverse, a
 ferry ride, and a last level that asks for all of them."""
 import math
 
-from level_kit import Level, r
+from level_kit import GROUND, Level, r
+
+FERRY_RIDE = 16.4  # metres the ferry carries the car, in its 5-second ride
 
 
 def traffic(lv, kind, points, start_zone=None, start=None):
@@ -187,5 +189,111 @@ def level_13():
     return lv
 
 
+class RiverLevel(Level):
+    """A level cut by a river running along z from x `river` to `river` +
+    10, crossed by a ferry at z `ferry_z`: it waits on the near bank and
+    carries a car that boards it over to the far one, where a zone hands the
+    controls back."""
+
+    def __init__(self, name, river, ferry_z, **kw):
+        super().__init__(name, **kw)
+        self.river = river
+        self.ferry_z = ferry_z
+
+    def ferry_start(self):
+        return self.river - 3.3
+
+    def scene(self):
+        s = super().scene()
+        objects = s["objects"]
+        x0, x1 = self.river, self.river + 10
+        mid = (x0 + x1) / 2
+        i = next(i for i, o in enumerate(objects) if o["name"] == "Ground")
+        ground = objects[i]
+        ground["position"] = r([(-80 + x0) / 2, 0, 0])
+        ground["scale"] = r([x0 + 80, 1, 160])
+        material = GROUND[self.env][self.ground]
+        bed = "forest_dirt" if self.env == 1 else "desert_rock"
+        far = {"name": "FarBank", "tag": "Ground", "position": r([(x1 + 80) / 2, 0, 0]), "scale": r([80 - x1, 1, 160]),
+               "components": [{"type": "MeshFilter", "mesh": "plane"},
+                              {"type": "MeshRenderer", "materials": [material], "cast_shadows": False},
+                              {"type": "BoxCollider", "size": [1, 1, 1], "center": [0, -0.5, 0], "friction": 1}]}
+        water = {"name": "Water", "tag": "Road", "position": r([mid, -0.6, 0]), "scale": [10, 1, 160],
+                 "components": [{"type": "MeshFilter", "mesh": "plane"},
+                                {"type": "MeshRenderer", "materials": ["glass"], "cast_shadows": False}]}
+        riverbed = {"name": "RiverBed", "tag": "Road", "position": r([mid, -3, 0]), "scale": [10, 1, 160],
+                    "components": [{"type": "MeshFilter", "mesh": "plane"},
+                                   {"type": "MeshRenderer", "materials": [bed], "cast_shadows": False},
+                                   {"type": "BoxCollider", "size": [1, 1, 1], "center": [0, -0.5, 0]}]}
+        fail = {"name": "River", "tag": "failed", "position": r([mid, -3, 0]),
+                "components": [{"type": "BoxCollider", "is_trigger": True, "size": [10, 1.5, 160], "center": [0, 0.75, 0]},
+                               {"type": "FailZoneMessage", "message": "Into the river. Try again!"}]}
+        a, b = self.ferry_start(), self.ferry_start() + FERRY_RIDE
+        z = self.ferry_z
+        ferry = {"name": "Ferry", "prefab": "prefabs/world/ferry.json", "position": r([a, 0, z]), "rotation": [0, 90, 0],
+                 "overrides": [{"type": "Animator", "values": {"states": [{"name": "cross", "keys": [
+                     {"time": 0, "position": r([a, 0, z])}, {"time": 5, "position": r([b, 0, z])}]}]}}]}
+        # The car's nose reaches this zone as the ferry lands.
+        exit_zone = {"name": "FerryExit", "tag": "SliderExit", "position": r([b + 2.4, 0, z]),
+                     "components": [{"type": "BoxCollider", "is_trigger": True, "size": [1, 2, 5], "center": [0, 1.0, 0]}]}
+        objects[i + 1:i + 1] = [far, water, riverbed, fail, ferry, exit_zone]
+        return s
+
+
+def level_14():
+    """A chicane down to the ferry, the ride over the river, then back into
+    a bay between parked cars on the far bank."""
+    lv = RiverLevel("SteeringLevel14", river=-4, ferry_z=8, env=1, ground=0, forward=False)
+    fx = lv.ferry_start()
+    lv.spawn(-34, -14, 90)
+    lv.road(-38, -14, -15, -14, 6)
+    lv.road(-18, -17, -18, 11, 6)
+    lv.road(-21, 8, fx - 3.2, 8, 6)
+    lv.road(fx + FERRY_RIDE + 3.2, 8, 34, 8, 6)
+    # Kerbs.
+    lv.cones(-38, -17.4, -14.6, -17.4, 2.5)
+    lv.cones(-38, -10.6, -21.4, -10.6, 2.5)
+    lv.cones(-14.6, -15, -14.6, 4.6, 2.5)
+    lv.cones(-21.4, -8, -21.4, 11.4, 2.5)
+    lv.cones(-21.4, 11.4, fx - 3.3, 11.4, 2.5)
+    lv.cones(-14.6, 4.6, fx - 3.3, 4.6, 2.5)
+    # A chicane on the way up.
+    lv.barrier(-19.5, -5, 0)
+    lv.barrier(-16.5, 1, 0)
+    # The far bank: a row of bays south of the road, one free.
+    for x in (16.2, 19.1, 24.9, 27.8):
+        lv.parked(x, 1.5, 0)
+    lv.spot(22, 1.5, 0)
+    wall(lv, 14, -1.6, 30, -1.6)
+    lv.barrier(34.5, 8, 90)
+    lv.route("""
+        speed 4
+        forward
+        to -22 -14
+        to -18 -10
+        to -16.6 -7
+        to -16.6 -4
+        to -19.3 0
+        to -19.3 2
+        to -17 7
+        to -15 8
+        to -13 8
+        to {a} 8
+        stop
+        pause 7
+        to {b} 8
+        to 26 8
+        to 28.8 9.4
+        reverse
+        speed 1.5
+        lookahead 2.5
+        to 24.5 6
+        to 22 3.5
+        to 22 -1
+        park
+    """.format(a=r(fx + 1.5), b=r(fx + FERRY_RIDE + 5)))
+    return lv
+
+
 def levels():
-    return [level_11(), level_12(), level_13()]
+    return [level_11(), level_12(), level_13(), level_14()]
