@@ -295,5 +295,81 @@ def level_14():
     return lv
 
 
+def level_15():
+    """All of it: across two-way traffic, a road blocker in a walled lane,
+    the ferry, and a parallel parking on the far bank."""
+    lv = RiverLevel("SteeringLevel15", river=6, ferry_z=0, env=2, ground=1, window=10)
+    fx = lv.ferry_start()
+    lv.spawn(-40, -26, 90)
+    lv.road(-44, -26, -28.5, -26, 6)
+    lv.road(-24, -60, -24, 60, 9)
+    lv.road(-19.5, -26, -9.5, -26, 6)
+    lv.road(-12, -29, -12, -3, 5)
+    lv.road(-14.5, 0, fx - 3.2, 0, 7)
+    lv.road(16, -0.7, 62, -0.7, 10)
+    # The main road's kerbs, open where the side road crosses it.
+    lv.cones(-28.9, -50, -28.9, -29.5, 2.5)
+    lv.cones(-28.9, -22.5, -28.9, 30, 2.5)
+    lv.cones(-19.1, -50, -19.1, -29.5, 2.5)
+    lv.cones(-19.1, -22.5, -19.1, 30, 2.5)
+    for x in (-55, 0):
+        traffic(lv, "sedan", [(-26, -55), (-26, 0), (-26, 55)], start=(-26, x))
+    for x in (55, 0):
+        traffic(lv, "van", [(-22, 55), (-22, 0), (-22, -55)], start=(-22, x))
+    # Over to the lane, up through the blocker, round to the ferry.
+    lv.cones(-19.1, -29.4, -9, -29.4, 2.5)
+    lv.cones(-19.1, -22.6, -14.8, -22.6, 2.1)
+    wall(lv, -14.75, -20, -14.75, -6)
+    wall(lv, -9.25, -20, -9.25, -6)
+    blocker(lv, -12, -13, 0)
+    lv.cones(-14.8, -4, -14.8, 3.4, 2.4)
+    lv.cones(-14.8, 3.4, fx - 3.3, 3.4, 2.4)
+    lv.cones(-9.2, -3.4, fx - 3.3, -3.4, 2.4)
+    # The far bank's street: a parked row along the kerb with one gap.
+    lv.cones(16.5, -6.1, 58, -6.1, 2.5)
+    lv.cones(16.5, 5.4, 58, 5.4, 2.5)
+    for x in (24.4, 30.2, 41.8, 47.6, 53.4):
+        lv.parked(x, 3.1, 90)
+    lv.spot(36, 3.1, 90)
+    for z in (-5, -3, -1, 1, 3):
+        lv.barrier(58.5, z, 90)
+    lv.route("""
+        note Wait at the main road for a gap in both lanes, then straight over.
+        speed 4
+        forward
+        to -31.5 -26
+        pause 1
+        speed 5
+        to -16 -26
+        note Up to the blocker and wait for it to sink.
+        speed 4
+        to -12.5 -23
+        to -12 -18.6
+        pause 2
+        to -12 -5
+        to -9 0
+        to {a} 0
+        stop
+        note The ride.
+        pause 7
+        to {b} 0
+        to 43.5 0
+        note Back into the gap, then forward to straighten up.
+        reverse
+        speed 1.5
+        lookahead 4
+        to 41.5 0.1
+        to 38 2.8
+        to 36 3.1
+        to 34.8 3.1
+        forward
+        lookahead 2
+        to 37 3.1
+        to 37.5 3.1
+        park
+    """.format(a=r(fx + 1.5), b=r(fx + FERRY_RIDE + 5)))
+    return lv
+
+
 def levels():
-    return [level_11(), level_12(), level_13(), level_14()]
+    return [level_11(), level_12(), level_13(), level_14(), level_15()]
