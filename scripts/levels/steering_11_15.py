@@ -22,10 +22,80 @@ def traffic(lv, kind, points, start_zone=None, start=None):
     reset["rotation"] = r([0, math.degrees(math.atan2(x1 - x0, z1 - z0)), 0])
 
 
+class KerbLevel(Level):
+    """A level whose spot lies along a kerb between parked cars: the ground
+    arrow, which would lie under the car behind the gap, points into the gap
+    from the lane instead."""
+
+    def __init__(self, name, arrow=None, **kw):
+        super().__init__(name, **kw)
+        self.arrow = arrow  # (x, z, yaw)
+
+    def scene(self):
+        s = super().scene()
+        if self.arrow:
+            x, z, yaw = self.arrow
+            arrow = next(o for o in s["objects"] if o["name"] == "GroundArrow")
+            arrow["position"] = r([x, 0, z])
+            arrow["rotation"] = r([0, yaw, 0])
+        return s
+
+
+class RiverLevel(KerbLevel):
+    """A level cut by a river running along z from x `river` to `river` +
+    10, crossed by a ferry at z `ferry_z`: it waits on the near bank and
+    carries a car that boards it over to the far one, where a zone hands the
+    controls back."""
+
+    def __init__(self, name, river, ferry_z, **kw):
+        super().__init__(name, **kw)
+        self.river = river
+        self.ferry_z = ferry_z
+
+    def ferry_start(self):
+        return self.river - 3.3
+
+    def scene(self):
+        s = super().scene()
+        objects = s["objects"]
+        x0, x1 = self.river, self.river + 10
+        mid = (x0 + x1) / 2
+        i = next(i for i, o in enumerate(objects) if o["name"] == "Ground")
+        ground = objects[i]
+        ground["position"] = r([(-80 + x0) / 2, 0, 0])
+        ground["scale"] = r([x0 + 80, 1, 160])
+        material = GROUND[self.env][self.ground]
+        bed = "forest_dirt" if self.env == 1 else "desert_rock"
+        far = {"name": "FarBank", "tag": "Ground", "position": r([(x1 + 80) / 2, 0, 0]), "scale": r([80 - x1, 1, 160]),
+               "components": [{"type": "MeshFilter", "mesh": "plane"},
+                              {"type": "MeshRenderer", "materials": [material], "cast_shadows": False},
+                              {"type": "BoxCollider", "size": [1, 1, 1], "center": [0, -0.5, 0], "friction": 1}]}
+        water = {"name": "Water", "tag": "Road", "position": r([mid, -0.6, 0]), "scale": [10, 1, 160],
+                 "components": [{"type": "MeshFilter", "mesh": "plane"},
+                                {"type": "MeshRenderer", "materials": ["glass"], "cast_shadows": False}]}
+        riverbed = {"name": "RiverBed", "tag": "Road", "position": r([mid, -3, 0]), "scale": [10, 1, 160],
+                    "components": [{"type": "MeshFilter", "mesh": "plane"},
+                                   {"type": "MeshRenderer", "materials": [bed], "cast_shadows": False},
+                                   {"type": "BoxCollider", "size": [1, 1, 1], "center": [0, -0.5, 0]}]}
+        fail = {"name": "River", "tag": "failed", "position": r([mid, -3, 0]),
+                "components": [{"type": "BoxCollider", "is_trigger": True, "size": [10, 1.5, 160], "center": [0, 0.75, 0]},
+                               {"type": "FailZoneMessage", "message": "Into the river. Try again!"}]}
+        a, b = self.ferry_start(), self.ferry_start() + FERRY_RIDE
+        z = self.ferry_z
+        ferry = {"name": "Ferry", "prefab": "prefabs/world/ferry.json", "position": r([a, 0, z]), "rotation": [0, 90, 0],
+                 "overrides": [{"type": "Animator", "values": {"states": [{"name": "cross", "keys": [
+                     {"time": 0, "position": r([a, 0, z])}, {"time": 5, "position": r([b, 0, z])}]}]}}]}
+        # The car's nose reaches this zone as the ferry lands.
+        exit_zone = {"name": "FerryExit", "tag": "SliderExit", "position": r([b + 2.4, 0, z]),
+                     "components": [{"type": "BoxCollider", "is_trigger": True, "size": [1, 2, 5], "center": [0, 1.0, 0]}]}
+        objects[i + 1:i + 1] = [far, water, riverbed, fail, ferry, exit_zone]
+        return s
+
+
 def level_11():
     """Parallel parking: out of a side street, round road works, then back
     into the one gap in a row of parked cars."""
-    lv = Level("SteeringLevel11", env=2, ground=0, window=10)
+    lv = KerbLevel("SteeringLevel11", env=2, ground=1, window=10, arrow=(0, 0.6, 0))
     lv.spawn(-34, -22, 0)
     lv.road(-34, -26, -34, -4, 6)
     lv.road(-42, 0.5, 26, 0.5, 10)
@@ -166,12 +236,13 @@ def level_13():
     wall(lv, -13.5, -16.3, -8.5, -16.3)
     wall(lv, -24, 12, -24, -6)
     lv.spot(-11, -12.5, 0)
+    lv.camera(42, 18, -24, 2, -4)
     lv.route("""
         note Stop short of each blocker until it has sunk.
         speed 4
         forward
         to 27 0
-        pause 5
+        pause 4
         to 16.8 0
         pause 0.6
         note Through the yard past the alley, then back down it.
@@ -187,57 +258,6 @@ def level_13():
         park
     """)
     return lv
-
-
-class RiverLevel(Level):
-    """A level cut by a river running along z from x `river` to `river` +
-    10, crossed by a ferry at z `ferry_z`: it waits on the near bank and
-    carries a car that boards it over to the far one, where a zone hands the
-    controls back."""
-
-    def __init__(self, name, river, ferry_z, **kw):
-        super().__init__(name, **kw)
-        self.river = river
-        self.ferry_z = ferry_z
-
-    def ferry_start(self):
-        return self.river - 3.3
-
-    def scene(self):
-        s = super().scene()
-        objects = s["objects"]
-        x0, x1 = self.river, self.river + 10
-        mid = (x0 + x1) / 2
-        i = next(i for i, o in enumerate(objects) if o["name"] == "Ground")
-        ground = objects[i]
-        ground["position"] = r([(-80 + x0) / 2, 0, 0])
-        ground["scale"] = r([x0 + 80, 1, 160])
-        material = GROUND[self.env][self.ground]
-        bed = "forest_dirt" if self.env == 1 else "desert_rock"
-        far = {"name": "FarBank", "tag": "Ground", "position": r([(x1 + 80) / 2, 0, 0]), "scale": r([80 - x1, 1, 160]),
-               "components": [{"type": "MeshFilter", "mesh": "plane"},
-                              {"type": "MeshRenderer", "materials": [material], "cast_shadows": False},
-                              {"type": "BoxCollider", "size": [1, 1, 1], "center": [0, -0.5, 0], "friction": 1}]}
-        water = {"name": "Water", "tag": "Road", "position": r([mid, -0.6, 0]), "scale": [10, 1, 160],
-                 "components": [{"type": "MeshFilter", "mesh": "plane"},
-                                {"type": "MeshRenderer", "materials": ["glass"], "cast_shadows": False}]}
-        riverbed = {"name": "RiverBed", "tag": "Road", "position": r([mid, -3, 0]), "scale": [10, 1, 160],
-                    "components": [{"type": "MeshFilter", "mesh": "plane"},
-                                   {"type": "MeshRenderer", "materials": [bed], "cast_shadows": False},
-                                   {"type": "BoxCollider", "size": [1, 1, 1], "center": [0, -0.5, 0]}]}
-        fail = {"name": "River", "tag": "failed", "position": r([mid, -3, 0]),
-                "components": [{"type": "BoxCollider", "is_trigger": True, "size": [10, 1.5, 160], "center": [0, 0.75, 0]},
-                               {"type": "FailZoneMessage", "message": "Into the river. Try again!"}]}
-        a, b = self.ferry_start(), self.ferry_start() + FERRY_RIDE
-        z = self.ferry_z
-        ferry = {"name": "Ferry", "prefab": "prefabs/world/ferry.json", "position": r([a, 0, z]), "rotation": [0, 90, 0],
-                 "overrides": [{"type": "Animator", "values": {"states": [{"name": "cross", "keys": [
-                     {"time": 0, "position": r([a, 0, z])}, {"time": 5, "position": r([b, 0, z])}]}]}}]}
-        # The car's nose reaches this zone as the ferry lands.
-        exit_zone = {"name": "FerryExit", "tag": "SliderExit", "position": r([b + 2.4, 0, z]),
-                     "components": [{"type": "BoxCollider", "is_trigger": True, "size": [1, 2, 5], "center": [0, 1.0, 0]}]}
-        objects[i + 1:i + 1] = [far, water, riverbed, fail, ferry, exit_zone]
-        return s
 
 
 def level_14():
@@ -298,7 +318,7 @@ def level_14():
 def level_15():
     """All of it: across two-way traffic, a road blocker in a walled lane,
     the ferry, and a parallel parking on the far bank."""
-    lv = RiverLevel("SteeringLevel15", river=6, ferry_z=0, env=2, ground=1, window=10)
+    lv = RiverLevel("SteeringLevel15", river=6, ferry_z=0, env=2, ground=0, window=10, arrow=(36, -0.6, 0))
     fx = lv.ferry_start()
     lv.spawn(-40, -26, 90)
     lv.road(-44, -26, -28.5, -26, 6)
@@ -312,16 +332,18 @@ def level_15():
     lv.cones(-28.9, -22.5, -28.9, 30, 2.5)
     lv.cones(-19.1, -50, -19.1, -29.5, 2.5)
     lv.cones(-19.1, -22.5, -19.1, 30, 2.5)
-    for x in (-55, 0):
-        traffic(lv, "sedan", [(-26, -55), (-26, 0), (-26, 55)], start=(-26, x))
-    for x in (55, 0):
-        traffic(lv, "van", [(-22, 55), (-22, 0), (-22, -55)], start=(-22, x))
+    # Placed to meet the player as it comes out of the start camera's
+    # fly-in: the sedans run about 7.9 m/s, the vans 6.7 m/s.
+    for z in (-68.4, -13.4):
+        traffic(lv, "sedan", [(-26, -55), (-26, 0), (-26, 55)], start=(-26, z))
+    for z in (66.5, 11.5):
+        traffic(lv, "van", [(-22, 55), (-22, 0), (-22, -55)], start=(-22, z))
     # Over to the lane, up through the blocker, round to the ferry.
     lv.cones(-19.1, -29.4, -9, -29.4, 2.5)
     lv.cones(-19.1, -22.6, -14.8, -22.6, 2.1)
     wall(lv, -14.75, -20, -14.75, -6)
     wall(lv, -9.25, -20, -9.25, -6)
-    blocker(lv, -12, -13, 0)
+    blocker(lv, -12, -13, 0, late=1.7)
     lv.cones(-14.8, -4, -14.8, 3.4, 2.4)
     lv.cones(-14.8, 3.4, fx - 3.3, 3.4, 2.4)
     lv.cones(-9.2, -3.4, fx - 3.3, -3.4, 2.4)
@@ -333,6 +355,7 @@ def level_15():
     lv.spot(36, 3.1, 90)
     for z in (-5, -3, -1, 1, 3):
         lv.barrier(58.5, z, 90)
+    lv.camera(-52, 26, -50, 0, -4)
     lv.route("""
         note Wait at the main road for a gap in both lanes, then straight over.
         speed 4
