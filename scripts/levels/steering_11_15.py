@@ -11,7 +11,8 @@ FERRY_RIDE = 16.4  # metres the ferry carries the car, in its 5-second ride
 def traffic(lv, kind, points, start_zone=None, start=None):
     """A looping traffic car whose reset point faces along its first leg, so
     it comes back on its lane instead of swinging out of it. `start` puts
-    the car somewhere along its first leg at the level's start."""
+    the car elsewhere on its lane at the level's start, so that cars sharing
+    a lane run apart."""
     lv.traffic_car(kind, points, loop=True, start_zone=start_zone)
     car = lv.traffic[-1]
     name = car["name"]
@@ -287,6 +288,7 @@ def level_14():
     wall(lv, 14, -1.6, 30, -1.6)
     lv.barrier(34.5, 8, 90)
     lv.route("""
+        note Round the corner and through the chicane down to the ferry.
         speed 4
         forward
         to -22 -14
@@ -300,7 +302,9 @@ def level_14():
         to -13 8
         to {a} 8
         stop
+        note The ride.
         pause 7
+        note Off the ferry and past the free bay, then back into it.
         to {b} 8
         to 26 8
         to 28.8 9.4
