@@ -23,26 +23,34 @@ def traffic(lv, kind, points, start_zone=None, start=None):
     reset["rotation"] = r([0, math.degrees(math.atan2(x1 - x0, z1 - z0)), 0])
 
 
-class KerbLevel(Level):
-    """A level whose spot lies along a kerb between parked cars: the ground
-    arrow, which would lie under the car behind the gap, points into the gap
-    from the lane instead."""
+class SpotLevel(Level):
+    """A level whose spot follows the game's way of posing it: the spot faces
+    the way into it, so a bay that is backed into faces against the parked
+    car, with its closed end ahead. `arrow` (x, z, yaw) moves the ground
+    arrow, where it would lie under a parked car beside a kerbside gap."""
 
     def __init__(self, name, arrow=None, **kw):
         super().__init__(name, **kw)
-        self.arrow = arrow  # (x, z, yaw)
+        self.arrow = arrow
 
     def scene(self):
         s = super().scene()
+        objects = s["objects"]
+        if not self.forward_parking:
+            spot = next(o for o in objects if o["name"] == "ParkingSpot")
+            spot["rotation"] = r([0, self.spot_pose[2] + 180, 0])
+            lines = next(c for c in spot["children"] if c["name"] == "Lines")
+            end = lines["components"][0]["parts"][2]["position"]
+            end[2] = -end[2]
         if self.arrow:
             x, z, yaw = self.arrow
-            arrow = next(o for o in s["objects"] if o["name"] == "GroundArrow")
+            arrow = next(o for o in objects if o["name"] == "GroundArrow")
             arrow["position"] = r([x, 0, z])
             arrow["rotation"] = r([0, yaw, 0])
         return s
 
 
-class RiverLevel(KerbLevel):
+class RiverLevel(SpotLevel):
     """A level cut by a river running along z from x `river` to `river` +
     10, crossed by a ferry at z `ferry_z`: it waits on the near bank and
     carries a car that boards it over to the far one, where a zone hands the
@@ -96,7 +104,7 @@ class RiverLevel(KerbLevel):
 def level_11():
     """Parallel parking: out of a side street, round road works, then back
     into the one gap in a row of parked cars."""
-    lv = KerbLevel("SteeringLevel11", env=2, ground=1, window=10, arrow=(0, 0.6, 0))
+    lv = SpotLevel("SteeringLevel11", env=2, ground=1, window=10, arrow=(0, 0.6, 0))
     lv.spawn(-34, -22, 0)
     lv.road(-34, -26, -34, -4, 6)
     lv.road(-42, 0.5, 26, 0.5, 10)
@@ -149,7 +157,7 @@ def level_11():
 def level_12():
     """Out onto a road with traffic both ways, along it and across the far
     lane into a car park, then back into a bay between parked cars."""
-    lv = Level("SteeringLevel12", env=1, ground=2, forward=False)
+    lv = SpotLevel("SteeringLevel12", env=1, ground=2, forward=False)
     lv.spawn(-22, -32, 0)
     lv.road(-22, -36, -22, -14, 6)
     lv.road(-75, -10, 75, -10, 9)
@@ -222,7 +230,7 @@ def blocker(lv, x, z, yaw, late=0.0):
 def level_13():
     """Two road blockers out of step in a walled lane, then past the mouth
     of a walled alley and back down it."""
-    lv = Level("SteeringLevel13", env=2, ground=2, forward=False)
+    lv = SpotLevel("SteeringLevel13", env=2, ground=2, forward=False)
     lv.spawn(34, 0, -90)
     lv.road(38, 0, 0, 0, 5)
     lv.pad(-10, 3, 24, 18)
