@@ -319,6 +319,9 @@ TEST(LevelApproachTest, EveryShippedSpotCanBeDrivenInto) {
         {"SteeringParking", 5, 31, 3, 0, 0, 31, 10},  {"SteeringParking", 6, 8, -2, 0, 1, 8, -9},
         {"SteeringParking", 7, 1, 13, 270, 1, 8, 13}, {"SteeringParking", 8, 6, 0, 0, 1, 6, -7},
         {"SteeringParking", 9, 11, 3.2f, 0, 1, 11, -3.8f}, {"SteeringParking", 10, 16, 8, 90, 1, 9, 8},
+        {"SteeringParking", 11, -1.2f, 4.3f, 90, 0, 0, 4.3f},  {"SteeringParking", 12, 5.8f, 9, 270, 1, 12.8f, 9},
+        {"SteeringParking", 13, -11, -5.5f, 0, 1, -11, -12.5f}, {"SteeringParking", 14, 22, 8.5f, 0, 1, 22, 1.5f},
+        {"SteeringParking", 15, 34.8f, 3.1f, 90, 0, 36, 3.1f},
     };
     for (const char* mode : {"classicmode", "impossible", "SteeringParking"}) {
         std::string error;
