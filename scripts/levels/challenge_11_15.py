@@ -407,11 +407,11 @@ def level14():
         speed 4
         to -42.5 -20
         stop
-        pause 3
+        clear -38 -20 16
         note Over it to the refuge, and wait again for the other way.
         to -32.3 -20
         stop
-        pause 1.5
+        clear -26 -20 16
         note Over the second carriageway and up the side road past the slalom lane.
         to -14 -20
         to -10.5 -16
@@ -499,11 +499,11 @@ def level15():
         forward
         to -58 0
         stop
-        pause 3.75
+        blocker -54 0
         note On to the road with traffic; over it in a gap.
         to -45.5 0
         stop
-        pause 3.5
+        clear -40 0 20
         note Over, and square onto the ferry.
         to -24 0
         to -16 0

@@ -251,9 +251,9 @@ def level_13():
         speed 4
         forward
         to 27 0
-        pause 4
+        blocker 24 0
         to 16.8 0
-        pause 0.6
+        blocker 14 0
         note Through the yard past the alley, then back down it.
         to 0 0
         to -12 0
@@ -373,14 +373,14 @@ def level_15():
         speed 4
         forward
         to -31.5 -26
-        pause 1
+        clear -24 -26 16
         speed 5
         to -16 -26
         note Up to the blocker and wait for it to sink.
         speed 4
         to -12.5 -23
         to -12 -18.6
-        pause 2
+        blocker -12 -13
         to -12 -5
         to -9 0
         to {a} 0

@@ -259,7 +259,7 @@ def level9():
         forward
         to 0 {gate - 3.5}
         stop
-        pause 2.5
+        blocker 0 -9
         to 0 {road - 2}
         to 1.5 {road + 1.5}
         to 5 {road + 2.5}
