@@ -182,9 +182,8 @@ def level14():
         note Wait for the blocker to sink, through, then right into the chute.
         speed 3
         forward
-        to -24 0
-        stop
-        pause 4.2
+        to -22.5 0
+        blocker -18 0
         to -12 0
         to -5 -6
         to 4 -6
@@ -256,7 +255,7 @@ def level16():
 
 # The numbers below place a route's turns, shunts and waits; each set is one
 # that every garage car, and the fastest one fully upgraded, drives clean.
-BAY17 = dict(gap=3.2, row=9.0, line=3.2, past=5.5, radius=4.75, mouth_z=1.0, pull_z=3.8, lookahead=2.0)
+BAY17 = dict(gap_r=32, gap=3.2, row=9.0, line=3.2, past=5.5, radius=4.75, mouth_z=1.0, pull_z=3.8, lookahead=2.0)
 
 
 def level17():
@@ -286,8 +285,7 @@ def level17():
         speed 3
         forward
         to -20 -19.5
-        stop
-        pause 5
+        clear -20 -12 {p["gap_r"]}
         to -20 -2
         to -16 {p["line"]}
         to {p["past"]} {p["line"]}
@@ -305,10 +303,6 @@ def level17():
         park
     """)
     return lv
-
-
-# Seconds on the brake before each blocker, from the moment the car stops.
-TIMING18 = dict(pause1=6.0, pause2=3.5)
 
 
 def level18():
@@ -341,11 +335,9 @@ def level18():
         speed 3
         forward
         to -27 0
-        stop
-        pause {TIMING18["pause1"]}
+        blocker -24 0
         to -17 0
-        stop
-        pause {TIMING18["pause2"]}
+        blocker -14 0
         to {aisle - 5} 0
         to {aisle} 5
         to {aisle} {turn[0][1] + 1}
@@ -418,7 +410,7 @@ def level19():
     return lv
 
 
-PARK20 = dict(gap=7.0, radius=6.5, lookahead=3.5, end=-1.2, step=-3.6, van_x=-31.3, pause1=3, wait_x=-15.2, pause2=6.0)
+PARK20 = dict(gap=7.0, radius=6.5, lookahead=3.5, end=-1.2, step=-3.6, van_x=-31.3, pause1=3, wait_x=-15.2)
 
 
 def level20():
@@ -467,8 +459,7 @@ def level20():
         pause {p["pause1"]}
         note Over the crossing, and wait for the blocker to sink.
         to {p["wait_x"]} 0.3
-        stop
-        pause {p["pause2"]}
+        blocker -12 0.5
         note Through, and past the gap in the kerbside row.
         to {bend[0][0] + 0.5} 0.3
         reverse

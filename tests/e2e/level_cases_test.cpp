@@ -309,8 +309,21 @@ TEST(LevelApproachTest, EveryShippedSpotCanBeDrivenInto) {
         {"classicmode", 19, 16, 18, 270, 1, 23, 18},  {"classicmode", 20, 15.2f, -3.3f, 90, 1, 13.4f, -3.3f},
         {"impossible", 1, -7, 0, 90, 0, 0, 0},        {"impossible", 2, -5, 0, 270, 0, -12, 0},
         {"impossible", 3, -7, 0, 270, 1, 0, 0},       {"impossible", 4, 1, 6, 90, 0, 8, 6},
+        {"impossible", 5, 0.4, 0, 270, 1, 7.4, 0},    {"impossible", 6, -1, 2.6, 90, 1, -8, 2.6},
+        {"impossible", 7, -1.2, 4, 270, 1, 5.8, 4},   {"impossible", 8, 14.4, -3.6, 90, 1, 11.1, -3.6},
+        {"impossible", 9, -33, 0, 270, 0, -40, 0},    {"impossible", 10, -0.2, 18, 270, 1, 5.8, 18},
+        {"impossible", 11, 0.3f, 0, 270, 1, 7.3f, 0},  {"impossible", 12, 12.5f, 16, 90, 1, 5.5f, 16},
+        // A kerbside gap cannot be met square from outside it: from just inside.
+        {"impossible", 13, -10.5f, 2.8f, 270, 0, -12, 2.8f}, {"impossible", 14, 27, 4, 270, 1, 34, 4},
+        {"impossible", 15, 12.14f, 16.5f, 240, 1, 18.2f, 20},
         {"SteeringParking", 1, -7, 0, 90, 0, 0, 0},   {"SteeringParking", 2, 3, 0, 90, 0, 10, 0},
         {"SteeringParking", 3, -4, 0, 270, 0, -11, 0}, {"SteeringParking", 4, 7, 0, 90, 1, 0, 0},
+        {"SteeringParking", 5, 31, 3, 0, 0, 31, 10},  {"SteeringParking", 6, 8, -2, 0, 1, 8, -9},
+        {"SteeringParking", 7, 1, 13, 270, 1, 8, 13}, {"SteeringParking", 8, 6, 0, 0, 1, 6, -7},
+        {"SteeringParking", 9, 11, 3.2f, 0, 1, 11, -3.8f}, {"SteeringParking", 10, 16, 8, 90, 1, 9, 8},
+        {"SteeringParking", 11, -1.2f, 4.3f, 90, 0, 0, 4.3f},  {"SteeringParking", 12, 5.8f, 9, 270, 1, 12.8f, 9},
+        {"SteeringParking", 13, -11, -5.5f, 0, 1, -11, -12.5f}, {"SteeringParking", 14, 22, 8.5f, 0, 1, 22, 1.5f},
+        {"SteeringParking", 15, 34.8f, 3.1f, 90, 0, 36, 3.1f},
     };
     for (const char* mode : {"classicmode", "impossible", "SteeringParking"}) {
         std::string error;

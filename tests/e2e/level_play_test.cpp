@@ -12,6 +12,7 @@
 #include "app/game_app.hpp"
 #include "app/options.hpp"
 #include "app/scenario.hpp"
+#include "game/play/change_gear_btn.hpp"
 #include "game/play/game_manager.hpp"
 #include "game/play/level_script.hpp"
 #include "game/progress/keys.hpp"
@@ -163,6 +164,32 @@ expect-active GameManager.ControlsBTnPanel false
                       out))
         << out;
     EXPECT_EQ(g.app->prefs().get_int(keys::HighScoreDB), 900) << "paid once";
+}
+
+// Challenge level 5 points at the gear lever until the player first moves
+// it; the scripted gear command moves it as a player does, so the hint and
+// the lever's picture follow.
+TEST(LevelPlayTest, ChallengeLevelFivesGearHintGoesAtTheFirstGearChange) {
+    std::string out;
+    Game g;
+    ASSERT_TRUE(g.run("set-string levelmode impossible\nset-int currentlevel 5\nstart 2\nwait 5\n"
+                      "expect-active GameManager.ControlsBTnPanel true\n"
+                      "expect-active GameManager.handIcon true\n"
+                      "gear 1\nwait 0.1\n"
+                      "expect-active GameManager.handIcon false\n"
+                      "expect-field VehicleController.gear 1\n",
+                      out))
+        << out;
+    const ChangeGearBtn* button = g.engine().find_object_of_type<ChangeGearBtn>();
+    ASSERT_TRUE(button && button->GearButtonImage);
+    EXPECT_EQ(button->GearButtonImage->sprite.name, button->ReverseSprite.name);
+
+    // Level 4 has no hint.
+    Game other;
+    EXPECT_TRUE(other.run("set-string levelmode impossible\nset-int currentlevel 4\nstart 2\nwait 5\n"
+                          "expect-active GameManager.handIcon false\n",
+                          out))
+        << out;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game/play/level_script.hpp"
 #include "game/play/player_colission.hpp"
 #include "game/progress/keys.hpp"
+#include "game/world/props.hpp"
 #include "platform/vehicle/controls.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
 
@@ -24,6 +25,10 @@ namespace {
 
 constexpr int tick_frames = 3;  // the autopilot decides every 3 frames (0.05 s)
 constexpr double frame = GameApp::headless_frame_time;
+
+struct Point {
+    double x = 0, z = 0;
+};
 
 struct Pose {
     double x = 0, z = 0, yaw = 0;  // yaw in radians, 0 along +z, growing towards +x
@@ -92,6 +97,28 @@ public:
     }
     bool active(const Ref<GameObject>& o) { return o && o->active_in_hierarchy(); }
     GearLever* lever() { return GearLever::find(app_.engine()); }
+    // Traffic cars whose middle is within `radius` of `at`.
+    int traffic_within(Point at, double radius) {
+        int n = 0;
+        for (const GameObject* o : app_.engine().find_objects_with_tag("Traffic")) {
+            const Vec3 p = o->transform().position();
+            if (std::hypot(p.x - at.x, p.z - at.z) < radius) ++n;
+        }
+        return n;
+    }
+    // Whether the road blocker nearest `at` is at the bottom of its travel;
+    // nothing when the level has none.
+    std::optional<bool> blocker_down(Point at) {
+        const Roadblocker* nearest = nullptr;
+        double best = 0;
+        for (const Roadblocker* b : app_.engine().find_objects_of_type<Roadblocker>()) {
+            const Vec3 p = b->transform().position();
+            const double d = std::hypot(p.x - at.x, p.z - at.z);
+            if (!nearest || d < best) nearest = b, best = d;
+        }
+        if (!nearest) return std::nullopt;
+        return nearest->transform().local_position().y <= nearest->endpos + 0.05f;
+    }
     std::optional<Pose> pose() {
         GameObject* c = car();
         VehicleController* vc = controller();
@@ -134,10 +161,6 @@ private:
     int contacts_ = 0;
     bool armed_ = true;
     std::string error_;
-};
-
-struct Point {
-    double x = 0, z = 0;
 };
 
 double wrap(double a) {
@@ -213,6 +236,38 @@ public:
         d_.frames(std::max(1, static_cast<int>(std::lround(seconds / frame))));
     }
 
+    // Stands on the brake, a tick at a time, until `done` says go.
+    template <class Done>
+    void hold_until(Done done, const char* what) {
+        set_gas(false);
+        set_brake(true);
+        for (int i = 0; d_.ok(); ++i) {
+            if (done()) return;
+            if (i * tick_frames * frame > 120) {
+                fail(std::string("two minutes and ") + what);
+                return;
+            }
+            d_.frames(tick_frames);
+        }
+    }
+
+    void until_clear(Point at, double radius) {
+        hold_until([&] { return d_.traffic_within(at, radius) == 0; }, "the traffic never cleared");
+    }
+
+    void until_blocker_sinks(Point at) {
+        bool was_up = false;
+        hold_until(
+            [&] {
+                const std::optional<bool> down = d_.blocker_down(at);
+                if (!down) return true;  // no blocker: nothing to wait for
+                const bool go = *down && was_up;
+                was_up = !*down;
+                return go;
+            },
+            "the road blocker never sank");
+    }
+
     // Follows the polyline from where the car stands, in the current gear,
     // and stops on its last point.
     bool follow(const std::vector<Point>& route) {
@@ -250,7 +305,8 @@ public:
             // Slow enough to stop on the last point with gentle braking; the
             // pedals switch with some slack so the script stays short.
             const double want = std::min(target_speed, std::sqrt(2 * 1.2 * std::max(0.0, left - 0.1)) + 0.15);
-            if (v < want - 0.4 || (c_.gas && v < want + 0.1)) {
+            // Short of the end and standing: creep on, or the car would stand there for ever.
+            if (v < want - 0.4 || (c_.gas && v < want + 0.1) || v < 0.05) {
                 set_brake(false);
                 set_gas(true);
             } else if (v > want + 0.6 || (c_.brake && v > want)) {
@@ -364,13 +420,19 @@ std::optional<std::vector<Step>> read_route(const fs::path& file, std::string& e
         } else if (w == "to") {
             s.kind = Step::to;
             if (!(words >> s.a >> s.b)) return bad("to X Z");
+        } else if (w == "clear") {
+            s.kind = Step::clear;
+            if (!(words >> s.a >> s.b >> s.c) || !(s.c > 0)) return bad("clear X Z R with R above 0");
+        } else if (w == "blocker") {
+            s.kind = Step::blocker;
+            if (!(words >> s.a >> s.b)) return bad("blocker X Z");
         } else if (w == "forward" || w == "reverse" || w == "stop" || w == "park") {
             s.kind = w == "forward" ? Step::forward : w == "reverse" ? Step::reverse : w == "stop" ? Step::stop : Step::park;
         } else if (w == "note") {
             std::getline(words, s.text);
             s.text.erase(0, s.text.find_first_not_of(' '));
         } else {
-            return bad("speed, lookahead, forward, reverse, to, stop, pause, park or note");
+            return bad("speed, lookahead, forward, reverse, to, stop, pause, clear, blocker, park or note");
         }
         if (!(words >> w) || w[0] == '#' || s.kind == Step::note) {
             steps.push_back(s);
@@ -424,6 +486,16 @@ Drive drive(const AppOptions& options, const std::vector<Step>& route, const Set
             pilot.follow(pending);
             pending.clear();
             pilot.pause(s.a);
+            break;
+        case Step::clear:
+            pilot.follow(pending);
+            pending.clear();
+            pilot.until_clear({s.a, s.b}, s.c);
+            break;
+        case Step::blocker:
+            pilot.follow(pending);
+            pending.clear();
+            pilot.until_blocker_sinks({s.a, s.b});
             break;
         case Step::park:
             pilot.follow(pending);

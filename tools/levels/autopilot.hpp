@@ -10,7 +10,11 @@
 //   forward        drive gear; reverse: reverse gear (the car stops first)
 //   to X Z         next waypoint of the car's middle
 //   stop           brake to a stop at the last waypoint
-//   pause S        stand on the brake for S seconds (traffic, road blockers)
+//   pause S        stand on the brake for S seconds
+//   clear X Z R    stand on the brake until no traffic car is within R metres
+//                  of (X, Z): waits for a gap however fast the car came
+//   blocker X Z    stand on the brake until the road blocker nearest (X, Z)
+//                  has just sunk to the bottom, then go while it stays down
 //   park           stop at the last waypoint and wait for the parked countdown
 //   note TEXT      a comment line in the script
 
@@ -24,8 +28,8 @@
 namespace ts::autopilot {
 
 struct Step {
-    enum Kind { speed, lookahead, forward, reverse, to, stop, pause, park, note } kind = note;
-    double a = 0, b = 0;
+    enum Kind { speed, lookahead, forward, reverse, to, stop, pause, clear, blocker, park, note } kind = note;
+    double a = 0, b = 0, c = 0;
     std::string text;
 };
 

@@ -219,9 +219,19 @@ TEST(MenuScene, LevelPagesAndTheirButtons) {
     EXPECT_FALSE(s.freeParking_LeftBtn->active_self()) << "gone on the first page";
     EXPECT_TRUE(s.freeParking_RightBtn->active_self());
     EXPECT_EQ(s.counter, 0);
-    // One page only: no paging buttons at all.
-    EXPECT_EQ(s.hardparkinglevels.size(), 1u);
-    EXPECT_FALSE(s.hardParking_RightBtn->active_self());
+    // The other two modes open on their first page: a right button only when
+    // there is a second page, and no left one; a single page has neither.
+    const struct {
+        const std::vector<Ref<GameObject>>& pages;
+        const Ref<GameObject>& right;
+        const Ref<GameObject>& left;
+    } others[] = {{s.hardparkinglevels, s.hardParking_RightBtn, s.hardParking_LeftBtn},
+                  {s.realparkinglevels, s.RealParking_RightBtn, s.RealParking_LeftBtn}};
+    for (const auto& mode : others) {
+        ASSERT_FALSE(mode.pages.empty());
+        EXPECT_EQ(mode.right->active_self(), mode.pages.size() > 1) << mode.pages.size() << " pages";
+        EXPECT_FALSE(mode.left->active_self());
+    }
 }
 
 TEST(MenuScene, LevelButtonWithoutAModeStillLoadsTheGameplayScene) {
