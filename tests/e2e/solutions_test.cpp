@@ -3,7 +3,10 @@
 // from the level's start into its spot. Each one is played twice in the real
 // game, headless: both runs must complete the level without touching an
 // obstacle and leave the car in the same place, bit for bit. A change to the
-// physics, the car or a layout that breaks a level fails here.
+// physics, the car or a layout that breaks a level fails here. The last level
+// of each mode is also solved with the longest and the fastest garage car,
+// and every garage car drives every level's route (tools/levels/routes/) to
+// its spot with the autopilot that records the solutions.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,8 @@
 #include "game/progress/keys.hpp"
 #include "platform/engine/engine.hpp"
 #include "tests/support/scenario_game.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tools/levels/autopilot.hpp"
 
 namespace ts {
 namespace {
@@ -69,9 +74,22 @@ std::vector<ShippedLevel> shipped_levels(std::string& error) {
     return out;
 }
 
-std::string solution_file(const ShippedLevel& l) {
-    return std::string(TS_CONTENT_DIR) + "/levels/solutions/" + l.scene + ".scn";
+// `variant` is "" for the default car's solution, or "longest" / "fastest".
+std::string solution_file(const ShippedLevel& l, const std::string& variant = "") {
+    return std::string(TS_CONTENT_DIR) + "/levels/solutions/" + l.scene + (variant.empty() ? "" : "." + variant) +
+           ".scn";
 }
+
+std::string route_file(const ShippedLevel& l) {
+    return std::string(TS_SOURCE_DIR) + "/tools/levels/routes/" + l.scene + ".route";
+}
+
+// The garage car a solution is for; 0 is the default car.
+struct Car {
+    int number = 0;
+    bool upgraded = false;
+};
+void PrintTo(const Car& c, std::ostream* os) { *os << "car " << c.number << (c.upgraded ? ", every upgrade" : ""); }
 
 // The commands a player has: pedals, steering, the gear lever and time.
 // Anything else (placing the car, setting fields) would not prove the level.
@@ -109,12 +127,15 @@ GameObject* player_car(Engine& e) {
 
 // Plays a script from the level's start, as `tightspot --mode M --level N
 // --scenario FILE` does, in a fresh game with a fresh store.
-Drive drive(const ShippedLevel& l, const std::string& script_file, const std::string& script_text = {}) {
+Drive drive(const ShippedLevel& l, const std::string& script_file, const std::string& script_text = {},
+            Car car = {}) {
     AppOptions o;
     o.mode = l.mode;
     o.level = l.level;
+    if (car.number) o.car = car.number;
     test::ScenarioGame g(o);
     apply_level_start(o, g.app->prefs());
+    if (car.upgraded) autopilot::upgrade_selected_car_fully(g.app->prefs());
     g.runner->set_start_scene(2);
     Drive d;
     // A contact starts the car's three-second cool-down, so watching the flag
@@ -182,6 +203,69 @@ TEST(LevelSolutionsTest, EveryListedLevelIsSolvedTwiceTheSameWay) {
             << second.position.x << " z " << second.position.z;
     }
 }
+
+// The hardest level of each mode, solved again with the two cars that
+// differ most from the default one.
+TEST(LevelSolutionsTest, TheLastLevelOfEachModeIsSolvedByTheLongestAndTheFastestCar) {
+    std::string error;
+    const std::vector<ShippedLevel> levels = shipped_levels(error);
+    ASSERT_FALSE(levels.empty()) << error;
+    const struct {
+        const char* variant;
+        Car car;
+    } variants[] = {{"longest", {autopilot::longest_car, false}}, {"fastest", {autopilot::fastest_car, true}}};
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const ShippedLevel& l = levels[i];
+        if (i + 1 < levels.size() && levels[i + 1].mode == l.mode) continue;
+        for (const auto& v : variants) {
+            SCOPED_TRACE(l.mode + " level " + std::to_string(l.level) + " with the " + v.variant + " car");
+            const std::string file = solution_file(l, v.variant);
+            ASSERT_TRUE(std::ifstream(file)) << "no solution: " << file;
+            std::string bad;
+            EXPECT_TRUE(only_driving_commands(file, bad)) << "a solution drives, nothing else: " << bad;
+            const Drive first = drive(l, file, {}, v.car);
+            ASSERT_TRUE(first.ran) << first.message;
+            EXPECT_TRUE(first.completed);
+            EXPECT_EQ(first.contacts, 0);
+            EXPECT_EQ(first.coins, 900);
+            const Drive second = drive(l, file, {}, v.car);
+            EXPECT_TRUE(same_bits(first, second));
+        }
+    }
+}
+
+// Every spot can be reached by every garage car: the autopilot drives each
+// level's route with the car and must park cleanly. One case per car, so the
+// cars run side by side.
+class EveryCarTest : public ::testing::TestWithParam<Car> {};
+
+TEST_P(EveryCarTest, DrivesEveryLevelsRouteIntoItsSpot) {
+    std::string error;
+    const std::vector<ShippedLevel> levels = shipped_levels(error);
+    ASSERT_FALSE(levels.empty()) << error;
+    for (const ShippedLevel& l : levels) {
+        SCOPED_TRACE(l.mode + " level " + std::to_string(l.level) + " (" + l.scene + ")");
+        const auto route = autopilot::read_route(route_file(l), error);
+        ASSERT_TRUE(route) << error;
+        test::TempDir data;
+        AppOptions o;
+        o.headless = true;
+        o.data_dir = data.path();
+        o.mode = l.mode;
+        o.level = l.level;
+        o.car = GetParam().number;
+        const autopilot::Drive d = autopilot::drive(o, *route, {.upgraded = GetParam().upgraded});
+        EXPECT_TRUE(d.completed) << d.failure << " (car ended at x " << d.x << " z " << d.z << " yaw " << d.yaw << ")";
+        EXPECT_EQ(d.contacts, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GarageCars, EveryCarTest,
+                         ::testing::Values(Car{1}, Car{2}, Car{3}, Car{4}, Car{5}, Car{6}, Car{7}, Car{8}, Car{9},
+                                           Car{10}, Car{autopilot::fastest_car, true}),
+                         [](const ::testing::TestParamInfo<Car>& info) {
+                             return "Car" + std::to_string(info.param.number) + (info.param.upgraded ? "Upgraded" : "");
+                         });
 
 // The obstacles are really in the way: a player who only holds the gas parks
 // nowhere. The tutorial is the one level meant to be driven straight in.
