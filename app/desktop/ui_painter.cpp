@@ -35,37 +35,39 @@ void main() {
 }
 )";
 
-// Radial fill: the angle from the origin side, measured in the item's own
+// The software renderer runs both sides of every branch for every pixel,
+// so each kind of quad has a program of its own: a picture (TEXTURED), a
+// text's coverage (ALPHA_ONLY) or a plain colour, and RADIAL for a radial
+// fill, where the angle from the origin side, measured in the item's own
 // square, decides which fragments stay.
 const char* ui_fs = R"(
-uniform sampler2D u_tex;
 uniform vec4 u_color;
-uniform int u_alpha_only;
-uniform int u_radial;
-uniform vec3 u_radial_params;
+#if defined(TEXTURED) || defined(ALPHA_ONLY)
+uniform sampler2D u_tex;
 in vec2 v_uv;
+#endif
+#ifdef RADIAL
+uniform vec3 u_radial_params;
 in vec2 v_local;
+#endif
 out vec4 frag_color;
 void main() {
-    vec4 t = texture(u_tex, v_uv);
-    if (u_alpha_only != 0) t = vec4(1.0, 1.0, 1.0, t.r);
-    if (u_radial != 0) {
-        vec2 d = v_local - 0.5;
-        float start = u_radial_params.x * 1.5707963 - 1.5707963;
-        float a = atan(d.y, d.x);
-        float rel = u_radial_params.z > 0.5 ? mod(start - a, 6.2831853) : mod(a - start, 6.2831853);
-        if (rel > u_radial_params.y * 6.2831853) discard;
-    }
-    frag_color = t * u_color;
+#ifdef RADIAL
+    vec2 d = v_local - 0.5;
+    float start = u_radial_params.x * 1.5707963 - 1.5707963;
+    float a = atan(d.y, d.x);
+    float rel = u_radial_params.z > 0.5 ? mod(start - a, 6.2831853) : mod(a - start, 6.2831853);
+    if (rel > u_radial_params.y * 6.2831853) discard;
+#endif
+#if defined(ALPHA_ONLY)
+    frag_color = vec4(u_color.rgb, u_color.a * texture(u_tex, v_uv).r);
+#elif defined(TEXTURED)
+    frag_color = texture(u_tex, v_uv) * u_color;
+#else
+    frag_color = u_color;
+#endif
 }
 )";
-
-unsigned build_program(bool gles) {
-    std::string error;
-    const unsigned p = build_gl_program(ui_vs, ui_fs, gles, error);
-    if (!p) throw std::runtime_error("UI shader: " + error);
-    return p;
-}
 
 Color scaled_alpha(Color c, float a) {
     c.a *= a;
@@ -110,13 +112,7 @@ AdHit hit_test_ads(const std::optional<AdOverlay>& overlay, const std::vector<Ad
 
 UiPainter::UiPainter(FontChain& fonts, std::function<void(const std::string&)> log, bool gles)
     : fonts_(fonts), log_(std::move(log)) {
-    program_ = build_program(gles);
-    u_screen_ = glGetUniformLocation(program_, "u_screen");
-    u_color_ = glGetUniformLocation(program_, "u_color");
-    u_tex_ = glGetUniformLocation(program_, "u_tex");
-    u_alpha_only_ = glGetUniformLocation(program_, "u_alpha_only");
-    u_radial_ = glGetUniformLocation(program_, "u_radial");
-    u_radial_params_ = glGetUniformLocation(program_, "u_radial_params");
+    gles_ = gles;
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -129,22 +125,44 @@ UiPainter::UiPainter(FontChain& fonts, std::function<void(const std::string&)> l
                               reinterpret_cast<void*>(sizeof(float) * 2 * i));
     }
     glBindVertexArray(0);
-    glGenTextures(1, &white_);
-    glBindTexture(GL_TEXTURE_2D, white_);
-    const unsigned char w[4] = {255, 255, 255, 255};
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, w);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
 UiPainter::~UiPainter() {
     for (auto& [k, t] : sprites_)
         if (t.id) glDeleteTextures(1, &t.id);
     for (auto& [k, t] : texts_) glDeleteTextures(1, &t.tex.id);
-    glDeleteTextures(1, &white_);
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
-    glDeleteProgram(program_);
+    for (const Program& p : programs_)
+        if (p.id) glDeleteProgram(p.id);
+}
+
+UiPainter::Program& UiPainter::use(unsigned kind) {
+    Program& p = programs_[kind];
+    if (!p.id) {
+        std::string defines;
+        if (kind & textured) defines += "#define TEXTURED\n";
+        if (kind & alpha_only) defines += "#define ALPHA_ONLY\n";
+        if (kind & radial) defines += "#define RADIAL\n";
+        std::string error;
+        p.id = build_gl_program((defines + ui_vs).c_str(), (defines + ui_fs).c_str(), gles_, error);
+        if (!p.id) throw std::runtime_error("UI shader: " + error);
+        p.screen = glGetUniformLocation(p.id, "u_screen");
+        p.color = glGetUniformLocation(p.id, "u_color");
+        p.radial_params = glGetUniformLocation(p.id, "u_radial_params");
+        glUseProgram(p.id);
+        glUniform1i(glGetUniformLocation(p.id, "u_tex"), 0);
+        current_ = &p;
+    }
+    if (&p != current_) {
+        glUseProgram(p.id);
+        current_ = &p;
+    }
+    if (p.frame != frame_) {
+        glUniform2f(p.screen, screen_.x, screen_.y);
+        p.frame = frame_;
+    }
+    return p;
 }
 
 const UiPainter::Texture& UiPainter::sprite(const Sprite& s) {
@@ -210,16 +228,15 @@ void UiPainter::quads(const Quad* qs, size_t count, unsigned texture, bool alpha
     if (count == 0) return;
     const Color& color = qs[0].color;
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glUniform4f(u_color_, color.r, color.g, color.b, color.a);
-    glUniform1i(u_alpha_only_, alpha_only ? 1 : 0);
-    if (radial) {
-        glUniform1i(u_radial_, 1);
-        glUniform3f(u_radial_params_, static_cast<float>(radial->fill_origin), std::clamp(radial->fill_amount, 0.0f, 1.0f),
+    // A quad without a picture is its colour alone.
+    const unsigned kind = (alpha_only ? unsigned{UiPainter::alpha_only} : texture ? unsigned{textured} : 0u) |
+                          (radial ? unsigned{UiPainter::radial} : 0u);
+    const Program& p = use(kind);
+    glUniform4f(p.color, color.r, color.g, color.b, color.a);
+    if (radial)
+        glUniform3f(p.radial_params, static_cast<float>(radial->fill_origin), std::clamp(radial->fill_amount, 0.0f, 1.0f),
                     radial->fill_clockwise ? 1.0f : 0.0f);
-    } else {
-        glUniform1i(u_radial_, 0);
-    }
-    glBindTexture(GL_TEXTURE_2D, texture ? texture : white_);
+    if (texture) glBindTexture(GL_TEXTURE_2D, texture);
     float v[max_quads_per_call * 6 * floats_per_vertex];
     for (size_t first = 0; first < count; first += max_quads_per_call) {
         const size_t n = std::min(max_quads_per_call, count - first);
@@ -388,11 +405,9 @@ void UiPainter::draw(const UiSystem& ui, const Device* device, const AdNetwork* 
     ++frame_;
     draw_calls_ = 0;
     screen_ = ui.screen_size();
-    glUseProgram(program_);
+    current_ = nullptr;
     glBindVertexArray(vao_);
     glActiveTexture(GL_TEXTURE0);
-    glUniform1i(u_tex_, 0);
-    glUniform2f(u_screen_, screen_.x, screen_.y);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);

@@ -86,8 +86,18 @@ private:
 
     FontChain& fonts_;
     std::function<void(const std::string&)> log_;
-    unsigned program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
-    int u_screen_ = -1, u_color_ = -1, u_tex_ = -1, u_alpha_only_ = -1, u_radial_ = -1, u_radial_params_ = -1;
+    // One program per kind of quad, built when first drawn.
+    enum Kind : unsigned { textured = 1, alpha_only = 2, radial = 4 };
+    struct Program {
+        unsigned id = 0;
+        int screen = -1, color = -1, radial_params = -1;
+        long long frame = -1;  // the frame whose screen size it holds
+    };
+    Program& use(unsigned kind);
+    bool gles_ = false;
+    Program programs_[8];
+    const Program* current_ = nullptr;
+    unsigned vao_ = 0, vbo_ = 0;
     Vec2 screen_{1280, 720};
     std::unordered_map<std::string, Texture> sprites_;
     std::unordered_map<std::string, CachedText> texts_;

@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/render/gl_shader.hpp"
@@ -18,6 +19,9 @@ namespace ts {
 namespace {
 
 // Shader bodies: the common subset of GLSL 3.30 core and GLSL ES 3.00.
+// The software renderer runs both sides of every branch for every pixel,
+// so what a material does not use is left out by the preprocessor: one
+// program per mix of TEXTURED, LIT, SHADOWS and REFLECTIVE.
 const char* lit_vs = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -28,14 +32,24 @@ layout(location = 4) in vec4 a_model1;
 layout(location = 5) in vec4 a_model2;
 layout(location = 6) in vec4 a_model3;
 uniform mat4 u_view_proj;
-uniform mat4 u_light_view_proj;
+#ifdef TEXTURED
+uniform vec2 u_tex_scale;
+out vec2 v_uv;
+#endif
+#ifdef LIT
 out vec3 v_world;
 out vec3 v_normal;
-out vec2 v_uv;
-out vec4 v_light;
+#endif
+#ifdef SHADOWS
+// Straight into the map's texture coordinates and depth: the light's
+// projection is orthographic, so this is linear across a triangle.
+uniform mat4 u_light_view_proj;
+out vec3 v_light;
+#endif
 void main() {
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
     vec4 w = model * vec4(a_position, 1.0);
+#ifdef LIT
     v_world = w.xyz;
     // The cofactors are the inverse transpose times the determinant; its
     // sign keeps the normals of a mirrored object pointing out, and the
@@ -43,104 +57,137 @@ void main() {
     mat3 m = mat3(model);
     mat3 cofactors = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     v_normal = cofactors * a_normal * (dot(m[0], cofactors[0]) < 0.0 ? -1.0 : 1.0);
-    v_uv = a_uv;
-    v_light = u_light_view_proj * w;
+#endif
+#ifdef TEXTURED
+    v_uv = a_uv * u_tex_scale;
+#endif
+#ifdef SHADOWS
+    v_light = (u_light_view_proj * w).xyz;
+#endif
     gl_Position = u_view_proj * w;
 }
 )";
 
 const char* lit_fs = R"(
 uniform vec4 u_color;
+#ifdef TEXTURED
 uniform sampler2D u_texture;
-uniform vec2 u_tex_scale;
-uniform int u_unlit;
+in vec2 v_uv;
+#endif
+#ifdef LIT
 uniform float u_smoothness;
-uniform float u_reflectivity;
-uniform vec3 u_light_dir;
+uniform vec3 u_to_light;
 uniform vec3 u_light_color;
 uniform vec3 u_ambient;
 uniform vec3 u_eye;
+in vec3 v_world;
+in vec3 v_normal;
+#endif
+#ifdef REFLECTIVE
+uniform float u_reflectivity;
 uniform vec3 u_refl_top;
 uniform vec3 u_refl_horizon;
 uniform vec3 u_refl_bottom;
+#endif
+#ifdef SHADOWS
 uniform sampler2DShadow u_shadow_map;
-uniform int u_shadows;
 uniform float u_shadow_texel;
-in vec3 v_world;
-in vec3 v_normal;
-in vec2 v_uv;
-in vec4 v_light;
+in vec3 v_light;
+#endif
 out vec4 frag_color;
 
-vec3 gradient(vec3 d) {
-    if (d.y >= 0.0) return mix(u_refl_horizon, u_refl_top, sqrt(d.y));
-    return mix(u_refl_horizon, u_refl_bottom, sqrt(-d.y));
-}
-
+#ifdef SHADOWS
 float lit_fraction(float ndl) {
-    if (u_shadows == 0) return 1.0;
-    vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+    vec3 p = v_light;
     if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
-    float bias = u_shadow_texel * (1.5 + 2.0 * (1.0 - ndl));
-    float s = 0.0;
-    s += texture(u_shadow_map, vec3(p.xy + vec2(-0.5, -0.5) * u_shadow_texel, p.z - bias));
-    s += texture(u_shadow_map, vec3(p.xy + vec2(0.5, -0.5) * u_shadow_texel, p.z - bias));
-    s += texture(u_shadow_map, vec3(p.xy + vec2(-0.5, 0.5) * u_shadow_texel, p.z - bias));
-    s += texture(u_shadow_map, vec3(p.xy + vec2(0.5, 0.5) * u_shadow_texel, p.z - bias));
+    // Four filtered taps a texel off the centre each way.
+    vec3 c = vec3(p.xy, p.z - u_shadow_texel * (1.5 + 2.0 * (1.0 - ndl)));
+    float s = textureOffset(u_shadow_map, c, ivec2(-1, -1));
+    s += textureOffset(u_shadow_map, c, ivec2(1, -1));
+    s += textureOffset(u_shadow_map, c, ivec2(-1, 1));
+    s += textureOffset(u_shadow_map, c, ivec2(1, 1));
     return s * 0.25;
 }
+#endif
 
 void main() {
-    vec4 base = u_color * texture(u_texture, v_uv * u_tex_scale);
-    if (u_unlit != 0) {
-        frag_color = base;
-        return;
-    }
+#ifdef TEXTURED
+    vec4 base = u_color * texture(u_texture, v_uv);
+#else
+    vec4 base = u_color;
+#endif
+#ifndef LIT
+    frag_color = base;
+#else
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
-    vec3 l = -u_light_dir;
+    vec3 l = u_to_light;
     float ndl = max(dot(n, l), 0.0);
+#ifdef SHADOWS
     float lit = ndl > 0.0 ? lit_fraction(ndl) : 0.0;
+#else
+    float lit = 1.0;
+#endif
     vec3 v = normalize(u_eye - v_world);
     vec3 color = base.rgb * (u_ambient + u_light_color * ndl * lit);
     vec3 h = normalize(l + v);
     float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_smoothness)) * u_smoothness * lit * step(0.0001, ndl);
-    float fresnel = u_reflectivity * (0.3 + 0.7 * pow(1.0 - max(dot(n, v), 0.0), 4.0));
-    color = mix(color, gradient(reflect(-v, n)), clamp(fresnel, 0.0, 1.0)) + u_light_color * spec * 0.5;
-    frag_color = vec4(color, base.a);
+#ifdef REFLECTIVE
+    float k = 1.0 - max(dot(n, v), 0.0);
+    k *= k;
+    float fresnel = u_reflectivity * (0.3 + 0.7 * k * k);
+    // The reflection cube map: a gradient from the horizon up or down.
+    vec3 r = reflect(-v, n);
+    vec3 sky = mix(u_refl_horizon, r.y >= 0.0 ? u_refl_top : u_refl_bottom, sqrt(abs(r.y)));
+    color = mix(color, sky, clamp(fresnel, 0.0, 1.0));
+#endif
+    frag_color = vec4(color + u_light_color * spec * 0.5, base.a);
+#endif
 }
 )";
 
+// The view ray is the same linear function of the screen position at every
+// pixel of the far plane, so the corners carry it and the pixels only
+// normalise it. SUN adds the sun's disc and glow.
 const char* sky_vs = R"(
-out vec2 v_ndc;
+uniform mat4 u_inv_view_proj;
+out vec3 v_ray;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    v_ndc = p;
+    vec4 w = u_inv_view_proj * vec4(p, 1.0, 1.0);
+    v_ray = w.xyz / w.w;
     // On the far plane: behind everything already drawn.
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* sky_fs = R"(
-uniform mat4 u_inv_view_proj;
 uniform vec3 u_top;
 uniform vec3 u_horizon;
 uniform vec3 u_bottom;
+#ifdef SUN
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
-uniform float u_sun_size;
-in vec2 v_ndc;
+uniform vec2 u_sun_edge;  // the cosines of the disc's outer and inner rims
+#endif
+in vec3 v_ray;
 out vec4 frag_color;
 void main() {
-    vec4 w = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
-    vec3 d = normalize(w.xyz / w.w);
-    vec3 c = d.y >= 0.0 ? mix(u_horizon, u_top, sqrt(d.y)) : mix(u_horizon, u_bottom, sqrt(min(-d.y * 4.0, 1.0)));
-    if (u_sun_size > 0.0) {
-        float a = dot(d, u_sun_dir);
-        float disc = smoothstep(cos(u_sun_size), cos(u_sun_size * 0.8), a);
-        float glow = pow(max(a, 0.0), 64.0) * 0.35;
-        c = mix(c, u_sun_color, clamp(disc + glow, 0.0, 1.0));
-    }
+    vec3 d = normalize(v_ray);
+    bool up = d.y >= 0.0;
+    vec3 c = mix(u_horizon, up ? u_top : u_bottom, sqrt(up ? d.y : min(-d.y * 4.0, 1.0)));
+#ifdef SUN
+    float a = dot(d, u_sun_dir);
+    float disc = smoothstep(u_sun_edge.x, u_sun_edge.y, a);
+    float glow = max(a, 0.0);
+    glow *= glow;
+    glow *= glow;
+    glow *= glow;
+    glow *= glow;
+    glow *= glow;
+    glow *= glow;  // to the 64th
+    c = mix(c, u_sun_color, clamp(disc + glow * 0.35, 0.0, 1.0));
+#endif
     frag_color = vec4(c, 1.0);
 }
 )";
@@ -178,47 +225,81 @@ struct GlRenderBackend::Programs {
     bool gles = false;
     // Built on first use: a frame that shows no sky or no shadow never
     // pays for those, and the first frame pays only for what it shows.
-    GLuint lit = 0, sky = 0, depth = 0;
-    struct {
-        GLint view_proj, light_view_proj, color, texture, tex_scale, unlit, smoothness, reflectivity, light_dir,
-            light_color, ambient, eye, refl_top, refl_horizon, refl_bottom, shadow_map, shadows, shadow_texel;
-    } l{};
-    struct {
-        GLint inv_view_proj, top, horizon, bottom, sun_dir, sun_color, sun_size;
-    } s{};
+    struct Lit {
+        GLuint id = 0;
+        GLint view_proj, light_view_proj, color, texture, tex_scale, smoothness, reflectivity, to_light, light_color,
+            ambient, eye, refl_top, refl_horizon, refl_bottom, shadow_map, shadow_texel;
+        long long view = -1;  // the view whose uniforms it holds
+    };
+    Lit lit[lit_variants];
+    struct Sky {
+        GLuint id = 0;
+        GLint inv_view_proj, top, horizon, bottom, sun_dir, sun_color, sun_edge;
+    };
+    Sky sky[2];  // without and with the sun
+    GLuint depth = 0;
     GLint depth_view_proj = -1;
     ~Programs() {
-        if (lit) glDeleteProgram(lit);
-        if (sky) glDeleteProgram(sky);
+        for (const Lit& p : lit)
+            if (p.id) glDeleteProgram(p.id);
+        for (const Sky& p : sky)
+            if (p.id) glDeleteProgram(p.id);
         if (depth) glDeleteProgram(depth);
     }
-    static GLuint build(const char* vs, const char* fs, bool gles) {
+    static GLuint build(const char* vs, const char* fs, bool gles, const std::string& defines = {}) {
         std::string error;
-        const GLuint p = build_gl_program(vs, fs, gles, error);
+        const GLuint p = build_gl_program((defines + vs).c_str(), (defines + fs).c_str(), gles, error);
         if (!p) throw std::runtime_error("scene shader: " + error);
         return p;
     }
-    GLuint use_lit() {
-        if (!lit) {
-            lit = build(lit_vs, lit_fs, gles);
-            auto u = [this](const char* name) { return glGetUniformLocation(lit, name); };
-            l = {u("u_view_proj"), u("u_light_view_proj"), u("u_color"), u("u_texture"), u("u_tex_scale"), u("u_unlit"),
-                 u("u_smoothness"), u("u_reflectivity"), u("u_light_dir"), u("u_light_color"), u("u_ambient"), u("u_eye"),
-                 u("u_refl_top"), u("u_refl_horizon"), u("u_refl_bottom"), u("u_shadow_map"), u("u_shadows"),
-                 u("u_shadow_texel")};
+    Lit& use_lit(unsigned features) {
+        Lit& l = lit[features];
+        if (!l.id) {
+            std::string defines;
+            if (features & textured) defines += "#define TEXTURED\n";
+            if (features & lit_shading) defines += "#define LIT\n";
+            if (features & shadowed) defines += "#define SHADOWS\n";
+            if (features & reflective) defines += "#define REFLECTIVE\n";
+            l.id = build(lit_vs, lit_fs, gles, defines);
+            auto u = [&l](const char* name) { return glGetUniformLocation(l.id, name); };
+            l.view_proj = u("u_view_proj");
+            l.light_view_proj = u("u_light_view_proj");
+            l.color = u("u_color");
+            l.texture = u("u_texture");
+            l.tex_scale = u("u_tex_scale");
+            l.smoothness = u("u_smoothness");
+            l.reflectivity = u("u_reflectivity");
+            l.to_light = u("u_to_light");
+            l.light_color = u("u_light_color");
+            l.ambient = u("u_ambient");
+            l.eye = u("u_eye");
+            l.refl_top = u("u_refl_top");
+            l.refl_horizon = u("u_refl_horizon");
+            l.refl_bottom = u("u_refl_bottom");
+            l.shadow_map = u("u_shadow_map");
+            l.shadow_texel = u("u_shadow_texel");
+            glUseProgram(l.id);
+            glUniform1i(l.texture, 0);
+            glUniform1i(l.shadow_map, 1);
         }
-        glUseProgram(lit);
-        return lit;
+        glUseProgram(l.id);
+        return l;
     }
-    GLuint use_sky() {
-        if (!sky) {
-            sky = build(sky_vs, sky_fs, gles);
-            auto u = [this](const char* name) { return glGetUniformLocation(sky, name); };
-            s = {u("u_inv_view_proj"), u("u_top"), u("u_horizon"), u("u_bottom"), u("u_sun_dir"), u("u_sun_color"),
-                 u("u_sun_size")};
+    Sky& use_sky(bool sun) {
+        Sky& s = sky[sun ? 1 : 0];
+        if (!s.id) {
+            s.id = build(sky_vs, sky_fs, gles, sun ? "#define SUN\n" : "");
+            auto u = [&s](const char* name) { return glGetUniformLocation(s.id, name); };
+            s.inv_view_proj = u("u_inv_view_proj");
+            s.top = u("u_top");
+            s.horizon = u("u_horizon");
+            s.bottom = u("u_bottom");
+            s.sun_dir = u("u_sun_dir");
+            s.sun_color = u("u_sun_color");
+            s.sun_edge = u("u_sun_edge");
         }
-        glUseProgram(sky);
-        return sky;
+        glUseProgram(s.id);
+        return s;
     }
     GLuint use_depth() {
         if (!depth) {
@@ -472,19 +553,21 @@ void GlRenderBackend::draw_run(const Run& r) {
 
 void GlRenderBackend::draw_sky(const FrameDesc& f, const ViewDesc& v) {
     const Material* sky = f.skybox;
-    Programs& p = *programs_;
-    p.use_sky();
+    const bool sun = f.has_light && sky->sun_size > 0;
+    Programs::Sky& p = programs_->use_sky(sun);
     Mat4 rot_view = v.view;
     rot_view[3] = Vec4(0, 0, 0, 1);
     const Mat4 inv = glm::inverse(v.projection * rot_view);
-    glUniformMatrix4fv(p.s.inv_view_proj, 1, GL_FALSE, glm::value_ptr(inv));
-    set3(p.s.top, sky->sky_top);
-    set3(p.s.horizon, sky->sky_horizon);
-    set3(p.s.bottom, sky->sky_bottom);
-    const Vec3 sun = f.has_light ? -glm::normalize(f.light.direction) : Vec3(0, 1, 0);
-    glUniform3f(p.s.sun_dir, sun.x, sun.y, sun.z);
-    set3(p.s.sun_color, f.has_light ? f.light.color : Color::white());
-    glUniform1f(p.s.sun_size, f.has_light ? sky->sun_size : 0.0f);
+    glUniformMatrix4fv(p.inv_view_proj, 1, GL_FALSE, glm::value_ptr(inv));
+    set3(p.top, sky->sky_top);
+    set3(p.horizon, sky->sky_horizon);
+    set3(p.bottom, sky->sky_bottom);
+    if (sun) {
+        const Vec3 dir = -glm::normalize(f.light.direction);
+        glUniform3f(p.sun_dir, dir.x, dir.y, dir.z);
+        set3(p.sun_color, f.light.color);
+        glUniform2f(p.sun_edge, std::cos(sky->sun_size), std::cos(sky->sun_size * 0.8f));
+    }
     // Drawn after the opaque objects at the far plane, so it shades only
     // the pixels they left empty.
     glEnable(GL_DEPTH_TEST);
@@ -524,30 +607,62 @@ void GlRenderBackend::gather_view(const FrameDesc& f, const ViewDesc& v, ViewRun
     for (const DrawItem& item : v.transparent) add(item, out.transparent, nullptr);
 }
 
+unsigned GlRenderBackend::features_of(const Run& r, const Material& m, unsigned texture) const {
+    unsigned f = texture != white_tex_ ? unsigned{textured} : 0u;
+    if (m.shading == Shading::lit) {
+        f |= lit_shading;
+        if (r.receive && view_shadows_) f |= shadowed;
+        if (m.reflectivity > 0) f |= reflective;
+    }
+    return f;
+}
+
+void GlRenderBackend::set_view_uniforms(unsigned features) {
+    Programs::Lit& p = programs_->lit[features];
+    if (p.view == view_serial_) return;
+    p.view = view_serial_;
+    const FrameDesc& f = *view_frame_;
+    const ViewDesc& v = *view_;
+    const Mat4 view_proj = v.projection * v.view;
+    glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+    // From the light's clip space to the map's texture coordinates and depth.
+    const Mat4 to_map = glm::scale(glm::translate(Mat4(1), Vec3(0.5f)), Vec3(0.5f)) * f.shadow_view_proj;
+    glUniformMatrix4fv(p.light_view_proj, 1, GL_FALSE, glm::value_ptr(to_map));
+    glUniform1f(p.shadow_texel, shadow_size_ > 0 ? 2.0f / static_cast<float>(shadow_size_) : 0.0f);
+    const Vec3 to_light = f.has_light ? -glm::normalize(f.light.direction) : Vec3(0, 1, 0);
+    glUniform3f(p.to_light, to_light.x, to_light.y, to_light.z);
+    set3(p.light_color, f.has_light ? f.light.color : Color::black(), f.has_light ? f.light.intensity : 0.0f);
+    set3(p.ambient, f.ambient);
+    glUniform3f(p.eye, v.eye.x, v.eye.y, v.eye.z);
+    set3(p.refl_top, f.reflection.top);
+    set3(p.refl_horizon, f.reflection.horizon);
+    set3(p.refl_bottom, f.reflection.bottom);
+}
+
 void GlRenderBackend::draw_runs(const std::vector<Run>& runs) {
-    Programs& p = *programs_;
+    Programs::Lit* program = nullptr;
     const Material* current = nullptr;
-    int receive = -1;
     for (const Run& r : runs) {
         const Material& m = *r.material;
+        const unsigned tex = texture_for(m.texture);
+        const unsigned features = features_of(r, m, tex);
+        if (&programs_->lit[features] != program) {
+            program = &programs_->use_lit(features);
+            set_view_uniforms(features);
+            current = nullptr;  // each program keeps its own material values
+        }
         if (&m != current) {
-            glUniform4f(p.l.color, m.color.r, m.color.g, m.color.b, m.color.a);
-            glUniform2f(p.l.tex_scale, m.texture_scale.x, m.texture_scale.y);
-            glUniform1i(p.l.unlit, m.shading != Shading::lit ? 1 : 0);
-            glUniform1f(p.l.smoothness, m.smoothness);
-            glUniform1f(p.l.reflectivity, m.reflectivity);
-            const unsigned tex = texture_for(m.texture);
+            const Programs::Lit& p = *program;
+            glUniform4f(p.color, m.color.r, m.color.g, m.color.b, m.color.a);
+            glUniform2f(p.tex_scale, m.texture_scale.x, m.texture_scale.y);
+            glUniform1f(p.smoothness, m.smoothness);
+            glUniform1f(p.reflectivity, m.reflectivity);
             if (tex != bound_tex_) {
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, tex);
                 bound_tex_ = tex;
             }
             current = &m;
-        }
-        const int rec = r.receive ? 1 : 0;
-        if (rec != receive) {
-            glUniform1i(p.l.shadows, rec);
-            receive = rec;
         }
         // Outward faces wind clockwise on screen after the flip into GL's
         // view space; a mirrored object turns them round again. Batches are
@@ -591,38 +706,20 @@ void GlRenderBackend::draw_view(const FrameDesc& f, const ViewDesc& v, const Vie
     case ClearFlags::nothing:
         break;
     }
-    Programs& p = *programs_;
-    auto use_lit = [&] {
-        p.use_lit();
-        const Mat4 view_proj = v.projection * v.view;
-        glUniformMatrix4fv(p.l.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-        glUniformMatrix4fv(p.l.light_view_proj, 1, GL_FALSE, glm::value_ptr(f.shadow_view_proj));
-        glUniform1i(p.l.texture, 0);
-        glUniform1i(p.l.shadow_map, 1);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadows ? shadow_tex_ : 0);
-        glActiveTexture(GL_TEXTURE0);
-        glUniform1f(p.l.shadow_texel, shadow_size_ > 0 ? 2.0f / static_cast<float>(shadow_size_) : 0.0f);
-        const Vec3 dir = f.has_light ? glm::normalize(f.light.direction) : Vec3(0, -1, 0);
-        glUniform3f(p.l.light_dir, dir.x, dir.y, dir.z);
-        set3(p.l.light_color, f.has_light ? f.light.color : Color::black(), f.has_light ? f.light.intensity : 0.0f);
-        set3(p.l.ambient, f.ambient);
-        glUniform3f(p.l.eye, v.eye.x, v.eye.y, v.eye.z);
-        set3(p.l.refl_top, f.reflection.top);
-        set3(p.l.refl_horizon, f.reflection.horizon);
-        set3(p.l.refl_bottom, f.reflection.bottom);
-    };
+    ++view_serial_;
+    view_frame_ = &f;
+    view_ = &v;
+    view_shadows_ = shadows;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadow_tex_ : 0);
+    glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    if (!runs.opaque.empty()) {
-        use_lit();
-        draw_runs(runs.opaque);
-    }
+    draw_runs(runs.opaque);
     if (sky) draw_sky(f, v);
     if (!runs.transparent.empty()) {
-        use_lit();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);

@@ -79,6 +79,11 @@ private:
         std::vector<Run> opaque, transparent;
     };
 
+    // What a lit-shader program is built with; one program per mix.
+    enum LitFeature : unsigned { textured = 1, lit_shading = 2, shadowed = 4, reflective = 8 };
+    static constexpr int lit_variants = 16;
+    unsigned features_of(const Run& r, const Material& m, unsigned texture) const;
+
     GpuMesh& upload(const std::shared_ptr<Mesh>& mesh);
     unsigned texture_for(const std::filesystem::path& file);
     // Adds draws of submeshes [submesh, submesh + submeshes) of `g`. With
@@ -94,6 +99,8 @@ private:
     void gather_view(const FrameDesc& f, const ViewDesc& v, ViewRuns& out);
     void draw_view(const FrameDesc& f, const ViewDesc& v, const ViewRuns& runs, bool shadows);
     void draw_runs(const std::vector<Run>& runs);
+    // Uploads the view's uniforms into the program of `features`, once a view.
+    void set_view_uniforms(unsigned features);
     void draw_run(const Run& r);
     void draw_sky(const FrameDesc& f, const ViewDesc& v);
     void sweep_meshes();
@@ -118,6 +125,11 @@ private:
     unsigned bound_vao_ = 0;
     unsigned bound_tex_ = 0;
     int cull_state_ = -1;  // 0 off, 1 clockwise fronts, 2 counter-clockwise
+    // The view being drawn; a program takes its uniforms once per view.
+    long long view_serial_ = 0;
+    const FrameDesc* view_frame_ = nullptr;
+    const ViewDesc* view_ = nullptr;
+    bool view_shadows_ = false;
     std::vector<unsigned char> batch_drawn_;
     // The frame's model matrices, and where the runs of each pass stand;
     // kept from frame to frame so a settled scene allocates nothing.
