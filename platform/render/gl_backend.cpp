@@ -214,6 +214,9 @@ struct GlRenderBackend::GpuMesh {
     std::weak_ptr<Mesh> source;
     GLuint vao = 0, vbo = 0, ebo = 0;
     std::vector<SubMesh> submeshes;
+    // Per submesh, once looked at: the flat rectangle it is, if it is one.
+    std::vector<std::optional<FlatRect>> rects;
+    std::vector<bool> rects_known;
     ~GpuMesh() {
         glDeleteVertexArrays(1, &vao);
         glDeleteBuffers(1, &vbo);
@@ -323,6 +326,32 @@ GlRenderBackend::GlRenderBackend(ImageDecoder decoder, std::function<void(const 
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    GLint stencil_bits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil_bits);
+    // Without one the stencil query leaves an error; nothing else needs it.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    stencil_ = stencil_bits >= 8;
+    glGenVertexArrays(1, &pieces_vao_);
+    glGenBuffers(1, &pieces_vbo_);
+    glGenBuffers(1, &pieces_ebo_);
+    glBindVertexArray(pieces_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, pieces_vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pieces_ebo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    for (GLuint c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(3 + c);
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), reinterpret_cast<void*>(sizeof(Vec4) * c));
+        glVertexAttribDivisor(3 + c, 1);
+    }
+    glBindVertexArray(0);
 }
 
 GlRenderBackend::~GlRenderBackend() {
@@ -333,6 +362,9 @@ GlRenderBackend::~GlRenderBackend() {
     glDeleteTextures(1, &white_tex_);
     glDeleteBuffers(1, &instance_vbo_);
     glDeleteVertexArrays(1, &empty_vao_);
+    glDeleteVertexArrays(1, &pieces_vao_);
+    glDeleteBuffers(1, &pieces_vbo_);
+    glDeleteBuffers(1, &pieces_ebo_);
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
 }
@@ -494,6 +526,7 @@ bool GlRenderBackend::prepare_shadow_map(const FrameDesc& f) {
     // The pass costs llvmpipe a good part of a frame: keep the map while
     // nothing in it has changed.
     if (!shadow_cache_.needs_redraw(f, f.shadow_view_proj, size)) return false;
+    map_boxes_ = f.shadow_boxes;
     // Only what lies inside the map's box can darken anything: the rest
     // would be clipped away after costing a draw. Casters of one mesh draw
     // as instances of one draw.
@@ -597,14 +630,105 @@ void GlRenderBackend::gather_view(const FrameDesc& f, const ViewDesc& v, ViewRun
             return;
         }
         const bool mirrored = glm::determinant(glm::mat3(item.model)) < 0;
-        add_run(upload(item.mesh), item.submesh, 1, item.material, item.receive_shadows && can_shadow, mirrored, runs, index,
-                &item.model);
+        GpuMesh& g = upload(item.mesh);
+        bool receive = item.receive_shadows && can_shadow;
+        if (receive && index && item.material->shading == Shading::lit) {
+            if (const FlatRect* rect = flat_rect(g, *item.mesh, item.submesh)) {
+                const int pieces = add_flat_receiver(f, g, item, *rect, mirrored, runs);
+                if (pieces > 0) return;
+                // No shadow reaches it at all.
+                if (pieces == 0) receive = false;
+            }
+        }
+        add_run(g, item.submesh, 1, item.material, receive, mirrored, runs, index, &item.model);
     };
     // Opaque draws of one mesh and material join wherever they come in the
     // near-to-far order, at the place of the nearest.
     for (const DrawItem& item : v.opaque) add(item, out.opaque, &run_index_);
     place_members(out.opaque);
     for (const DrawItem& item : v.transparent) add(item, out.transparent, nullptr);
+}
+
+const FlatRect* GlRenderBackend::flat_rect(GpuMesh& g, const Mesh& mesh, int submesh) {
+    if (submesh < 0 || submesh >= static_cast<int>(g.submeshes.size())) return nullptr;
+    if (g.rects_known.size() != g.submeshes.size()) {
+        g.rects_known.assign(g.submeshes.size(), false);
+        g.rects.assign(g.submeshes.size(), std::nullopt);
+    }
+    const auto k = static_cast<size_t>(submesh);
+    if (!g.rects_known[k]) {
+        g.rects[k] = FlatRect::of(mesh, submesh);
+        g.rects_known[k] = true;
+    }
+    return g.rects[k] ? &*g.rects[k] : nullptr;
+}
+
+int GlRenderBackend::add_flat_receiver(const FrameDesc& f, GpuMesh& g, const DrawItem& item, const FlatRect& rect,
+                                       bool mirrored, std::vector<Run>& runs) {
+    // Every view sees the same pieces: find them once a frame.
+    auto found = std::find_if(pieces_.begin(), pieces_.end(), [&](const Pieces& p) {
+        return p.mesh == item.mesh->id() && p.submesh == item.submesh && p.model == item.model;
+    });
+    if (found == pieces_.end()) {
+        Pieces p;
+        p.mesh = item.mesh->id();
+        p.submesh = item.submesh;
+        p.model = item.model;
+        p.first = static_cast<std::uint32_t>(piece_indices_.size());
+        ShadowLookup lookup;
+        lookup.to_map = glm::scale(glm::translate(Mat4(1), Vec3(0.5f)), Vec3(0.5f)) * f.shadow_view_proj;
+        const float texel = 1.0f / static_cast<float>(shadow_size_);
+        // The shader's four taps, a texel off each way, each read the two
+        // by two texels around it; its bias is at least 1.5 of its texel
+        // size, which is two of the map's.
+        lookup.reach = 2 * texel * 1.001f;
+        lookup.min_bias = 1.5f * 2 * texel * 0.999f;
+        lookup.depth_step = 1.0f / 65535;
+        const size_t vertices_before = piece_vertices_.size();
+        float reached = 0;
+        p.pieces = stencil_ ? reach_.find(rect, item.model, lookup, map_boxes_, piece_vertices_, piece_indices_, &reached) : -1;
+        // Most of it in reach: one draw with the lookup is cheaper.
+        if (p.pieces > 0 && reached > 0.6f) p.pieces = -1;
+        if (p.pieces <= 0) {
+            piece_vertices_.resize(vertices_before);
+            piece_indices_.resize(p.first);
+        }
+        p.count = static_cast<std::uint32_t>(piece_indices_.size()) - p.first;
+        pieces_.push_back(p);
+        found = pieces_.end() - 1;
+    }
+    if (found->pieces <= 0) return found->pieces;
+    const SubMesh& sm = g.submeshes[static_cast<size_t>(item.submesh)];
+    Run r;
+    r.vao = g.vao;
+    r.first = sm.first;
+    r.count = sm.count;
+    r.material = item.material;
+    r.receive = true;
+    r.mirrored = mirrored;
+    r.instance_first = add_instance(item.model);
+    r.instance_count = 1;
+    r.pieces_first = found->first;
+    r.pieces_count = found->count;
+    runs.push_back(r);
+    return found->pieces;
+}
+
+void GlRenderBackend::upload_pieces() {
+    bind_vao(pieces_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, pieces_vbo_);
+    const auto vbytes = static_cast<GLsizeiptr>(piece_vertices_.size() * sizeof(Vertex));
+    if (vbytes > pieces_vbo_capacity_) {
+        pieces_vbo_capacity_ = std::max<GLsizeiptr>(vbytes, pieces_vbo_capacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, pieces_vbo_capacity_, nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, vbytes, piece_vertices_.data());
+    const auto ibytes = static_cast<GLsizeiptr>(piece_indices_.size() * sizeof(std::uint32_t));
+    if (ibytes > pieces_ebo_capacity_) {
+        pieces_ebo_capacity_ = std::max<GLsizeiptr>(ibytes, pieces_ebo_capacity_ * 2);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, pieces_ebo_capacity_, nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, ibytes, piece_indices_.data());
 }
 
 unsigned GlRenderBackend::features_of(const Run& r, const Material& m, unsigned texture) const {
@@ -642,10 +766,7 @@ void GlRenderBackend::set_view_uniforms(unsigned features) {
 void GlRenderBackend::draw_runs(const std::vector<Run>& runs) {
     Programs::Lit* program = nullptr;
     const Material* current = nullptr;
-    for (const Run& r : runs) {
-        const Material& m = *r.material;
-        const unsigned tex = texture_for(m.texture);
-        const unsigned features = features_of(r, m, tex);
+    auto use = [&](unsigned features, const Material& m, unsigned tex) {
         if (&programs_->lit[features] != program) {
             program = &programs_->use_lit(features);
             set_view_uniforms(features);
@@ -664,6 +785,11 @@ void GlRenderBackend::draw_runs(const std::vector<Run>& runs) {
             }
             current = &m;
         }
+    };
+    for (const Run& r : runs) {
+        const Material& m = *r.material;
+        const unsigned tex = texture_for(m.texture);
+        const unsigned features = features_of(r, m, tex);
         // Outward faces wind clockwise on screen after the flip into GL's
         // view space; a mirrored object turns them round again. Batches are
         // baked with their winding already put right.
@@ -677,7 +803,34 @@ void GlRenderBackend::draw_runs(const std::vector<Run>& runs) {
             }
             cull_state_ = cull;
         }
+        if (r.pieces_count == 0 || !(features & shadowed)) {
+            use(features, m, tex);
+            draw_run(r);
+            continue;
+        }
+        // All of it without the lookup, marking in the stencil where it
+        // shows; then, over those pixels alone, the pieces a shadow may
+        // reach with it. The depth and what shows stay the receiver's own.
+        if (++stencil_id_ > 255) {
+            glClear(GL_STENCIL_BUFFER_BIT);
+            stencil_id_ = 1;
+        }
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, stencil_id_, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        use(features & ~unsigned{shadowed}, m, tex);
         draw_run(r);
+        glStencilFunc(GL_EQUAL, stencil_id_, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glDisable(GL_DEPTH_TEST);
+        use(features, m, tex);
+        Run pieces = r;
+        pieces.vao = pieces_vao_;
+        pieces.first = r.pieces_first;
+        pieces.count = r.pieces_count;
+        draw_run(pieces);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_STENCIL_TEST);
     }
 }
 
@@ -687,23 +840,27 @@ void GlRenderBackend::draw_view(const FrameDesc& f, const ViewDesc& v, const Vie
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     const bool sky = v.clear == ClearFlags::skybox && f.skybox;
+    // Each view marks its own flat receivers' pieces in the stencil.
+    const GLbitfield stencil = stencil_ ? GL_STENCIL_BUFFER_BIT : 0;
+    stencil_id_ = 0;
     switch (v.clear) {
     case ClearFlags::skybox:
         if (sky) {
-            glClear(GL_DEPTH_BUFFER_BIT);
+            glClear(GL_DEPTH_BUFFER_BIT | stencil);
         } else {
             glClearColor(v.background.r, v.background.g, v.background.b, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | stencil);
         }
         break;
     case ClearFlags::solid_color:
         glClearColor(v.background.r, v.background.g, v.background.b, v.background.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | stencil);
         break;
     case ClearFlags::depth:
-        glClear(GL_DEPTH_BUFFER_BIT);
+        glClear(GL_DEPTH_BUFFER_BIT | stencil);
         break;
     case ClearFlags::nothing:
+        if (stencil) glClear(stencil);
         break;
     }
     ++view_serial_;
@@ -747,7 +904,11 @@ void GlRenderBackend::render(const FrameDesc& f) {
     const bool shadows = f.shadow_view >= 0 && !f.views.empty();
     const bool redraw = shadows && prepare_shadow_map(f);
     if (view_runs_.size() < f.views.size()) view_runs_.resize(f.views.size());
+    pieces_.clear();
+    piece_vertices_.clear();
+    piece_indices_.clear();
     for (size_t i = 0; i < f.views.size(); ++i) gather_view(f, f.views[i], view_runs_[i]);
+    if (!piece_indices_.empty()) upload_pieces();
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     const auto bytes = static_cast<GLsizeiptr>(instances_.size() * sizeof(Mat4));
     if (bytes > instance_capacity_) {

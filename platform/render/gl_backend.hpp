@@ -14,6 +14,7 @@
 
 #include "platform/render/gl_shader.hpp"
 #include "platform/render/render_system.hpp"
+#include "platform/render/shadow_reach.hpp"
 
 namespace ts {
 
@@ -54,6 +55,10 @@ private:
         bool grouped = false;  // models gathered out of order, placed later
         int instance_first = 0, instance_count = 0;
         int cursor = 0;
+        // A flat receiver drawn in two parts: the pieces a shadow may reach
+        // (this range of the pieces buffer) with the shadow lookup, then
+        // the rest of it without.
+        std::uint32_t pieces_first = 0, pieces_count = 0;
     };
     struct RunKey {
         unsigned vao;
@@ -99,6 +104,15 @@ private:
     void gather_view(const FrameDesc& f, const ViewDesc& v, ViewRuns& out);
     void draw_view(const FrameDesc& f, const ViewDesc& v, const ViewRuns& runs, bool shadows);
     void draw_runs(const std::vector<Run>& runs);
+    // The flat rectangle that submesh `submesh` of `g` is, if it is one.
+    const FlatRect* flat_rect(GpuMesh& g, const Mesh& mesh, int submesh);
+    // Adds `item`, a flat receiver, in two parts when a shadow can reach
+    // only some of it, and returns how many pieces it has; 0 when no shadow
+    // reaches it and -1 when it is better drawn as usual, both left to the
+    // caller.
+    int add_flat_receiver(const FrameDesc& f, GpuMesh& g, const DrawItem& item, const FlatRect& rect, bool mirrored,
+                           std::vector<Run>& runs);
+    void upload_pieces();
     // Uploads the view's uniforms into the program of `features`, once a view.
     void set_view_uniforms(unsigned features);
     void draw_run(const Run& r);
@@ -125,6 +139,27 @@ private:
     unsigned bound_vao_ = 0;
     unsigned bound_tex_ = 0;
     int cull_state_ = -1;  // 0 off, 1 clockwise fronts, 2 counter-clockwise
+    // The default framebuffer has a stencil buffer, which keeps the two
+    // parts of a flat receiver apart.
+    bool stencil_ = false;
+    int stencil_id_ = 0;
+    // The pieces of flat receivers that a shadow may reach, this frame,
+    // and each receiver's pieces, as every view draws the same ones.
+    struct Pieces {
+        std::uint64_t mesh = 0;
+        int submesh = 0;
+        Mat4 model{1};
+        std::uint32_t first = 0, count = 0;
+        int pieces = 0;
+    };
+    std::vector<Pieces> pieces_;
+    std::vector<Vertex> piece_vertices_;
+    std::vector<std::uint32_t> piece_indices_;
+    ShadowReach reach_;
+    unsigned pieces_vao_ = 0, pieces_vbo_ = 0, pieces_ebo_ = 0;
+    long pieces_vbo_capacity_ = 0, pieces_ebo_capacity_ = 0;
+    // What the shadow map holds: the caster boxes of the frame it was drawn in.
+    std::vector<WorldBox> map_boxes_;
     // The view being drawn; a program takes its uniforms once per view.
     long long view_serial_ = 0;
     const FrameDesc* view_frame_ = nullptr;

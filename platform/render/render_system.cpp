@@ -186,6 +186,7 @@ void RenderSystem::regroup(bool shadows) const {
         if (!t.eligible || t.transparent[static_cast<size_t>(c.slot)]) continue;
         // Very large objects gain nothing from merging and would spoil culling.
         if (c.item.radius > batch_cell) continue;
+        if (shadows && c.flat && t.receive_shadows && c.item.radius > flat_receiver_apart) continue;
         const glm::ivec3 cell(glm::floor(c.item.center / batch_cell));
         groups[Key(cell.x, cell.y, cell.z, c.item.material, t.layer, t.receive_shadows)].push_back(&c);
         // Flat casters are left out: most frames they cast onto nothing.
@@ -282,6 +283,7 @@ void RenderSystem::build_into(FrameDesc& f) const {
 
     all_.clear();
     f.shadow_casters.clear();
+    f.shadow_boxes.clear();
     for (MeshRenderer* r : engine_.find_objects_of_type<MeshRenderer>()) {
         MeshFilter* filter = r->game_object().get_component<MeshFilter>();
         if (!filter) continue;
@@ -456,7 +458,18 @@ void RenderSystem::gather_casters(FrameDesc& f) const {
         }
         f.shadow_casters.push_back(c.item);
         f.shadow_casters.back().batch = batch;
+        if (batch < 0 && (f.shadow_boxes.empty() || cast_by != c.key)) f.shadow_boxes.push_back({c.item.center, c.box_half});
         cast_by = c.key;
+    }
+    // A shadow batch is drawn whole, so all its members count.
+    std::uint64_t boxed = 0;
+    bool any_boxed = false;
+    for (const Candidate& c : all_) {
+        const Tracked& t = *c.tracked;
+        if (!t.eligible || t.shadow_batch[static_cast<size_t>(c.slot)] < 0 || (any_boxed && boxed == c.key)) continue;
+        f.shadow_boxes.push_back({c.item.center, c.box_half});
+        boxed = c.key;
+        any_boxed = true;
     }
 }
 

@@ -75,6 +75,12 @@ private:
     bool valid_ = false;
 };
 
+// A box in the world: its centre and half its size along each axis.
+struct WorldBox {
+    Vec3 center{0, 0, 0};
+    Vec3 half{0, 0, 0};
+};
+
 struct FrameLight {
     Vec3 direction{0.3f, -1, 0.4f};  // where the light travels
     Color color = Color::white();
@@ -109,6 +115,10 @@ struct FrameDesc {
     int shadow_map_size = 1024;
     // Everything that casts a shadow, whichever camera sees it.
     std::vector<DrawItem> shadow_casters;
+    // Boxes around everything the shadow map may hold (the casters, and
+    // every member of the shadow batches), so the parts of a receiver that
+    // no shadow can reach are known.
+    std::vector<WorldBox> shadow_boxes;
     // What the items' batch indices point at.
     std::vector<BatchDesc> batches;
     std::vector<BatchDesc> shadow_batches;
@@ -201,6 +211,10 @@ public:
     static constexpr int settle_frames = 8;
     // Batches group objects by cells of this size, so cameras still cull.
     static constexpr float batch_cell = 24;
+    // Flat shadow receivers bigger than this (bounding radius, metres) are
+    // left out of batches while shadows are on: drawn alone, a backend can
+    // draw their parts that no shadow reaches without the shadow lookup.
+    static constexpr float flat_receiver_apart = 4;
     void set_static_batching(bool on) { batching_ = on; }
 
 private:
