@@ -166,12 +166,23 @@ struct Solver : btSequentialImpulseConstraintSolver {
     }
 };
 
+// The island arrays (each island's bodies and manifolds, and what the solver
+// is handed of them) are Bullet's own, out of reach of a reserve, and also
+// grow whenever a step holds a bigger island than any before. A world takes
+// them, already grown, from a throwaway world that shares its dispatcher and
+// solver (so what the arrays point at stays valid) and ran one big island.
+struct World : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void make_room_in_islands(btDispatcher& dispatcher, btConstraintSolver& solver,
+                              btCollisionConfiguration& config);
+};
+
 struct Bullet {
     CollisionConfiguration config;
     Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     Solver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    World world{&dispatcher, &broadphase, &solver, &config};
 };
 
 }  // namespace ts::detail

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/physics/bullet_data.hpp"
 
@@ -189,8 +192,35 @@ struct RayWalk : btBroadphaseRayCallback {
 
 // ---- setup --------------------------------------------------------------------
 
+void detail::World::make_room_in_islands(btDispatcher& dispatcher, btConstraintSolver& solver,
+                                 btCollisionConfiguration& config) {
+    // A row of boxes each a little into the next: one island of `boxes`
+    // bodies and boxes - 1 manifolds, more than a busy level holds at once.
+    constexpr int boxes = 256;
+    btDbvtBroadphase broadphase;
+    World throwaway(&dispatcher, &broadphase, &solver, &config);
+    btBoxShape shape(btVector3(0.5f, 0.5f, 0.5f));
+    btVector3 inertia(0, 0, 0);
+    shape.calculateLocalInertia(1, inertia);
+    std::vector<std::unique_ptr<btRigidBody>> row;
+    row.reserve(boxes);
+    for (int i = 0; i < boxes; ++i) {
+        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &shape, inertia);
+        info.m_startWorldTransform.setOrigin(btVector3(static_cast<btScalar>(i) * 0.9f, 0, 0));
+        row.push_back(std::make_unique<btRigidBody>(info));
+        throwaway.addRigidBody(row.back().get());
+    }
+    throwaway.stepSimulation(Time::fixed_delta_time, 0, Time::fixed_delta_time);
+    // Takes the manifolds out of the shared dispatcher again.
+    for (auto& body : row) throwaway.removeRigidBody(body.get());
+    // Both worlds own what they hold, so each frees the other's.
+    std::swap(m_islandManager, throwaway.m_islandManager);
+    std::swap(m_solverIslandCallback, throwaway.m_solverIslandCallback);
+}
+
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), bullet_(std::make_unique<detail::Bullet>()) {
     auto& w = bullet_->world;
+    w.make_room_in_islands(bullet_->dispatcher, bullet_->solver, bullet_->config);
     w.setGravity(to_bt(gravity_));
     // Static things are moved by hand (and their boxes updated then).
     w.setForceUpdateAllAabbs(false);
