@@ -1,31 +1,10 @@
 #include "bench/bullet_alloc_counter.hpp"
 
-#include <LinearMath/btAlignedAllocator.h>
-
-#include <atomic>
-#include <cstdlib>
-
 #include "bench/alloc_counter.hpp"
+#include "platform/physics/bullet_memory.hpp"
 
-namespace {
-
-std::atomic<long long> g_bullet_allocations{0};
-
-void* counted_alloc(size_t n) {
-    g_bullet_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n);
-}
-
-const bool g_hooked = [] {
-    btAlignedAllocSetCustom(counted_alloc, std::free);
-    return true;
-}();
-
-}  // namespace
-
-long long bench::bullet_allocations() {
-    (void)g_hooked;
-    return g_bullet_allocations.load(std::memory_order_relaxed);
-}
+// Bullet allocates through the physics library's free lists, which count the
+// times they go to the heap.
+long long bench::bullet_allocations() { return ts::bullet_memory::heap_allocations(); }
 
 long long bench::all_allocations() { return allocations() + bullet_allocations(); }

@@ -1,5 +1,5 @@
 #pragma once
-// Bullet allocates with malloc behind its own hook, out of operator new's
+// Bullet allocates through the physics library's free lists, out of operator new's
 // sight; this counts those as well, for every benchmark in the binary.
 
 namespace bench {

@@ -2,10 +2,12 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "platform/physics/bullet_data.hpp"
+#include "platform/physics/bullet_memory.hpp"
 
 namespace ts {
 
@@ -219,6 +221,7 @@ void detail::World::make_room_in_islands(btDispatcher& dispatcher, btConstraintS
 }
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), bullet_(std::make_unique<detail::Bullet>()) {
+    if (!bullet_memory::installed()) throw std::logic_error("Bullet allocates outside its free lists");
     auto& w = bullet_->world;
     w.make_room_in_islands(bullet_->dispatcher, bullet_->solver, bullet_->config);
     w.setGravity(to_bt(gravity_));
