@@ -1,13 +1,13 @@
-// The shipped game in its window: classic level 10 (the busiest level) at
-// 1280 x 720, the first window frame of a level, and the peak memory of a
-// windowed level. Needs a display, for example
+// The shipped game in its window: classic level 10 at 1280 x 720, the first
+// window frame of a level, and the peak memory of the busiest windowed
+// levels. Needs a display, for example
 //   xvfb-run -a -s '-screen 0 1920x1080x24' build/release/bin/tightspot-bench --benchmark_filter='Level10|FirstWindow|PeakMemory'
 // Goals with Mesa's software renderer and no vsync:
 //   level 10, car standing and car driving   median at least 60 fps
 //   draw calls per frame on level 10          at most 80, shadow pass included
 //   shadow-map redraws with nothing moving    0 per frame (time stopped)
 //   first window frame of classic level 1     at most 400 ms from process start (median)
-//   peak resident memory, windowed level 10   at most 150 MB
+//   peak resident memory, busiest levels      at most 150 MB (the worst of them)
 // Every figure is a counter next to its goal ("..._goal").
 
 #include "bench/process_stats.hpp"
@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -234,36 +235,59 @@ void BM_FirstWindowFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstWindowFrame)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
-// The real executable on the busiest level: the fly-in, then the car
-// standing, then a screenshot; its peak resident memory.
-void BM_PeakMemoryLevel10(benchmark::State& state) {
+// The real executable on the busiest levels (the most barriers, parked cars
+// and moving obstacles; bench/tools/level_peak_rss.sh ranks all of them):
+// the fly-in, then the car standing, then a screenshot; the peak resident
+// memory of each, and the worst of them against the goal.
+struct BusyLevel {
+    const char* mode;
+    int level;
+};
+constexpr BusyLevel busiest_levels[] = {{"challenge", 7}, {"challenge", 8}, {"challenge", 10}, {"challenge", 5}};
+
+void BM_PeakMemoryBusiestLevels(benchmark::State& state) {
     if (!ts::bench::have_display(state)) return;
     const fs::path game = fs::path(self_exe()).parent_path() / "tightspot";
     if (!fs::exists(game)) {
         state.SkipWithError("tightspot is not built next to the benchmarks");
         return;
     }
-    std::vector<double> mb;
+    std::vector<std::vector<double>> mb(std::size(busiest_levels));
     for (auto _ : state) {
-        const fs::path data = scratch_dir("data");
-        long rss = 0;
-        std::string out;
-        const bool ok = run_child({game.string(), "--mode", "classic", "--level", "10", "--no-vsync", "--data-dir",
-                                   data.string(), "--screenshot-after", "10", (data.parent_path() / "shot.png").string()},
-                                  rss, out);
-        std::error_code ec;
-        fs::remove_all(data.parent_path(), ec);
-        if (!ok) {
-            state.SkipWithError("tightspot failed");
-            return;
+        for (size_t i = 0; i < std::size(busiest_levels); ++i) {
+            const BusyLevel& l = busiest_levels[i];
+            const fs::path data = scratch_dir("data");
+            long rss = 0;
+            std::string out;
+            const bool ok = run_child({game.string(), "--mode", l.mode, "--level", std::to_string(l.level), "--no-vsync",
+                                       "--data-dir", data.string(), "--screenshot-after", "10",
+                                       (data.parent_path() / "shot.png").string()},
+                                      rss, out);
+            std::error_code ec;
+            fs::remove_all(data.parent_path(), ec);
+            if (!ok) {
+                state.SkipWithError((std::string("tightspot failed on ") + l.mode + " level " + std::to_string(l.level)).c_str());
+                return;
+            }
+            mb[i].push_back(static_cast<double>(rss) / 1024.0);
         }
-        mb.push_back(static_cast<double>(rss) / 1024.0);
     }
-    state.counters["peak_rss_MB_median"] = median(mb);
+    double worst = 0;
+    std::string worst_name;
+    for (size_t i = 0; i < std::size(busiest_levels); ++i) {
+        const std::string name = std::string(busiest_levels[i].mode) + std::to_string(busiest_levels[i].level);
+        const double m = median(mb[i]);
+        state.counters[name + "_MB"] = m;
+        if (m > worst) {
+            worst = m;
+            worst_name = name;
+        }
+    }
+    state.counters["peak_rss_MB_median"] = worst;
     state.counters["peak_rss_MB_goal"] = 150;
-    state.SetLabel("classic level 10");
+    state.SetLabel("worst: " + worst_name);
 }
-BENCHMARK(BM_PeakMemoryLevel10)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryBusiestLevels)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="
 build-essential cmake pkg-config
-libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
+libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev libpng-dev
 libbullet-dev libsqlite3-dev nlohmann-json3-dev libglm-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 libgl-dev libgl1-mesa-dri xvfb xauth

@@ -6,8 +6,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <png.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
@@ -43,6 +47,50 @@ bool decode_png(const std::filesystem::path& file, int& w, int& h, std::vector<u
         std::memcpy(rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4,
                     static_cast<const unsigned char*>(s->pixels) + y * s->pitch, static_cast<size_t>(w) * 4);
     SDL_FreeSurface(s);
+    return true;
+}
+
+// Writes the window's back buffer as an RGBA PNG, top row first. A band of
+// rows at a time: a whole second copy of the window would be the largest
+// thing the game ever holds.
+bool save_window_png(const std::filesystem::path& file, int width, int height, std::string& error) {
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) {
+        error = "cannot write " + file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    constexpr int band = 16;
+    const size_t stride = static_cast<size_t>(width) * 4;
+    std::vector<unsigned char> rows(stride * band);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    volatile bool written = false;
+    if (png && info && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                     PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        // GL rows run bottom up: each band is read from the top down and written last row first.
+        for (int top = height; top > 0; top -= band) {
+            const int n = std::min(band, top);
+            glReadPixels(0, top - n, width, n, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+            for (int r = n - 1; r >= 0; --r) {
+                unsigned char* row = rows.data() + static_cast<size_t>(r) * stride;
+                // The window is opaque.
+                for (int x = 0; x < width; ++x) row[x * 4 + 3] = 255;
+                png_write_row(png, row);
+            }
+        }
+        png_write_end(png, nullptr);
+        written = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        error = "cannot write " + file.string() + (written ? ": the file did not close" : ": the PNG encoder failed");
+        return false;
+    }
     return true;
 }
 
@@ -308,30 +356,12 @@ int Desktop::run() {
 
 bool Desktop::save_screenshot(const std::filesystem::path& file, std::string& error) {
     SDL_GL_MakeCurrent(window_, gl_);
+    // The frame before may still be drawing; drawing another on top of it
+    // would make the software renderer hold both at once.
+    glFinish();
     render_->render_now();
     glFinish();
-    std::vector<unsigned char> pixels(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ABGR8888);
-    if (!s) {
-        error = SDL_GetError();
-        return false;
-    }
-    // GL rows run bottom up; files run top down. The window is opaque.
-    for (int y = 0; y < height_; ++y) {
-        auto* row = static_cast<unsigned char*>(s->pixels) + y * s->pitch;
-        std::memcpy(row, pixels.data() + static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(width_) * 4,
-                    static_cast<size_t>(width_) * 4);
-        for (int x = 0; x < width_; ++x) row[x * 4 + 3] = 255;
-    }
-    const int rc = IMG_SavePNG(s, file.c_str());
-    SDL_FreeSurface(s);
-    if (rc != 0) {
-        error = "cannot write " + file.string() + ": " + IMG_GetError();
-        return false;
-    }
-    return true;
+    return save_window_png(file, width_, height_, error);
 }
 
 int Desktop::scene_draw_calls() const { return backend_->last_draw_calls(); }

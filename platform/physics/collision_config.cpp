@@ -74,6 +74,16 @@ private:
     const btCollisionShape* shape_ = nullptr;
 };
 
+// Bullet's pools are filled in up front, every page touched: its defaults of
+// 4096 manifolds and 4096 algorithms hold 4.4 MB for a world whose busiest
+// level makes under 200 of either. Past a pool's end Bullet takes the heap.
+btDefaultCollisionConstructionInfo pool_sizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 }  // namespace
 
 struct CollisionConfiguration::OneChildCreate : btCollisionAlgorithmCreateFunc {
@@ -92,7 +102,8 @@ struct CollisionConfiguration::OneChildCreate : btCollisionAlgorithmCreateFunc {
 };
 
 CollisionConfiguration::CollisionConfiguration()
-    : one_child_(new OneChildCreate), one_child_swapped_(new OneChildCreate) {
+    : btDefaultCollisionConfiguration(pool_sizes()),
+      one_child_(new OneChildCreate), one_child_swapped_(new OneChildCreate) {
     one_child_->compound = m_compoundCreateFunc;
     one_child_swapped_->compound = m_swappedCompoundCreateFunc;
     one_child_swapped_->swapped_side = true;

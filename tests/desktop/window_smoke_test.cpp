@@ -55,6 +55,13 @@ TEST_F(WindowSmokeTest, ScreenshotAfterSecondsShowsSkyBoxAndLabel) {
     check(shot);
 }
 
+TEST_F(WindowSmokeTest, ScreenshotThatCannotBeWrittenFailsTheRunAndSaysWhere) {
+    const auto shot = data.path() / "missing" / "shot.png";
+    EXPECT_EQ(run("--screenshot-after 0.3 " + shot.string()), 1) << output();
+    EXPECT_NE(output().find("cannot write " + shot.string()), std::string::npos) << output();
+    EXPECT_FALSE(std::filesystem::exists(shot));
+}
+
 TEST_F(WindowSmokeTest, ScenarioScreenshotCommandInTheWindow) {
     const auto shot = data.path() / "scenario.png";
     const auto script = data.write("script.txt", "start\nframes 5\nscreenshot " + shot.string() + "\n");
