@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
-"""Compares two screenshots of the same size, pixel by pixel.
+"""Compares screenshots of the same size, pixel by pixel.
 
     scripts/png_diff.py before.png after.png [--out diff.png] [--tolerance N]
+    scripts/png_diff.py BEFORE_DIR AFTER_DIR [--out DIFF_DIR] [--tolerance N]
 
-Prints the largest and the mean difference of one colour channel (0..255),
-and how many pixels differ by more than the tolerance (default 0). With
---out, writes a picture of where they differ: each pixel's largest channel
-difference, times eight, in grey. Reads 8-bit RGB and RGBA PNGs, as the game
-writes them, with the standard library alone.
+For each pair (with two folders: each PNG found in both) prints the largest
+and the mean difference of one colour channel (0..255), how many pixels
+differ by more than the tolerance (default 0) and the box around them. With
+--out, writes a picture of where they differ: those pixels in red over a
+dimmed copy of the first. Reads 8-bit RGB and RGBA PNGs, as the game writes
+them, with the standard library alone.
 """
 
 import argparse
+import os
 import struct
 import sys
 import zlib
@@ -60,16 +63,44 @@ def read_png(path):
     return width, height, channels, rows
 
 
-def write_grey_png(path, width, height, rows):
+def write_png(path, width, height, rows):
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
 
     raw = b"".join(b"\x00" + bytes(r) for r in rows)
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)))
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(raw, 6)))
         f.write(chunk(b"IEND", b""))
+
+
+def compare(before, after, tolerance, out):
+    w1, h1, c1, a = read_png(before)
+    w2, h2, c2, b = read_png(after)
+    if (w1, h1) != (w2, h2):
+        return f"sizes differ: {w1}x{h1} and {w2}x{h2}"
+    worst, total, over, box, picture = 0, 0, 0, [w1, h1, -1, -1], []
+    for y in range(h1):
+        ra, rb, row = a[y], b[y], bytearray()
+        for x in range(w1):
+            pa, pb = ra[x * c1:x * c1 + 3], rb[x * c2:x * c2 + 3]
+            diffs = [abs(pa[k] - pb[k]) for k in range(3)]
+            d = max(diffs)
+            total += sum(diffs)
+            worst = max(worst, d)
+            if d > tolerance:
+                over += 1
+                box = [min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y)]
+                row += b"\xff\x00\x00"
+            else:
+                row += bytes(v // 3 for v in pa)
+        picture.append(row)
+    if out and over:
+        write_png(out, w1, h1, picture)
+    where = f" in x {box[0]}..{box[2]}, y {box[1]}..{box[3]}" if over else ""
+    return (f"max {worst}  mean {total / (w1 * h1 * 3):.4f}  pixels over {tolerance}: {over} of {w1 * h1}"
+            f" ({100.0 * over / (w1 * h1):.3f} %){where}")
 
 
 def main():
@@ -79,25 +110,18 @@ def main():
     ap.add_argument("--out")
     ap.add_argument("--tolerance", type=int, default=0)
     args = ap.parse_args()
-    w1, h1, c1, a = read_png(args.before)
-    w2, h2, c2, b = read_png(args.after)
-    if (w1, h1) != (w2, h2):
-        print(f"sizes differ: {w1}x{h1} and {w2}x{h2}")
-        return 2
-    worst, total, over, grey = 0, 0, 0, []
-    for y in range(h1):
-        ra, rb, out = a[y], b[y], bytearray(w1)
-        for x in range(w1):
-            d = max(abs(ra[x * c1 + k] - rb[x * c2 + k]) for k in range(3))
-            total += sum(abs(ra[x * c1 + k] - rb[x * c2 + k]) for k in range(3))
-            worst = max(worst, d)
-            if d > args.tolerance:
-                over += 1
-            out[x] = min(255, d * 8)
-        grey.append(out)
-    print(f"max {worst}  mean {total / (w1 * h1 * 3):.4f}  pixels over {args.tolerance}: {over} of {w1 * h1}")
+    if not os.path.isdir(args.before):
+        print(compare(args.before, args.after, args.tolerance, args.out))
+        return 0
     if args.out:
-        write_grey_png(args.out, w1, h1, grey)
+        os.makedirs(args.out, exist_ok=True)
+    for name in sorted(n for n in os.listdir(args.before) if n.endswith(".png")):
+        other = os.path.join(args.after, name)
+        if not os.path.exists(other):
+            print(f"{name:24} missing in {args.after}")
+            continue
+        out = os.path.join(args.out, name) if args.out else None
+        print(f"{name:24} {compare(os.path.join(args.before, name), other, args.tolerance, out)}")
     return 0
 
 
