@@ -114,6 +114,7 @@ void BM_WindowFrame1280x720(benchmark::State& state) {
         }
         std::vector<double> times;
         const long long redraws_before = desktop.render().backend().stats().shadow_redraws;
+        const long long parts_before = desktop.render().backend().stats().shadow_part_redraws;
         const double cpu_before = ts::bench::process_cpu_seconds();
         for (auto _ : state) {
             drive();
@@ -131,6 +132,10 @@ void BM_WindowFrame1280x720(benchmark::State& state) {
             static_cast<double>(desktop.render().backend().stats().shadow_redraws - redraws_before) /
             static_cast<double>(std::max<size_t>(times.size(), 1));
         if (state.range(0) && !state.range(1)) state.counters["shadow_redraws_goal"] = 0;
+        // Of those, the redraws of only the texels the moving car covered.
+        state.counters["shadow_part_redraws_per_frame"] =
+            static_cast<double>(desktop.render().backend().stats().shadow_part_redraws - parts_before) /
+            static_cast<double>(std::max<size_t>(times.size(), 1));
         state.counters["scene_draws"] = desktop.scene_draw_calls();
         state.counters["ui_draws"] = desktop.ui_draw_calls();
         state.counters["peak_rss_MB"] = static_cast<double>(ts::bench::peak_rss_kb()) / 1024.0;

@@ -119,6 +119,7 @@ void BM_Level10Window(benchmark::State& state) {
         std::vector<double> times;
         long long frames = 0, draws = 0, shadow_draws = 0;
         const long long redraws_before = l.stats().shadow_redraws;
+        const long long parts_before = l.stats().shadow_part_redraws;
         const double cpu_before = ts::bench::process_cpu_seconds();
         for (auto _ : state) {
             drive();
@@ -140,6 +141,7 @@ void BM_Level10Window(benchmark::State& state) {
         state.counters["shadow_draws"] = static_cast<double>(shadow_draws) / n;
         state.counters["shadow_redraws_per_frame"] = static_cast<double>(l.stats().shadow_redraws - redraws_before) / n;
         if (still) state.counters["shadow_redraws_goal"] = 0;
+        state.counters["shadow_part_redraws_per_frame"] = static_cast<double>(l.stats().shadow_part_redraws - parts_before) / n;
         state.counters["peak_rss_MB"] = static_cast<double>(ts::bench::peak_rss_kb()) / 1024.0;
         state.SetLabel(driving ? "driving" : still ? "time stopped" : "standing");
     } catch (const std::exception& e) {

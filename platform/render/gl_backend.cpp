@@ -524,21 +524,35 @@ bool GlRenderBackend::prepare_shadow_map(const FrameDesc& f) {
         bound_tex_ = 0;
     }
     // The pass costs llvmpipe a good part of a frame: keep the map while
-    // nothing in it has changed.
-    if (!shadow_cache_.needs_redraw(f, f.shadow_view_proj, size)) return false;
+    // nothing in it has changed, and draw again only where something has.
+    const ShadowMapCache::Redraw redraw = shadow_cache_.update(f, f.shadow_view_proj, size);
+    if (redraw == ShadowMapCache::Redraw::none) return false;
+    const auto& casters = shadow_cache_.casters();
+    // Whole or in parts, the map now holds every caster where it is.
     map_boxes_ = f.shadow_boxes;
-    // Only what lies inside the map's box can darken anything: the rest
-    // would be clipped away after costing a draw. Casters of one mesh draw
-    // as instances of one draw.
+    // Casters of one mesh draw as instances of one draw, within each part.
     shadow_runs_.clear();
-    run_index_.clear();
-    const Frustum box(f.shadow_view_proj);
-    for (const BatchDesc& b : f.shadow_batches)
-        if (box.sees(b.center, b.radius)) add_run(upload(b.mesh), 0, 1, nullptr, false, false, shadow_runs_, &run_index_, nullptr);
-    for (const DrawItem& item : f.shadow_casters)
-        if (item.batch < 0 && box.sees(item.center, item.radius))
-            add_run(upload(item.mesh), item.submesh, item.submesh_count, nullptr, false, false, shadow_runs_, &run_index_,
-                    &item.model);
+    shadow_parts_.clear();
+    auto add_part = [&](const glm::ivec4& texels, bool all) {
+        run_index_.clear();
+        const size_t first = shadow_runs_.size();
+        for (const ShadowMapCache::Caster& c : casters) {
+            const glm::ivec4& t = c.texels;
+            if (!all && !(t.x < texels.x + texels.z && texels.x < t.x + t.z && t.y < texels.y + texels.w &&
+                          texels.y < t.y + t.w))
+                continue;
+            if (c.batch)
+                add_run(upload(c.batch->mesh), 0, 1, nullptr, false, false, shadow_runs_, &run_index_, nullptr);
+            else
+                add_run(upload(c.item->mesh), c.item->submesh, c.item->submesh_count, nullptr, false, false, shadow_runs_,
+                        &run_index_, &c.item->model);
+        }
+        shadow_parts_.push_back({texels, all, first, shadow_runs_.size()});
+    };
+    if (redraw == ShadowMapCache::Redraw::whole)
+        add_part({0, 0, size, size}, true);
+    else
+        for (const glm::ivec4& texels : shadow_cache_.parts()) add_part(texels, false);
     place_members(shadow_runs_);
     return true;
 }
@@ -546,9 +560,7 @@ bool GlRenderBackend::prepare_shadow_map(const FrameDesc& f) {
 void GlRenderBackend::draw_shadow_map(const FrameDesc& f) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
     glViewport(0, 0, shadow_size_, shadow_size_);
-    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
@@ -559,8 +571,21 @@ void GlRenderBackend::draw_shadow_map(const FrameDesc& f) {
     glUniformMatrix4fv(programs_->depth_view_proj, 1, GL_FALSE, glm::value_ptr(f.shadow_view_proj));
     ++shadow_redraws_;
     const int before = draw_calls_;
-    for (const Run& r : shadow_runs_) draw_run(r);
+    for (const ShadowPart& part : shadow_parts_) {
+        // The scissor holds both the clear and the draws to the part: the
+        // rest of the map stays as it was drawn.
+        if (part.whole) {
+            glDisable(GL_SCISSOR_TEST);
+        } else {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(part.texels.x, part.texels.y, part.texels.z, part.texels.w);
+        }
+        glClear(GL_DEPTH_BUFFER_BIT);
+        for (size_t k = part.first; k < part.end; ++k) draw_run(shadow_runs_[k]);
+    }
+    if (!shadow_parts_.empty() && !shadow_parts_.front().whole) ++shadow_part_redraws_;
     shadow_draw_calls_ = draw_calls_ - before;
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -40,7 +40,9 @@ public:
     bool uploads_batches() const override { return true; }
     // Draw calls of the last frame, shadow pass included.
     int last_draw_calls() const { return draw_calls_; }
-    RenderStats stats() const override { return {draw_calls_, shadow_draw_calls_, shadow_redraws_, frame_}; }
+    RenderStats stats() const override {
+        return {draw_calls_, shadow_draw_calls_, shadow_redraws_, frame_, shadow_part_redraws_};
+    }
 
 private:
     struct GpuMesh;
@@ -134,6 +136,7 @@ private:
     int draw_calls_ = 0;
     int shadow_draw_calls_ = 0;
     long long shadow_redraws_ = 0;
+    long long shadow_part_redraws_ = 0;
     long long frame_ = 0;
     // State already set, so repeated draws skip the calls.
     unsigned bound_vao_ = 0;
@@ -173,6 +176,13 @@ private:
     std::vector<Mat4> instances_;
     std::vector<std::pair<int, Mat4>> pending_;
     std::vector<Run> shadow_runs_;
+    // The map's texels drawn again this frame, each with its runs.
+    struct ShadowPart {
+        glm::ivec4 texels{0, 0, 0, 0};
+        bool whole = true;
+        size_t first = 0, end = 0;
+    };
+    std::vector<ShadowPart> shadow_parts_;
     std::vector<ViewRuns> view_runs_;
     RunIndex run_index_;
 };

@@ -59,14 +59,58 @@ Mat4 ShadowFit::fit(const Vec3& eye, const Vec3& forward, const Vec3& light_dire
     return glm::ortho(-radius, radius, -radius, radius, 0.1f, radius * 8) * view;
 }
 
-bool ShadowMapCache::needs_redraw(const FrameDesc& f, const Mat4& light_view_proj, int size) {
+namespace {
+
+// The texels of a map of `size` that a mesh placed by `placed` (into the
+// light's clip space) may cover, a texel of margin all round, clipped to the map.
+glm::ivec4 texels_of(const Mesh& mesh, const Mat4& placed, int size) {
+    const Vec3 lo = mesh.bounds_min(), hi = mesh.bounds_max();
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int k = 0; k < 8; ++k) {
+        const Vec4 c = placed * Vec4(k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z, 1);
+        const float w = c.w != 0 ? c.w : 1;
+        x0 = std::min(x0, c.x / w);
+        x1 = std::max(x1, c.x / w);
+        y0 = std::min(y0, c.y / w);
+        y1 = std::max(y1, c.y / w);
+    }
+    const float s = static_cast<float>(size);
+    auto texel = [&](float v, bool up) {
+        const float t = (v * 0.5f + 0.5f) * s;
+        return static_cast<int>(std::clamp(up ? std::ceil(t) + 1 : std::floor(t) - 1, 0.0f, s));
+    };
+    const int ax = texel(x0, false), ay = texel(y0, false), bx = texel(x1, true), by = texel(y1, true);
+    return {ax, ay, bx - ax, by - ay};
+}
+
+bool overlap(const glm::ivec4& a, const glm::ivec4& b) {
+    return a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w;
+}
+
+glm::ivec4 bounding(const glm::ivec4& a, const glm::ivec4& b) {
+    const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return {x, y, std::max(a.x + a.z, b.x + b.z) - x, std::max(a.y + a.w, b.y + b.w) - y};
+}
+
+}  // namespace
+
+ShadowMapCache::Redraw ShadowMapCache::update(const FrameDesc& f, const Mat4& light_view_proj, int size) {
     const Frustum box(light_view_proj);
     now_.clear();
+    casters_.clear();
     for (const BatchDesc& b : f.shadow_batches)
-        if (b.mesh && box.sees(b.center, b.radius)) now_.push_back({b.mesh->id(), 0, 1, light_view_proj});
+        if (b.mesh && box.sees(b.center, b.radius)) {
+            const glm::ivec4 texels = texels_of(*b.mesh, light_view_proj, size);
+            now_.push_back({b.mesh->id(), 0, 1, light_view_proj, Mat4(1), texels});
+            casters_.push_back({&b, nullptr, texels});
+        }
     for (const DrawItem& item : f.shadow_casters)
-        if (item.batch < 0 && item.mesh && box.sees(item.center, item.radius))
-            now_.push_back({item.mesh->id(), item.submesh, item.submesh_count, light_view_proj * item.model});
+        if (item.batch < 0 && item.mesh && box.sees(item.center, item.radius)) {
+            const Mat4 placed = light_view_proj * item.model;
+            const glm::ivec4 texels = texels_of(*item.mesh, placed, size);
+            now_.push_back({item.mesh->id(), item.submesh, item.submesh_count, placed, item.model, texels});
+            casters_.push_back({nullptr, &item, texels});
+        }
     // The map spans 2 in the light's clip space: a texel is 2 / size there.
     const float tolerance = tolerance_texels * 2 / static_cast<float>(std::max(size, 1));
     auto near = [&](const Mat4& a, const Mat4& b) {
@@ -78,16 +122,51 @@ bool ShadowMapCache::needs_redraw(const FrameDesc& f, const Mat4& light_view_pro
     bool same = valid_ && size == size_ && light_view_proj == light_view_proj_ && now_.size() == last_.size();
     for (size_t i = 0; same && i < now_.size(); ++i) {
         const Entry &a = now_[i], &b = last_[i];
-        same = a.mesh == b.mesh && a.submesh == b.submesh && a.submesh_count == b.submesh_count && near(a.placed, b.placed);
+        same = a.mesh == b.mesh && a.submesh == b.submesh && a.submesh_count == b.submesh_count;
     }
+    auto whole = [&] {
+        std::swap(now_, last_);
+        light_view_proj_ = light_view_proj;
+        size_ = size;
+        valid_ = true;
+        return Redraw::whole;
+    };
+    if (!same) return whole();
     // What the map shows stays the reference until it is drawn again, so
     // slow creep adds up to a redraw.
-    if (same) return false;
-    std::swap(now_, last_);
-    light_view_proj_ = light_view_proj;
-    size_ = size;
-    valid_ = true;
-    return true;
+    bool moved = false;
+    for (size_t i = 0; i < now_.size() && !moved; ++i) moved = !near(now_[i].placed, last_[i].placed);
+    if (!moved) return Redraw::none;
+    // Once the map is drawn again, everything that moved at all is drawn
+    // where it is now, as a whole redraw would draw it.
+    parts_.clear();
+    for (size_t i = 0; i < now_.size(); ++i) {
+        if (now_[i].placed == last_[i].placed) continue;
+        for (const glm::ivec4& r : {last_[i].texels, now_[i].texels})
+            if (r.z > 0 && r.w > 0) parts_.push_back(r);
+        last_[i] = now_[i];
+    }
+    // Moved, but nowhere on the map.
+    if (parts_.empty()) return Redraw::none;
+    // Overlapping rectangles become one, so no texel is drawn twice.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t a = 0; a < parts_.size() && !merged; ++a)
+            for (size_t b = a + 1; b < parts_.size() && !merged; ++b)
+                if (overlap(parts_[a], parts_[b])) {
+                    parts_[a] = bounding(parts_[a], parts_[b]);
+                    parts_.erase(parts_.begin() + static_cast<std::ptrdiff_t>(b));
+                    merged = true;
+                }
+    }
+    if (static_cast<int>(parts_.size()) > max_parts) {
+        for (size_t k = 1; k < parts_.size(); ++k) parts_[0] = bounding(parts_[0], parts_[k]);
+        parts_.resize(1);
+    }
+    long long area = 0;
+    for (const glm::ivec4& r : parts_) area += static_cast<long long>(r.z) * r.w;
+    if (static_cast<float>(area) > most_of_map * static_cast<float>(size) * static_cast<float>(size)) return Redraw::whole;
+    return Redraw::parts;
 }
 
 namespace {

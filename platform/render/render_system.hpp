@@ -127,17 +127,37 @@ struct FrameDesc {
     std::vector<ViewDesc> views;  // in drawing order
 };
 
-// Whether a shadow map drawn before still holds: the same casters in the
-// same places, through the same light box at the same size. A scene that
-// stands still then pays for its shadow pass once. A caster counts as in
-// its place while it stays within a fraction of a texel of where it was
-// drawn, so a body resting with a tremble of rounding keeps the map.
+// How much of a shadow map drawn before still holds: the same casters in
+// the same places, through the same light box at the same size, keep it
+// whole, so a scene that stands still pays for its shadow pass once. A
+// caster counts as in its place while it stays within a fraction of a texel
+// of where it was drawn, so a body resting with a tremble of rounding keeps
+// the map. When some casters moved on, only the texels that the casters
+// that moved at all covered and now cover are drawn again, with everything
+// that reaches into them: the map ends up as a whole redraw would draw it.
 class ShadowMapCache {
 public:
     static constexpr float tolerance_texels = 0.25f;
-    // True when the map must be drawn again, and then remembers this
-    // frame's casters. Counts only what the light box sees, as the pass draws.
-    bool needs_redraw(const FrameDesc& f, const Mat4& light_view_proj, int size);
+    // Beyond this part of the map's area, drawing it all costs no more.
+    static constexpr float most_of_map = 0.5f;
+    // At most this many separate rectangles; more are drawn as one.
+    static constexpr int max_parts = 4;
+
+    enum class Redraw { none, whole, parts };
+    // A caster the light box sees.
+    struct Caster {
+        const BatchDesc* batch = nullptr;  // a batch, or else
+        const DrawItem* item = nullptr;    // one renderer's submeshes
+        glm::ivec4 texels{0, 0, 0, 0};     // x, y, width, height it may cover
+    };
+    // What of the map must be drawn again, and then remembers this frame's
+    // casters. Counts only what the light box sees, as the pass draws. The
+    // casters point into `f` until its next change.
+    Redraw update(const FrameDesc& f, const Mat4& light_view_proj, int size);
+    // After update() gave a redraw: every caster the light box sees, batches first.
+    const std::vector<Caster>& casters() const { return casters_; }
+    // After update() gave parts: the texel rectangles to clear and draw again.
+    const std::vector<glm::ivec4>& parts() const { return parts_; }
     // The map's contents are gone (a new texture, say).
     void invalidate() { valid_ = false; }
 
@@ -146,8 +166,12 @@ private:
         std::uint64_t mesh = 0;
         int submesh = 0, submesh_count = 1;
         Mat4 placed{1};  // the light's view-projection times the model
+        Mat4 model{1};
+        glm::ivec4 texels{0, 0, 0, 0};
     };
     std::vector<Entry> last_, now_;
+    std::vector<Caster> casters_;
+    std::vector<glm::ivec4> parts_;
     Mat4 light_view_proj_{1};
     int size_ = 0;
     bool valid_ = false;
@@ -157,8 +181,9 @@ private:
 struct RenderStats {
     int draw_calls = 0;            // last frame, shadow pass included
     int shadow_draw_calls = 0;     // last frame's shadow pass
-    long long shadow_redraws = 0;  // shadow maps drawn so far
+    long long shadow_redraws = 0;  // shadow maps drawn so far, whole or in parts
     long long frames = 0;
+    long long shadow_part_redraws = 0;  // of the redraws, those drawn in parts
 };
 
 class RenderBackend {
@@ -181,6 +206,7 @@ public:
     }
     FrameDesc last;
     long long frames = 0;
+    long long shadow_part_redraws = 0;  // of the redraws, those drawn in parts
 };
 
 class RenderSystem : public System {

@@ -614,11 +614,14 @@ TEST(ShadowMapCacheTest, RedrawsOnlyWhenWhatTheLightBoxSeesChanges) {
     const Mat4 light = glm::ortho(-10.f, 10.f, -10.f, 10.f, 0.1f, 80.f) * glm::translate(Mat4(1), Vec3(0, 0, -40));
 
     ShadowMapCache cache;
-    EXPECT_TRUE(cache.needs_redraw(f, light, 1024));
-    EXPECT_FALSE(cache.needs_redraw(f, light, 1024));
+    auto needs_redraw = [&cache](const FrameDesc& frame, const Mat4& light_box, int size) {
+        return cache.update(frame, light_box, size) != ShadowMapCache::Redraw::none;
+    };
+    EXPECT_TRUE(needs_redraw(f, light, 1024));
+    EXPECT_FALSE(needs_redraw(f, light, 1024));
     // Outside the box nothing counts.
     f.shadow_casters[1].model = glm::translate(Mat4(1), Vec3(501, 0, 0));
-    EXPECT_FALSE(cache.needs_redraw(f, light, 1024));
+    EXPECT_FALSE(needs_redraw(f, light, 1024));
 
     struct Step {
         const char* what;
@@ -635,28 +638,105 @@ TEST(ShadowMapCacheTest, RedrawsOnlyWhenWhatTheLightBoxSeesChanges) {
     };
     for (const Step& s : steps) {
         s.change();
-        EXPECT_TRUE(cache.needs_redraw(f, light, 1024)) << s.what;
-        EXPECT_FALSE(cache.needs_redraw(f, light, 1024)) << s.what;
+        EXPECT_TRUE(needs_redraw(f, light, 1024)) << s.what;
+        EXPECT_FALSE(needs_redraw(f, light, 1024)) << s.what;
     }
-    EXPECT_TRUE(cache.needs_redraw(f, glm::translate(light, Vec3(0.1f, 0, 0)), 1024)) << "the box moved";
-    EXPECT_TRUE(cache.needs_redraw(f, light, 1024));
-    EXPECT_TRUE(cache.needs_redraw(f, light, 2048)) << "another size";
+    EXPECT_TRUE(needs_redraw(f, glm::translate(light, Vec3(0.1f, 0, 0)), 1024)) << "the box moved";
+    EXPECT_TRUE(needs_redraw(f, light, 1024));
+    EXPECT_TRUE(needs_redraw(f, light, 2048)) << "another size";
     cache.invalidate();
-    EXPECT_TRUE(cache.needs_redraw(f, light, 2048)) << "contents lost";
-    EXPECT_FALSE(cache.needs_redraw(f, light, 2048));
+    EXPECT_TRUE(needs_redraw(f, light, 2048)) << "contents lost";
+    EXPECT_FALSE(needs_redraw(f, light, 2048));
 
     // A caster that creeps by a tenth of a texel a frame keeps the map
     // until it is a quarter texel from where the map shows it.
     const float texel = 20.0f / 2048;
     f.shadow_casters[0].batch = -1;
     f.shadow_casters[0].model = Mat4(1);
-    EXPECT_TRUE(cache.needs_redraw(f, light, 2048));
+    EXPECT_TRUE(needs_redraw(f, light, 2048));
     int redraws = 0;
     for (int i = 1; i <= 10; ++i) {
         f.shadow_casters[0].model = glm::translate(Mat4(1), Vec3(0.1f * texel * static_cast<float>(i), 0, 0));
-        redraws += cache.needs_redraw(f, light, 2048);
+        redraws += needs_redraw(f, light, 2048);
     }
     EXPECT_EQ(redraws, 3);
+}
+
+TEST(ShadowMapCacheTest, PartsHoldWhereAMovedCasterWasAndIsAndNothingElse) {
+    // Looking down at the x-y plane, 20 m across on 1000 texels: world x
+    // is texel 50 x + 500.
+    const Mat4 light = glm::ortho(-10.f, 10.f, -10.f, 10.f, 0.1f, 80.f) * glm::translate(Mat4(1), Vec3(0, 0, -40));
+    const int size = 1000;
+    auto texel = [](float metres) { return 50 * metres + 500; };
+    auto box_mesh = std::make_shared<Mesh>(primitives::box());
+    auto caster = [&](Vec3 at, float scale = 1) {
+        DrawItem d;
+        d.mesh = box_mesh;
+        d.center = at;
+        d.radius = scale;
+        d.model = glm::scale(glm::translate(Mat4(1), at), Vec3(scale));
+        return d;
+    };
+    // The texels a unit box at `at` covers, as a part must hold them.
+    auto holds = [&](const glm::ivec4& r, Vec3 at) {
+        return r.x <= texel(at.x - 0.5f) && r.x + r.z >= texel(at.x + 0.5f) && r.y <= texel(at.y - 0.5f) &&
+               r.y + r.w >= texel(at.y + 0.5f);
+    };
+    auto touches = [&](const glm::ivec4& r, Vec3 at) {
+        return r.x < texel(at.x + 0.5f) && r.x + r.z > texel(at.x - 0.5f) && r.y < texel(at.y + 0.5f) &&
+               r.y + r.w > texel(at.y - 0.5f);
+    };
+    const Vec3 still(-5, -5, 0), from(5, 0, 0);
+    struct Case {
+        const char* what;
+        Vec3 to;
+        size_t parts;  // 0: drawn whole
+        float scale = 1;
+    };
+    const Case cases[] = {
+        {"a short move: one part over both places", Vec3(5.6f, 0.3f, 0), 1},
+        {"a long move: a part at each end", Vec3(5, 6, 0), 2},
+        {"a caster over most of the map", Vec3(0, 1, 0), 0, 14},
+    };
+    for (const Case& c : cases) {
+        FrameDesc f;
+        f.shadow_casters = {caster(still), caster(from, c.scale)};
+        ShadowMapCache cache;
+        ASSERT_EQ(cache.update(f, light, size), ShadowMapCache::Redraw::whole) << c.what;
+        f.shadow_casters[1] = caster(c.to, c.scale);
+        const ShadowMapCache::Redraw r = cache.update(f, light, size);
+        ASSERT_EQ(cache.casters().size(), 2u);
+        if (c.parts == 0) {
+            EXPECT_EQ(r, ShadowMapCache::Redraw::whole) << c.what;
+            continue;
+        }
+        ASSERT_EQ(r, ShadowMapCache::Redraw::parts) << c.what;
+        ASSERT_EQ(cache.parts().size(), c.parts) << c.what;
+        bool held_from = false, held_to = false;
+        for (const glm::ivec4& part : cache.parts()) {
+            held_from = held_from || holds(part, from);
+            held_to = held_to || holds(part, c.to);
+            EXPECT_FALSE(touches(part, still)) << c.what;
+            // Not much more than the two places.
+            EXPECT_LE(part.z, texel(std::abs(c.to.x - from.x) + 1) - 500 + 4) << c.what;
+            EXPECT_LE(part.w, texel(std::abs(c.to.y - from.y) + 1) - 500 + 4) << c.what;
+        }
+        EXPECT_TRUE(held_from && held_to) << c.what;
+        // Where it went the map now holds it: standing on there changes nothing.
+        EXPECT_EQ(cache.update(f, light, size), ShadowMapCache::Redraw::none) << c.what;
+    }
+    // One that crept by a tenth of a texel keeps the map alone, but is drawn
+    // where it is now once another moves on.
+    FrameDesc f;
+    f.shadow_casters = {caster(still), caster(from)};
+    ShadowMapCache cache;
+    cache.update(f, light, size);
+    f.shadow_casters[0].model = glm::translate(f.shadow_casters[0].model, Vec3(0.002f, 0, 0));
+    EXPECT_EQ(cache.update(f, light, size), ShadowMapCache::Redraw::none);
+    f.shadow_casters[1] = caster(from + Vec3(0.5f, 0, 0));
+    ASSERT_EQ(cache.update(f, light, size), ShadowMapCache::Redraw::parts);
+    ASSERT_EQ(cache.parts().size(), 2u);
+    EXPECT_TRUE(holds(cache.parts()[0], still) || holds(cache.parts()[1], still));
 }
 
 }  // namespace
