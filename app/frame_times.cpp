@@ -8,7 +8,8 @@ namespace ts {
 
 void FrameTimes::add(double seconds) {
     if (!(seconds >= 0)) return;
-    const double bin = std::floor(seconds / bin_seconds);
+    const double bin = seconds < fine_seconds ? std::floor(seconds / bin_seconds)
+                                              : fine_bins + std::floor((seconds - fine_seconds) / hitch_bin_seconds);
     const int i = bin >= bins - 1 ? bins - 1 : static_cast<int>(bin);
     ++histogram_[static_cast<size_t>(i)];
     ++count_;
@@ -22,9 +23,10 @@ double FrameTimes::quantile(double q) const {
     long long seen = 0;
     for (int i = 0; i < bins; ++i) {
         seen += histogram_[static_cast<size_t>(i)];
-        if (seen >= want) return (i + 0.5) * bin_seconds;
+        if (seen >= want)
+            return i < fine_bins ? (i + 0.5) * bin_seconds : fine_seconds + (i - fine_bins + 0.5) * hitch_bin_seconds;
     }
-    return bins * bin_seconds;
+    return fine_seconds + hitch_bins * hitch_bin_seconds;
 }
 
 double FrameTimes::low_fps() const {

@@ -1,7 +1,8 @@
 #pragma once
 // Frame times of a run in fixed memory: a histogram of 10 microsecond bins up
-// to one second (longer frames share the last bin), fine enough for the median
-// and the slow tail that a player feels as stutter, printed to 0.1 ms.
+// to 100 ms, fine enough for the median and the slow tail that a player feels
+// as stutter, printed to 0.1 ms; then 1 ms bins up to one second for hitches
+// (longer frames share the last bin).
 
 #include <cstdint>
 #include <string>
@@ -12,7 +13,11 @@ namespace ts {
 class FrameTimes {
 public:
     static constexpr double bin_seconds = 0.00001;
-    static constexpr int bins = 100000;
+    static constexpr int fine_bins = 10000;
+    static constexpr double fine_seconds = bin_seconds * fine_bins;
+    static constexpr double hitch_bin_seconds = 0.001;
+    static constexpr int hitch_bins = 900;
+    static constexpr int bins = fine_bins + hitch_bins;
 
     FrameTimes() : histogram_(bins) {}
 

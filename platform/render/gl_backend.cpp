@@ -213,6 +213,7 @@ void set3(GLint loc, const Color& c, float k = 1) { glUniform3f(loc, c.r * k, c.
 struct GlRenderBackend::GpuMesh {
     std::weak_ptr<Mesh> source;
     GLuint vao = 0, vbo = 0, ebo = 0;
+    bool short_indices = false;
     std::vector<SubMesh> submeshes;
     // Per submesh, once looked at: the flat rectangle it is, if it is one.
     std::vector<std::optional<FlatRect>> rects;
@@ -385,8 +386,17 @@ GlRenderBackend::GpuMesh& GlRenderBackend::upload(const std::shared_ptr<Mesh>& m
                  GL_STATIC_DRAW);
     glGenBuffers(1, &g.ebo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
-                 mesh->indices.data(), GL_STATIC_DRAW);
+    // Indices are kept at half the size where they fit: the software
+    // renderer holds every buffer in main memory.
+    g.short_indices = mesh->vertices.size() <= 0x10000;
+    if (g.short_indices) {
+        const std::vector<std::uint16_t> shorts(mesh->indices.begin(), mesh->indices.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * sizeof(std::uint16_t)),
+                     shorts.data(), GL_STATIC_DRAW);
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
+                     mesh->indices.data(), GL_STATIC_DRAW);
+    }
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
@@ -447,6 +457,7 @@ void GlRenderBackend::add_run(const GpuMesh& g, int submesh, int submeshes, cons
         if (count == 0) continue;
         Run key;
         key.vao = g.vao;
+        key.short_indices = g.short_indices;
         key.first = first;
         key.count = count;
         key.material = material;
@@ -603,9 +614,9 @@ void GlRenderBackend::draw_run(const Run& r) {
     const auto offset = static_cast<uintptr_t>(r.instance_first) * sizeof(Mat4);
     for (GLuint c = 0; c < 4; ++c)
         glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), reinterpret_cast<void*>(offset + sizeof(Vec4) * c));
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(static_cast<uintptr_t>(r.first) * sizeof(std::uint32_t)),
-                            r.instance_count);
+    const size_t index_size = r.short_indices ? sizeof(std::uint16_t) : sizeof(std::uint32_t);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(r.count), r.short_indices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(r.first) * index_size), r.instance_count);
     ++draw_calls_;
 }
 
@@ -726,6 +737,7 @@ int GlRenderBackend::add_flat_receiver(const FrameDesc& f, GpuMesh& g, const Dra
     const SubMesh& sm = g.submeshes[static_cast<size_t>(item.submesh)];
     Run r;
     r.vao = g.vao;
+    r.short_indices = g.short_indices;
     r.first = sm.first;
     r.count = sm.count;
     r.material = item.material;
@@ -851,6 +863,7 @@ void GlRenderBackend::draw_runs(const std::vector<Run>& runs) {
         use(features, m, tex);
         Run pieces = r;
         pieces.vao = pieces_vao_;
+        pieces.short_indices = false;
         pieces.first = r.pieces_first;
         pieces.count = r.pieces_count;
         draw_run(pieces);

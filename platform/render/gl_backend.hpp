@@ -51,6 +51,7 @@ private:
     // and its stretch of the instance buffer.
     struct Run {
         unsigned vao = 0;
+        bool short_indices = false;  // 16-bit indices, as the mesh was uploaded
         std::uint32_t first = 0, count = 0;
         const Material* material = nullptr;
         bool receive = false, mirrored = false;

@@ -38,9 +38,11 @@ TEST(FrameTimesTest, LongAndBrokenFramesStayInBounds) {
     EXPECT_EQ(t.count(), 0) << "no negative or nan frame is counted";
     t.add(5.0);  // a five-second hitch lands in the last bin
     t.add(0.0167);
+    t.add(0.2504);  // a hitch, to the millisecond
     EXPECT_NEAR(t.quantile(1), 1.0, 0.001);
+    EXPECT_NEAR(t.quantile(0.6), 0.2505, 1e-9);
     EXPECT_NEAR(t.quantile(0), 0.0167, FrameTimes::bin_seconds);
-    EXPECT_NE(t.summary().find("2 frames"), std::string::npos) << t.summary();
+    EXPECT_NE(t.summary().find("3 frames"), std::string::npos) << t.summary();
 }
 
 TEST(FrameTimesTest, SummaryReadsAsMillisecondsAndFrameRates) {
