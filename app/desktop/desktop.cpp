@@ -16,6 +16,7 @@
 #include <cstring>
 #include <cstdio>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "app/desktop/fonts.hpp"
@@ -89,6 +90,9 @@ bool save_window_png(const std::filesystem::path& file, int width, int height, s
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {
         error = "cannot write " + file.string() + (written ? ": the file did not close" : ": the PNG encoder failed");
+        // No half-written picture left behind.
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
         return false;
     }
     return true;
