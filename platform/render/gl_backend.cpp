@@ -206,6 +206,24 @@ const char* depth_fs = R"(
 void main() {}
 )";
 
+// Points the bound vertex array's attributes at the bound vertex buffer
+// (position, normal, texture coordinates) and at `instances` for the model
+// matrix, one per instance.
+void point_mesh_attributes(GLuint instances) {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glBindBuffer(GL_ARRAY_BUFFER, instances);
+    for (GLuint c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(3 + c);
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), reinterpret_cast<void*>(sizeof(Vec4) * c));
+        glVertexAttribDivisor(3 + c, 1);
+    }
+}
+
 void set3(GLint loc, const Color& c, float k = 1) { glUniform3f(loc, c.r * k, c.g * k, c.b * k); }
 
 }  // namespace
@@ -340,18 +358,7 @@ GlRenderBackend::GlRenderBackend(ImageDecoder decoder, std::function<void(const 
     glBindVertexArray(pieces_vao_);
     glBindBuffer(GL_ARRAY_BUFFER, pieces_vbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pieces_ebo_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
-    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-    for (GLuint c = 0; c < 4; ++c) {
-        glEnableVertexAttribArray(3 + c);
-        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), reinterpret_cast<void*>(sizeof(Vec4) * c));
-        glVertexAttribDivisor(3 + c, 1);
-    }
+    point_mesh_attributes(instance_vbo_);
     glBindVertexArray(0);
 }
 
@@ -397,19 +404,7 @@ GlRenderBackend::GpuMesh& GlRenderBackend::upload(const std::shared_ptr<Mesh>& m
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
                      mesh->indices.data(), GL_STATIC_DRAW);
     }
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
-    // The model matrix comes from the frame's instance buffer, one per instance.
-    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-    for (GLuint c = 0; c < 4; ++c) {
-        glEnableVertexAttribArray(3 + c);
-        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), reinterpret_cast<void*>(sizeof(Vec4) * c));
-        glVertexAttribDivisor(3 + c, 1);
-    }
+    point_mesh_attributes(instance_vbo_);
     glBindVertexArray(0);
     return g;
 }
