@@ -9,9 +9,12 @@ game=$1
 jobs=${2:-2}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for mode in classic:20 challenge:15 steering:15; do
+levels=$(dirname "$0")/../../content/levels
+for mode in classic:Classic challenge:Challenge steering:Steering; do
     name=${mode%%:*}
-    count=${mode##*:}
+    file=${mode##*:}
+    # Every file of the mode is one level (the tutorial is steering level 1).
+    count=$(ls "$levels" | grep -c "^$file.*\.json$")
     level=1
     while [ "$level" -le "$count" ]; do
         echo "$name $level"
