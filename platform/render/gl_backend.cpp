@@ -40,12 +40,6 @@ out vec2 v_uv;
 out vec3 v_world;
 out vec3 v_normal;
 #endif
-#ifdef SHADOWS
-// Straight into the map's texture coordinates and depth: the light's
-// projection is orthographic, so this is linear across a triangle.
-uniform mat4 u_light_view_proj;
-out vec3 v_light;
-#endif
 void main() {
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
     vec4 w = model * vec4(a_position, 1.0);
@@ -60,9 +54,6 @@ void main() {
 #endif
 #ifdef TEXTURED
     v_uv = a_uv * u_tex_scale;
-#endif
-#ifdef SHADOWS
-    v_light = (u_light_view_proj * w).xyz;
 #endif
     gl_Position = u_view_proj * w;
 }
@@ -92,13 +83,17 @@ uniform vec3 u_refl_bottom;
 #ifdef SHADOWS
 uniform sampler2DShadow u_shadow_map;
 uniform float u_shadow_texel;
-in vec3 v_light;
+// From the world straight into the map's texture coordinates and depth.
+// Worked out here rather than passed on from the vertices: the software
+// renderer stores every output of every triangle it bins, and this one
+// follows from v_world anyway, the light's projection being orthographic.
+uniform mat4 u_light_view_proj;
 #endif
 out vec4 frag_color;
 
 #ifdef SHADOWS
 float lit_fraction(float ndl) {
-    vec3 p = v_light;
+    vec3 p = (u_light_view_proj * vec4(v_world, 1.0)).xyz;
     if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
     // Four filtered taps a texel off the centre each way.
     vec3 c = vec3(p.xy, p.z - u_shadow_texel * (1.5 + 2.0 * (1.0 - ndl)));
@@ -207,15 +202,19 @@ void main() {}
 )";
 
 // Points the bound vertex array's attributes at the bound vertex buffer
-// (position, normal, texture coordinates) and at `instances` for the model
-// matrix, one per instance.
-void point_mesh_attributes(GLuint instances) {
+// (position, normal, texture coordinates; or positions alone, packed) and
+// at `instances` for the model matrix, one per instance.
+void point_mesh_attributes(GLuint instances, bool positions_only = false) {
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    if (positions_only) {
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    } else {
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instances);
     for (GLuint c = 0; c < 4; ++c) {
         glEnableVertexAttribArray(3 + c);
@@ -377,7 +376,7 @@ GlRenderBackend::~GlRenderBackend() {
     if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
 }
 
-GlRenderBackend::GpuMesh& GlRenderBackend::upload(const std::shared_ptr<Mesh>& mesh) {
+GlRenderBackend::GpuMesh& GlRenderBackend::upload(const std::shared_ptr<Mesh>& mesh, bool positions_only) {
     auto& slot = meshes_[mesh->id()];
     if (slot) return *slot;
     bound_vao_ = 0;
@@ -389,8 +388,14 @@ GlRenderBackend::GpuMesh& GlRenderBackend::upload(const std::shared_ptr<Mesh>& m
     glBindVertexArray(g.vao);
     glGenBuffers(1, &g.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)), mesh->vertices.data(),
-                 GL_STATIC_DRAW);
+    if (positions_only) {
+        std::vector<Vec3> positions(mesh->vertices.size());
+        std::transform(mesh->vertices.begin(), mesh->vertices.end(), positions.begin(), [](const Vertex& v) { return v.position; });
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * sizeof(Vec3)), positions.data(), GL_STATIC_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex)), mesh->vertices.data(),
+                     GL_STATIC_DRAW);
+    }
     glGenBuffers(1, &g.ebo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     // Indices are kept at half the size where they fit: the software
@@ -404,7 +409,7 @@ GlRenderBackend::GpuMesh& GlRenderBackend::upload(const std::shared_ptr<Mesh>& m
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
                      mesh->indices.data(), GL_STATIC_DRAW);
     }
-    point_mesh_attributes(instance_vbo_);
+    point_mesh_attributes(instance_vbo_, positions_only);
     glBindVertexArray(0);
     return g;
 }
@@ -548,7 +553,7 @@ bool GlRenderBackend::prepare_shadow_map(const FrameDesc& f) {
                           texels.y < t.y + t.w))
                 continue;
             if (c.batch)
-                add_run(upload(c.batch->mesh), 0, 1, nullptr, false, false, shadow_runs_, &run_index_, nullptr);
+                add_run(upload(c.batch->mesh, true), 0, 1, nullptr, false, false, shadow_runs_, &run_index_, nullptr);
             else
                 add_run(upload(c.item->mesh), c.item->submesh, c.item->submesh_count, nullptr, false, false, shadow_runs_,
                         &run_index_, &c.item->model);
@@ -924,8 +929,10 @@ void GlRenderBackend::render(const FrameDesc& f) {
     shadow_draw_calls_ = 0;
     if (++frame_ % 600 == 0) sweep_meshes();
     // Every batch goes up now, seen or not: its CPU copy is freed after this.
-    for (const auto* list : {&f.batches, &f.shadow_batches})
-        for (const BatchDesc& b : *list) upload(b.mesh);
+    // Shadow batches only ever go through the depth pass, which reads
+    // positions alone: they keep nothing else, at under half the memory.
+    for (const BatchDesc& b : f.batches) upload(b.mesh);
+    for (const BatchDesc& b : f.shadow_batches) upload(b.mesh, true);
     bound_vao_ = 0;
     bound_tex_ = 0;
     cull_state_ = -1;

@@ -92,7 +92,9 @@ private:
     static constexpr int lit_variants = 16;
     unsigned features_of(const Run& r, const Material& m, unsigned texture) const;
 
-    GpuMesh& upload(const std::shared_ptr<Mesh>& mesh);
+    // Uploads `mesh` the first time it is seen; `positions_only` keeps the
+    // positions alone, for a mesh only the depth pass draws.
+    GpuMesh& upload(const std::shared_ptr<Mesh>& mesh, bool positions_only = false);
     unsigned texture_for(const std::filesystem::path& file);
     // Adds draws of submeshes [submesh, submesh + submeshes) of `g`. With
     // an index, joins the run of the same key wherever it is; without, only
