@@ -548,10 +548,7 @@ bool GlRenderBackend::prepare_shadow_map(const FrameDesc& f) {
         run_index_.clear();
         const size_t first = shadow_runs_.size();
         for (const ShadowMapCache::Caster& c : casters) {
-            const glm::ivec4& t = c.texels;
-            if (!all && !(t.x < texels.x + texels.z && texels.x < t.x + t.z && t.y < texels.y + texels.w &&
-                          texels.y < t.y + t.w))
-                continue;
+            if (!all && !ShadowMapCache::overlap(c.texels, texels)) continue;
             if (c.batch)
                 add_run(upload(c.batch->mesh, true), 0, 1, nullptr, false, false, shadow_runs_, &run_index_, nullptr);
             else

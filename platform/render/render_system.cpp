@@ -83,10 +83,6 @@ glm::ivec4 texels_of(const Mesh& mesh, const Mat4& placed, int size) {
     return {ax, ay, bx - ax, by - ay};
 }
 
-bool overlap(const glm::ivec4& a, const glm::ivec4& b) {
-    return a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w;
-}
-
 glm::ivec4 bounding(const glm::ivec4& a, const glm::ivec4& b) {
     const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
     return {x, y, std::max(a.x + a.z, b.x + b.z) - x, std::max(a.y + a.w, b.y + b.w) - y};
@@ -101,14 +97,14 @@ ShadowMapCache::Redraw ShadowMapCache::update(const FrameDesc& f, const Mat4& li
     for (const BatchDesc& b : f.shadow_batches)
         if (b.mesh && box.sees(b.center, b.radius)) {
             const glm::ivec4 texels = texels_of(*b.mesh, light_view_proj, size);
-            now_.push_back({b.mesh->id(), 0, 1, light_view_proj, Mat4(1), texels});
+            now_.push_back({b.mesh->id(), 0, 1, light_view_proj, texels});
             casters_.push_back({&b, nullptr, texels});
         }
     for (const DrawItem& item : f.shadow_casters)
         if (item.batch < 0 && item.mesh && box.sees(item.center, item.radius)) {
             const Mat4 placed = light_view_proj * item.model;
             const glm::ivec4 texels = texels_of(*item.mesh, placed, size);
-            now_.push_back({item.mesh->id(), item.submesh, item.submesh_count, placed, item.model, texels});
+            now_.push_back({item.mesh->id(), item.submesh, item.submesh_count, placed, texels});
             casters_.push_back({nullptr, &item, texels});
         }
     // The map spans 2 in the light's clip space: a texel is 2 / size there.

@@ -158,6 +158,10 @@ public:
     const std::vector<Caster>& casters() const { return casters_; }
     // After update() gave parts: the texel rectangles to clear and draw again.
     const std::vector<glm::ivec4>& parts() const { return parts_; }
+    // Whether two texel rectangles (x, y, width, height) share a texel.
+    static bool overlap(const glm::ivec4& a, const glm::ivec4& b) {
+        return a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w;
+    }
     // The map's contents are gone (a new texture, say).
     void invalidate() { valid_ = false; }
 
@@ -166,7 +170,6 @@ private:
         std::uint64_t mesh = 0;
         int submesh = 0, submesh_count = 1;
         Mat4 placed{1};  // the light's view-projection times the model
-        Mat4 model{1};
         glm::ivec4 texels{0, 0, 0, 0};
     };
     std::vector<Entry> last_, now_;
@@ -206,7 +209,6 @@ public:
     }
     FrameDesc last;
     long long frames = 0;
-    long long shadow_part_redraws = 0;  // of the redraws, those drawn in parts
 };
 
 class RenderSystem : public System {
