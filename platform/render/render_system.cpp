@@ -563,8 +563,9 @@ void RenderSystem::render_now() {
             if (b.fresh) {
                 b.fresh = false;
                 if (backend_.uploads_batches()) {
-                    b.desc.mesh->vertices = {};
-                    b.desc.mesh->indices = {};
+                    // Swapped for empty lists: assigning {} would keep the room.
+                    std::vector<Vertex>().swap(b.desc.mesh->vertices);
+                    std::vector<std::uint32_t>().swap(b.desc.mesh->indices);
                 }
             }
     if (ui_painter_) ui_painter_();

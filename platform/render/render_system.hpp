@@ -207,8 +207,10 @@ public:
         last = frame;
         ++frames;
     }
+    bool uploads_batches() const override { return uploads; }
     FrameDesc last;
     long long frames = 0;
+    bool uploads = false;  // acts as a backend that keeps batches of its own
 };
 
 class RenderSystem : public System {

@@ -430,6 +430,24 @@ TEST(StaticBatchTest, StillObjectsMergeAndLeaveTheBatchWhenTheyMoveOrGo) {
     EXPECT_TRUE(f.frame().shadow_batches.empty());
 }
 
+TEST(StaticBatchTest, ABackendThatUploadsBatchesLeavesNoCpuCopyBehind) {
+    RenderFixture f;
+    f.backend.uploads = true;
+    ASSERT_TRUE(f.load(R"({ "objects": [
+      { "name": "Sun", "rotation": [50, 30, 0], "components": [ { "type": "Light" } ] },
+      { "name": "Cam", "position": [0, 1, -10], "components": [ { "type": "Camera" } ] },
+      { "name": "A", "components": [ { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["red"] } ] },
+      { "name": "B", "position": [2, 0, 0], "components": [ { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["red"] } ] } ] })"));
+    f.frames(RenderSystem::settle_frames + 1);
+    const FrameDesc& fr = f.frame();
+    ASSERT_EQ(fr.batches.size(), 1u);
+    ASSERT_EQ(fr.shadow_batches.size(), 1u);
+    for (const BatchDesc* b : {&fr.batches[0], &fr.shadow_batches[0]}) {
+        EXPECT_EQ(b->mesh->vertices.capacity(), 0u);
+        EXPECT_EQ(b->mesh->indices.capacity(), 0u);
+        EXPECT_GT(b->radius, 1.0f);  // what the frame needs of it stays
+    }
+}
 
 TEST(ShadowCasterTest, PlanesCastOnlyWhenSomethingReachesTheirFarSide) {
     RenderFixture f;
