@@ -231,6 +231,7 @@ struct GlRenderBackend::GpuMesh {
     std::weak_ptr<Mesh> source;
     GLuint vao = 0, vbo = 0, ebo = 0;
     bool short_indices = false;
+    std::uint32_t index_count = 0;
     std::vector<SubMesh> submeshes;
     // Per submesh, once looked at: the flat rectangle it is, if it is one.
     std::vector<std::optional<FlatRect>> rects;
@@ -384,6 +385,7 @@ GlRenderBackend::GpuMesh& GlRenderBackend::upload(const std::shared_ptr<Mesh>& m
     GpuMesh& g = *slot;
     g.source = mesh;
     g.submeshes = mesh->submeshes;
+    g.index_count = static_cast<std::uint32_t>(mesh->indices.size());
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);
     glGenBuffers(1, &g.vbo);
@@ -444,7 +446,7 @@ int GlRenderBackend::add_instance(const Mat4& model) {
 }
 
 void GlRenderBackend::add_run(const GpuMesh& g, int submesh, int submeshes, const Material* material, bool receive,
-                              bool mirrored, std::vector<Run>& runs, RunIndex* index, const Mat4* model) {
+                              bool mirrored, std::vector<Run>& runs, RunIndex* index, const Mat4* model, bool closed) {
     // One range of indices per run: neighbouring submeshes that lie one
     // after the other in the index buffer join, others get runs of their own.
     const int n = static_cast<int>(g.submeshes.size());
@@ -463,6 +465,9 @@ void GlRenderBackend::add_run(const GpuMesh& g, int submesh, int submeshes, cons
         key.material = material;
         key.receive = receive;
         key.mirrored = mirrored;
+        // Only the mesh's whole range is known to close, so runs of one
+        // key agree on it.
+        key.closed = closed && first == 0 && count == g.index_count;
         int at = -1;
         if (index) {
             auto [it, fresh] = index->try_emplace(RunKey{key.vao, first, count, material, receive, mirrored},
@@ -549,11 +554,14 @@ bool GlRenderBackend::prepare_shadow_map(const FrameDesc& f) {
         const size_t first = shadow_runs_.size();
         for (const ShadowMapCache::Caster& c : casters) {
             if (!all && !ShadowMapCache::overlap(c.texels, texels)) continue;
-            if (c.batch)
-                add_run(upload(c.batch->mesh, true), 0, 1, nullptr, false, false, shadow_runs_, &run_index_, nullptr);
-            else
-                add_run(upload(c.item->mesh), c.item->submesh, c.item->submesh_count, nullptr, false, false, shadow_runs_,
-                        &run_index_, &c.item->model);
+            if (c.batch) {
+                add_run(upload(c.batch->mesh, true), 0, 1, nullptr, false, false, shadow_runs_, &run_index_, nullptr,
+                        c.batch->closed);
+            } else {
+                const bool mirrored = glm::determinant(glm::mat3(c.item->model)) < 0;
+                add_run(upload(c.item->mesh), c.item->submesh, c.item->submesh_count, nullptr, false, mirrored,
+                        shadow_runs_, &run_index_, &c.item->model, c.item->mesh->closed());
+            }
         }
         shadow_parts_.push_back({texels, all, first, shadow_runs_.size()});
     };
@@ -575,6 +583,10 @@ void GlRenderBackend::draw_shadow_map(const FrameDesc& f) {
     cull_state_ = -1;
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
+    // Faces of closed meshes turned from the light lie behind ones turned
+    // to it: half the triangles for the same map. Which winding faces the
+    // light follows from the light's matrix, and turns for mirrored casters.
+    const bool light_flips = glm::determinant(glm::mat3(f.shadow_view_proj)) > 0;
     programs_->use_depth();
     glUniformMatrix4fv(programs_->depth_view_proj, 1, GL_FALSE, glm::value_ptr(f.shadow_view_proj));
     ++shadow_redraws_;
@@ -589,7 +601,11 @@ void GlRenderBackend::draw_shadow_map(const FrameDesc& f) {
             glScissor(part.texels.x, part.texels.y, part.texels.z, part.texels.w);
         }
         glClear(GL_DEPTH_BUFFER_BIT);
-        for (size_t k = part.first; k < part.end; ++k) draw_run(shadow_runs_[k]);
+        for (size_t k = part.first; k < part.end; ++k) {
+            const Run& r = shadow_runs_[k];
+            set_cull(!r.closed ? 0 : r.mirrored == light_flips ? 2 : 1);
+            draw_run(r);
+        }
     }
     if (!shadow_parts_.empty() && !shadow_parts_.front().whole) ++shadow_part_redraws_;
     shadow_draw_calls_ = draw_calls_ - before;
@@ -615,6 +631,17 @@ void GlRenderBackend::draw_run(const Run& r) {
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(r.count), r.short_indices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(static_cast<uintptr_t>(r.first) * index_size), r.instance_count);
     ++draw_calls_;
+}
+
+void GlRenderBackend::set_cull(int cull) {
+    if (cull == cull_state_) return;
+    if (cull == 0) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        if (cull_state_ <= 0) glEnable(GL_CULL_FACE);
+        glFrontFace(cull == 2 ? GL_CCW : GL_CW);
+    }
+    cull_state_ = cull;
 }
 
 void GlRenderBackend::draw_sky(const FrameDesc& f, const ViewDesc& v) {
@@ -827,16 +854,7 @@ void GlRenderBackend::draw_runs(const std::vector<Run>& runs) {
         // Outward faces wind clockwise on screen after the flip into GL's
         // view space; a mirrored object turns them round again. Batches are
         // baked with their winding already put right.
-        const int cull = m.double_sided ? 0 : r.mirrored ? 2 : 1;
-        if (cull != cull_state_) {
-            if (cull == 0) {
-                glDisable(GL_CULL_FACE);
-            } else {
-                if (cull_state_ <= 0) glEnable(GL_CULL_FACE);
-                glFrontFace(cull == 2 ? GL_CCW : GL_CW);
-            }
-            cull_state_ = cull;
-        }
+        set_cull(m.double_sided ? 0 : r.mirrored ? 2 : 1);
         if (r.pieces_count == 0 || !(features & shadowed)) {
             use(features, m, tex);
             draw_run(r);

@@ -55,6 +55,9 @@ private:
         std::uint32_t first = 0, count = 0;
         const Material* material = nullptr;
         bool receive = false, mirrored = false;
+        // The whole of a closed mesh: the depth pass draws its faces
+        // towards the light alone, which leave the same nearest depths.
+        bool closed = false;
         bool grouped = false;  // models gathered out of order, placed later
         int instance_first = 0, instance_count = 0;
         int cursor = 0;
@@ -99,8 +102,9 @@ private:
     // Adds draws of submeshes [submesh, submesh + submeshes) of `g`. With
     // an index, joins the run of the same key wherever it is; without, only
     // the last run. A null model draws a batch, already in the world.
+    // `closed` tells that the mesh bounds a solid.
     void add_run(const GpuMesh& g, int submesh, int submeshes, const Material* material, bool receive, bool mirrored,
-                 std::vector<Run>& runs, RunIndex* index, const Mat4* model);
+                 std::vector<Run>& runs, RunIndex* index, const Mat4* model, bool closed = false);
     int add_instance(const Mat4& model);
     void place_members(std::vector<Run>& runs);
     // True when the map must be drawn again; its runs are then ready.
@@ -121,6 +125,8 @@ private:
     // Uploads the view's uniforms into the program of `features`, once a view.
     void set_view_uniforms(unsigned features);
     void draw_run(const Run& r);
+    // Culling as `cull_state_` counts it, set only when it changes.
+    void set_cull(int cull);
     void draw_sky(const FrameDesc& f, const ViewDesc& v);
     void sweep_meshes();
     void bind_vao(unsigned vao);

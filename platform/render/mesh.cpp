@@ -1,8 +1,10 @@
 #include "platform/render/mesh.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <unordered_map>
 
 namespace ts {
 
@@ -129,6 +131,79 @@ void Mesh::recalculate_bounds() {
         bounds_min_ = glm::min(bounds_min_, v.position);
         bounds_max_ = glm::max(bounds_max_, v.position);
     }
+}
+
+bool Mesh::closed() const {
+    if (closed_for_ == id_) return closed_;
+    closed_for_ = id_;
+    closed_ = false;
+    // One point for each cluster within `hair` of each other: a grid of
+    // hair-sized cells, each holding the first point that fell in it, and
+    // a point takes any such point in its own or a neighbouring cell.
+    Vec3 lo(0), hi(0);
+    if (!vertices.empty()) lo = hi = vertices[0].position;
+    for (const Vertex& v : vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    const float hair = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}) * 1e-5f;
+    if (!(hair > 0) || !std::isfinite(hair)) return false;
+    auto cell_key = [](const std::array<long long, 3>& c) {
+        return static_cast<std::uint64_t>(c[0] & 0x1FFFFF) << 42 | static_cast<std::uint64_t>(c[1] & 0x1FFFFF) << 21 |
+               static_cast<std::uint64_t>(c[2] & 0x1FFFFF);
+    };
+    std::unordered_map<std::uint64_t, std::uint32_t> cells;
+    cells.reserve(vertices.size());
+    std::vector<std::uint32_t> point(vertices.size());
+    for (std::uint32_t i = 0; i < vertices.size(); ++i) {
+        const Vec3 p = (vertices[i].position - lo) / hair;
+        const std::array<long long, 3> c{static_cast<long long>(p.x), static_cast<long long>(p.y), static_cast<long long>(p.z)};
+        point[i] = i;
+        bool found = false;
+        for (int d = 0; d < 27 && !found; ++d) {
+            const std::array<long long, 3> n{c[0] + d % 3 - 1, c[1] + d / 3 % 3 - 1, c[2] + d / 9 - 1};
+            auto it = cells.find(cell_key(n));
+            if (it == cells.end()) continue;
+            const Vec3 gap = glm::abs(vertices[it->second].position - vertices[i].position);
+            if (std::max({gap.x, gap.y, gap.z}) <= hair) {
+                point[i] = it->second;
+                found = true;
+            }
+        }
+        if (!found) cells.try_emplace(cell_key(c), i);
+    }
+    // Each edge a -> b, keyed by its two points and the way it runs; the
+    // surface is closed when every pair of points is crossed as often one
+    // way as the other.
+    std::vector<std::uint64_t> edges;
+    double volume = 0;
+    for (const SubMesh& sm : submeshes)
+        for (std::uint64_t k = sm.first; k + 2 < std::uint64_t{sm.first} + sm.count; k += 3) {
+            if (k + 2 >= indices.size()) return false;
+            std::uint32_t t[3];
+            for (int j = 0; j < 3; ++j) {
+                if (indices[k + j] >= vertices.size()) return false;
+                t[j] = point[indices[k + j]];
+            }
+            for (int j = 0; j < 3; ++j) {
+                const std::uint32_t a = t[j], b = t[(j + 1) % 3];
+                if (a == b) continue;
+                edges.push_back(std::uint64_t{std::min(a, b)} << 33 | std::uint64_t{std::max(a, b)} << 1 | (a < b));
+            }
+            const Vec3 a = vertices[indices[k]].position, b = vertices[indices[k + 1]].position,
+                       c = vertices[indices[k + 2]].position;
+            volume += static_cast<double>(glm::dot(a, glm::cross(b, c)));
+        }
+    if (edges.empty() || !(volume > 0)) return false;
+    std::sort(edges.begin(), edges.end());
+    for (size_t i = 0; i < edges.size();) {
+        size_t j = i, forward = 0;
+        while (j < edges.size() && edges[j] >> 1 == edges[i] >> 1) forward += edges[j++] & 1;
+        if (2 * forward != j - i) return false;
+        i = j;
+    }
+    closed_ = true;
+    return true;
 }
 
 void Mesh::append(const Mesh& other, const Mat4& m, int slot) {

@@ -47,6 +47,11 @@ public:
     Vec3 bounds_min() const { return bounds_min_; }
     Vec3 bounds_max() const { return bounds_max_; }
     void recalculate_bounds();
+    // Whether the triangles bound a solid, wound outward: every edge has a
+    // face on each side, turning opposite ways. Points closer than a hair
+    // count as one, as seams repeat them with other normals. Kept until
+    // the mesh changes.
+    bool closed() const;
 
     // Appends another mesh's triangles, moved by `m`, into submesh `slot`
     // (the submesh list grows as needed). Keeps the other's own submeshes
@@ -55,6 +60,8 @@ public:
 
 private:
     std::uint64_t id_;
+    mutable std::uint64_t closed_for_ = 0;  // the id `closed_` was worked out for
+    mutable bool closed_ = false;
     Vec3 bounds_min_{0, 0, 0};
     Vec3 bounds_max_{0, 0, 0};
 };

@@ -288,6 +288,16 @@ void RenderSystem::regroup(bool shadows) const {
             mesh->submeshes = {{0, static_cast<std::uint32_t>(mesh->indices.size())}};
             mesh->recalculate_bounds();
             CachedBatch b;
+            // Members come renderer by renderer, each with all its slots
+            // that went in; a renderer with some slots left out has holes.
+            b.desc.closed = true;
+            for (size_t i = 0; i < members.size() && b.desc.closed;) {
+                size_t j = i;
+                while (j < members.size() && members[j]->key == members[i]->key) ++j;
+                const Mesh& m = *members[i]->item.mesh;
+                b.desc.closed = static_cast<int>(j - i) == m.submesh_count() && m.closed();
+                i = j;
+            }
             b.members = std::move(ids);
             b.desc.material = material;
             b.desc.receive_shadows = receive;

@@ -70,6 +70,7 @@ TEST(PrimitivesTest, ClosedShapesFaceOutwardWithTheirVolume) {
         auto m = make_primitive(c.name);
         ASSERT_TRUE(m) << c.name;
         EXPECT_NEAR(signed_volume(*m), c.volume, c.tolerance) << c.name;
+        EXPECT_TRUE(m->closed()) << c.name;
         for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
             const Vertex& a = m->vertices[m->indices[i]];
             const Vec3 face = glm::cross(m->vertices[m->indices[i + 1]].position - a.position,
@@ -115,6 +116,35 @@ TEST(PrimitivesTest, AppendKeepsSlotsApartAndMirroringKeepsWinding) {
     box.append(primitives::box(), glm::scale(Mat4(1), Vec3(-2, 1, 1)), 0);
     EXPECT_NEAR(signed_volume(box), 2.0, 1e-4);
     EXPECT_NE(Mesh(m).id(), before);  // a copy is a different mesh to a backend
+}
+
+TEST(PrimitivesTest, OnlySolidsWoundOutwardAreClosed) {
+    // The depth pass draws the faces of closed meshes towards the light
+    // alone; anything else must keep both.
+    EXPECT_FALSE(make_primitive("plane")->closed());
+    EXPECT_FALSE(make_primitive("wheel")->closed());  // the rim is two discs
+    Mesh pair;
+    pair.append(primitives::box(), Mat4(1), 0);
+    pair.append(primitives::cylinder(), glm::scale(glm::translate(Mat4(1), Vec3(0.5f, 0, 0)), Vec3(-1, 2, 1)), 1);
+    EXPECT_TRUE(pair.closed());  // overlapping and mirrored parts as well
+    Mesh holed = pair;
+    holed.indices.erase(holed.indices.begin(), holed.indices.begin() + 3);
+    holed.submeshes[0].count -= 3;
+    holed.submeshes[1].first -= 3;
+    EXPECT_FALSE(holed.closed());
+    Mesh inside_out = primitives::sphere();
+    for (size_t i = 0; i + 2 < inside_out.indices.size(); i += 3) std::swap(inside_out.indices[i + 1], inside_out.indices[i + 2]);
+    inside_out.mark_changed();
+    EXPECT_FALSE(inside_out.closed());
+    Mesh torn = primitives::box();
+    EXPECT_TRUE(torn.closed());
+    torn.vertices[0].position.x -= 0.01f;  // a crack wider than a hair
+    torn.mark_changed();
+    EXPECT_FALSE(torn.closed());
+    Mesh bad = primitives::box();
+    bad.indices[5] = 99;  // an index past the points
+    EXPECT_FALSE(bad.closed());
+    EXPECT_FALSE(Mesh().closed());
 }
 
 TEST(TextureTest, MipChainsHalveDownToOneTexelAveragingWhatTheyCover) {
@@ -406,6 +436,7 @@ TEST(StaticBatchTest, StillObjectsMergeAndLeaveTheBatchWhenTheyMoveOrGo) {
     // Every opaque caster, whatever its layer, shares one shadow batch.
     ASSERT_EQ(fr.shadow_batches.size(), 1u);
     EXPECT_EQ(fr.shadow_batches[0].members, 4);
+    EXPECT_TRUE(fr.shadow_batches[0].closed);
     EXPECT_EQ(batches(sorted(fr.shadow_casters)), "0:0 1:0 2:0 4:0 ");
 
     // A box that moves is drawn on its own from then on, even once still.
@@ -511,6 +542,27 @@ TEST(ShadowCasterTest, FlatCastersStayOutOfShadowBatches) {
     EXPECT_TRUE(fr.shadow_batches.empty());
     ASSERT_EQ(fr.shadow_casters.size(), 3u);
     for (const DrawItem& d : fr.shadow_casters) EXPECT_EQ(d.batch, -1) << d.mesh->name;
+}
+
+TEST(ShadowCasterTest, ShadowBatchesAreClosedOnlyWithEveryMemberWhole) {
+    // A slot that casts no shadow leaves a hole in what the batch holds.
+    const char* cone = R"({ "type": "MeshFilter", "parts": [
+        { "primitive": "cone", "position": [0, 0.4, 0], "scale": [0.3, 0.7, 0.3], "slot": 0 },
+        { "primitive": "cylinder", "position": [0, 0.4, 0], "scale": [0.2, 0.1, 0.2], "slot": 1 } ] })";
+    for (const char* second : {"blue", "glass"}) {
+        RenderFixture f;
+        ASSERT_TRUE(f.load(std::string(R"({ "objects": [
+          { "name": "Sun", "rotation": [50, 30, 0], "components": [ { "type": "Light" } ] },
+          { "name": "Cam", "position": [0, 4, -10], "components": [ { "type": "Camera" } ] },
+          { "name": "A", "components": [ )") + cone + R"(, { "type": "MeshRenderer", "materials": ["red", "blue"] } ] },
+          { "name": "B", "position": [1, 0, 0], "components": [ )" + cone + R"(, { "type": "MeshRenderer", "materials": ["red", ")" +
+                           second + R"("] } ] } ] })"))
+            << f.engine->log().lines().back();
+        f.frames(RenderSystem::settle_frames + 1);
+        const FrameDesc& fr = f.frame();
+        ASSERT_EQ(fr.shadow_batches.size(), 1u) << second;
+        EXPECT_EQ(fr.shadow_batches[0].closed, std::string(second) == "blue") << second;
+    }
 }
 
 TEST(ShadowCasterTest, CastersWhoseShadowMissesEveryViewStayOut) {
