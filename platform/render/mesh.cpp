@@ -143,6 +143,7 @@ bool Mesh::closed() const {
     Vec3 lo(0), hi(0);
     if (!vertices.empty()) lo = hi = vertices[0].position;
     for (const Vertex& v : vertices) {
+        if (!std::isfinite(v.position.x) || !std::isfinite(v.position.y) || !std::isfinite(v.position.z)) return false;
         lo = glm::min(lo, v.position);
         hi = glm::max(hi, v.position);
     }
