@@ -928,6 +928,10 @@ void GlRenderBackend::draw_view(const FrameDesc& f, const ViewDesc& v, const Vie
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     draw_runs(runs.opaque);
+    // Hands the opaque pass, the bulk of the frame, to the software
+    // renderer's threads now: they draw it while the rest is submitted,
+    // for the memory of a second scene in flight.
+    glFlush();
     if (sky) draw_sky(f, v);
     if (!runs.transparent.empty()) {
         glEnable(GL_BLEND);
