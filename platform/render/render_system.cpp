@@ -271,6 +271,7 @@ void RenderSystem::regroup(bool shadows) const {
     auto build = [&](std::vector<CachedBatch>& old, std::vector<CachedBatch>& out,
                      const std::vector<const Candidate*>& members, const Material* material, bool receive) {
         if (members.size() < 2) return;
+        const bool shadow = material == nullptr;
         std::vector<Member> ids;
         ids.reserve(members.size());
         for (const Candidate* c : members) ids.emplace_back(c->key, c->slot);
@@ -288,9 +289,10 @@ void RenderSystem::regroup(bool shadows) const {
             mesh->submeshes = {{0, static_cast<std::uint32_t>(mesh->indices.size())}};
             mesh->recalculate_bounds();
             CachedBatch b;
-            // Members come renderer by renderer, each with all its slots
-            // that went in; a renderer with some slots left out has holes.
-            b.desc.closed = true;
+            // Only the depth pass asks. Members come renderer by renderer,
+            // each with all its slots that went in; a renderer with some
+            // slots left out has holes.
+            b.desc.closed = shadow;
             for (size_t i = 0; i < members.size() && b.desc.closed;) {
                 size_t j = i;
                 while (j < members.size() && members[j]->key == members[i]->key) ++j;
@@ -308,7 +310,6 @@ void RenderSystem::regroup(bool shadows) const {
             b.fresh = true;
             out.push_back(std::move(b));
         }
-        const bool shadow = material == nullptr;
         for (const Candidate* c : members) (shadow ? c->tracked->shadow_batch : c->tracked->batch)[static_cast<size_t>(c->slot)] = index;
     };
     std::vector<CachedBatch> next, next_shadow;

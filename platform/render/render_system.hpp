@@ -42,8 +42,8 @@ struct BatchDesc {
     Vec3 center{0, 0, 0};
     float radius = 0;
     int members = 0;
-    // Every member whole and closed: the depth pass may leave out the
-    // faces turned from the light.
+    // A shadow batch with every member whole and closed: the depth pass
+    // may leave out the faces turned from the light.
     bool closed = false;
 };
 
