@@ -39,6 +39,8 @@ TEST(MenuRules, FirstStartLanguageFromTheDevice) {
         {"Spanish", 3}, {"French", 4}, {"fr-CA", 4}, {"Japanese", 6},
         {"Hindi", 0},  // never picked on its own
         {"Klingon", 0}, {"", 0},
+        // The names some platforms report for the two kinds of Chinese.
+        {"Chinese (Traditional)", 1}, {"Chinese (Simplified)", 1}, {"ChineseSimplified", 1}, {"ChineseTraditional", 1},
     };
     for (const auto& c : cases) EXPECT_EQ(language_for_device(c.device), c.language_set) << c.device;
 }
