@@ -307,8 +307,9 @@ bool parse_device_option(std::string_view name, std::string_view value, DeviceSe
 const char* device_options_usage() {
     return "  --memory-mb N                     device memory in megabytes (default 4096)\n"
            "  --language NAME                   device language: English, Chinese, German, Spanish,\n"
-           "                                    French, Hindi, Japanese or any other (default: on a\n"
-           "                                    desktop the computer's own, English in scenarios)\n"
+           "                                    French, Hindi, Japanese or any other (default: the\n"
+           "                                    computer's own on a desktop, English in scenarios\n"
+           "                                    and on a simulated phone)\n"
            "  --screen WxH                      screen size in pixels (default 1280x720)\n"
            "  --platform desktop|android|ios    platform to behave as (default desktop)\n"
            "  --internet on|off                 whether the internet is reachable (default on)\n"
