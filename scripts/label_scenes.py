@@ -14,10 +14,11 @@ names another scene file to label instead."""
 
 import json
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from menu_ui import (CARD, CONTENT, LABELS, LIGHT, NAVY, ORANGE, WHITE, button, call, image, label,  # noqa: E402
+from menu_ui import (CARD, CONTENT, LABELS, LIGHT, NAMES, NAVY, ORANGE, WHITE, button, call, image, label,  # noqa: E402
                      node, phrases_component, plain_text, rt, scene_text, stretch)
 
 SCENE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(CONTENT, "scenes", "gameplay.json")
@@ -33,8 +34,9 @@ CODE_TEXTS = {
                                               "Stuck in the mud. Try again!", "The spikes got your tyres. Try again!",
                                               "Into the river. Try again!"],
 }
-# Numbers and names that read the same in every language.
-UNLOCALISED = {"0", "1/1", "Tight Spot"}
+# Numbers ("0", "1/1", "10.0%") and the names of content/texts/names.json
+# read the same in every language.
+NUMBER = re.compile(r"[+-]?[0-9]+([.,][0-9]+)*%?(/[0-9]+)?")
 MODES = [("ClassicGrid", "classicmode", "freeparkinglevel", "classicmodelevellock"),
          ("ChallengeGrid", "impossible", "impossiblelevel", "impossiblelevelock"),
          ("SteeringGrid", "SteeringParking", "SteeringLevels", "SteeringLevellock")]
@@ -58,7 +60,7 @@ def label_texts(o, path, missing):
             o["components"].append(phrases_component(CODE_TEXTS[p]))
         elif c["text"] in LABELS:
             o["components"].append(label("x", c["text"], 1, {})["components"][2])
-        elif c["text"] not in UNLOCALISED and not c["text"].isdigit():
+        elif c["text"].strip() and c["text"] not in NAMES and not NUMBER.fullmatch(c["text"]):
             missing.append(f"{p}: {c['text']!r}")
     for ch in o.get("children", []):
         label_texts(ch, p, missing)

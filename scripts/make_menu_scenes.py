@@ -10,9 +10,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from garage_menu import parts as garage_parts  # noqa: E402
+from garage_menu import CAR_NAMES, parts as garage_parts  # noqa: E402
 from menu_ui import (CARD, CONTENT, DIM, LIGHT, NAVY, ORANGE, WHITE, button, call, image, label, node,  # noqa: E402
-                     plain_text, rt, stretch, write_scene)
+                     phrases_component, plain_text, rt, stretch, write_scene)
 
 UI = "/Canvas/UI"
 MENU = "/Menu"
@@ -102,13 +102,12 @@ def menu_panel():
         ]),
     ])
     modes = node("ModeRow", [rt(pos=(0, 6), size=(1200, 290))], [
+        # The new-car prompt comes with the garage (see localised_garage), so
+        # a locked mode's message never has it on top.
         mode_card("ClassicBtn", -450, "Classic Mode", "menu_car",
-                  [call(MENU, "MenuSc", "ModeSelection", "classicmode"), call(MENU, "MenuSc", "Garage_Select_Btn"),
-                   call(MENU, "RewardVideoCheck", "UnlockNewCarInformMsg_Click")]),
-        mode_card("ChallengeBtn", -150, "Challenge Mode", "menu_cone", [call(MENU, "MenuSc", "Stuntparkingcheck"),
-                                                                           call(MENU, "RewardVideoCheck", "UnlockNewCarInformMsg_Click")], "Locked"),
-        mode_card("SteeringBtn", 150, "Touch Steering Mode", "ui_wheel", [call(MENU, "MenuSc", "SteeringParkingCheck"),
-                                                                                       call(MENU, "RewardVideoCheck", "UnlockNewCarInformMsg_Click")],
+                  [call(MENU, "MenuSc", "ModeSelection", "classicmode"), call(MENU, "MenuSc", "Garage_Select_Btn")]),
+        mode_card("ChallengeBtn", -150, "Challenge Mode", "menu_cone", [call(MENU, "MenuSc", "Stuntparkingcheck")], "Locked"),
+        mode_card("SteeringBtn", 150, "Touch Steering Mode", "ui_wheel", [call(MENU, "MenuSc", "SteeringParkingCheck")],
                   "Locked"),
         mode_card("RealParkingBtn", 450, "Real Parking", "menu_grid", [call(MENU, "MenuSc", "RealParkingBtn_Click")],
                   "Coming soon"),
@@ -295,6 +294,27 @@ def loading_panel():
     ])
 
 
+def find_node(nodes, path):
+    """The node at `path` ("GaragePanel/CarName") among `nodes`."""
+    head, _, rest = path.partition("/")
+    for n in nodes:
+        if n["name"] == head:
+            return find_node(n.get("children", []), rest) if rest else n
+    raise SystemExit(f"make_menu_scenes: no {path} in the garage's part")
+
+
+def localised_garage(roots, panels, menu_fields, prompt_fields):
+    """The garage's texts that the game writes follow the language too (the
+    car's name, the owned counter), and opening the garage is what offers the
+    new-car prompt."""
+    find_node(panels, "GaragePanel/CarName")["components"].append(phrases_component(CAR_NAMES))
+    find_node(panels, "GaragePanel/CarOwnedText")["components"].append(phrases_component(["OWNED {n}/10"]))
+    garage = find_node(roots, "Garage")
+    garage.setdefault("components", []).append(
+        {"type": "OnShowCalls", "on_show": [call(MENU, "RewardVideoCheck", "UnlockNewCarInformMsg_Click")]})
+    return roots, panels, menu_fields, prompt_fields
+
+
 def menu_scene():
     counts = level_counts()
     classic, classic_pages, c_right, c_left, classic_locks = level_panel(
@@ -338,7 +358,8 @@ def menu_scene():
         "LanguageUnSelected": "ui_select_off",
         "LanguageObjj": UI,
     }
-    garage_roots, garage_panels, garage_fields, prompt_fields = garage_parts(UI, MENU, [f"{UI}/Backdrop", f"{UI}/Background"])
+    garage_roots, garage_panels, garage_fields, prompt_fields = localised_garage(
+        *garage_parts(UI, MENU, [f"{UI}/Backdrop", f"{UI}/Background"]))
     menu_sc.update(garage_fields)
     for handler, _ in LANGUAGES:
         field = {"English": "EnglishImg", "Chinese": "ChineseImg", "German": "GermanImg", "Spainish": "SpainishImg",
@@ -362,6 +383,7 @@ def menu_scene():
         {"type": "PlayservicesChecker"},
         {"type": "RewardVideoCheck", "CashText": f"{UI}/MenuPanel/TopBar/CoinBox/ScoreText",
          "VideoNotAvailbleMSG": f"{UI}/VideoNotAvailbleMSG", "InternetMsg": f"{UI}/InternetMsg",
+         "VideoLoadingMSG": f"{UI}/VideoLoadingMSG",
          "SocialPanel": f"{UI}/SocialPanel", **prompt_fields},
     ])
     music = node("MenuMusic", [{"type": "AudioSource", "clip": "menu_music", "loop": True, "play_on_awake": True,
@@ -377,6 +399,7 @@ def menu_scene():
         message("StuntParkingMSG", "Finish Classic level 4 to unlock this mode."),
         message("RealParkingMSG", "This mode is coming soon."),
         message("VideoNotAvailbleMSG", "No video right now.\nPlease try again later."),
+        message("VideoLoadingMSG", "A video is on its way.\nPlease try again in a moment."),
         message("InternetMsg", "No internet connection."),
         settings_panel(),
         social_panel(),
@@ -413,7 +436,10 @@ def splash_scene():
         node("AdsManager", [ads]),
         # The analytics check finishes on its own time; it lives on across scenes.
         node("Analytics", [{"type": "AnalyticsInitial"}, {"type": "GmeObjNotDesScriptt"}]),
-        node("Splash", [{"type": "SplashScript", "CompnaySplash": "/Canvas/Studio", "GameSplash": "/Canvas/Game"}]),
+        # The app store check runs here, before the advert manager decides at
+        # 0.1 s, so a phone without the store gets no advert from the first launch on.
+        node("Splash", [{"type": "SplashScript", "CompnaySplash": "/Canvas/Studio", "GameSplash": "/Canvas/Game"},
+                        {"type": "PlayservicesChecker"}]),
         canvas([node("Backdrop", [stretch(), image("#0B1426", raycast=False)]), studio, game]),
     ]
 

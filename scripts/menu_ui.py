@@ -32,10 +32,23 @@ def load_labels():
 LABELS = load_labels()
 
 
+def load_names():
+    """Texts that read the same in every language (names, the language
+    buttons' own names), beside the label table."""
+    with open(os.path.join(CONTENT, "texts", "names.json"), encoding="utf-8") as f:
+        return set(json.load(f)["names"])
+
+
+NAMES = load_names()
+
+
 def translations(key, **fmt):
+    """The seven texts of `key`; "{n}" becomes `n` when one is given, and
+    stays for the game to fill in otherwise."""
     if key not in LABELS:
         raise SystemExit(f"labels.json has no text '{key}'")
-    return [LABELS[key][l].replace("{n}", str(fmt.get("n", ""))) for l in LANGS]
+    texts = [LABELS[key][l] for l in LANGS]
+    return [t.replace("{n}", str(fmt["n"])) for t in texts] if "n" in fmt else texts
 
 
 def label_component(key, **fmt):

@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tightspot: %s\n", error.c_str());
         return 2;
     }
+    // A scenario plays the device its command line describes, the same on every computer.
+    if (options->scenario.empty()) ts::use_system_language(options->device);
     try {
         ts::GameApp app(*options);
         // The store was opened before the log is echoed; the player hears of a rescued save all the same.

@@ -12,9 +12,12 @@
 namespace ts {
 
 // "PlayDate" is written and read in one form whatever the device's culture:
-// ISO 8601 local date and time with seconds, "2026-12-24T03:05:09".
+// ISO 8601 local date and time with seconds and the local time's UTC offset,
+// "2026-12-24T03:05:09+09:00", so a move to another time zone keeps the day.
 std::string format_play_date(std::chrono::system_clock::time_point t);
-// Nothing for any other text (an empty key, a stamp in another form).
+// The instant a stamp names. A stamp without an offset (written before
+// offsets were) reads as the device's local time. Nothing for any other text
+// (an empty key, a stamp in another form).
 std::optional<std::chrono::system_clock::time_point> parse_play_date(const std::string& text);
 // Whole days from `from` to `to`, truncated toward zero.
 long long whole_days_between(std::chrono::system_clock::time_point from, std::chrono::system_clock::time_point to);

@@ -1,5 +1,8 @@
 #include "game/menu/language_label.hpp"
 
+#include <optional>
+#include <string_view>
+
 #include "game/menu/menu_common.hpp"
 #include "game/progress/keys.hpp"
 
@@ -28,10 +31,12 @@ const std::string& LanguageLabel::text_for(int n) const {
     }
 }
 
-void LanguageLabel::on_enable() {
+void LanguageLabel::on_enable() { apply(); }
+
+void LanguageLabel::apply() {
     Text* text = game_object().get_component<Text>();
     if (!text) return;
-    const int n = menu::get_int(engine(), keys::LanguageSet);
+    const int n = menu::language_number(engine());
     if (n >= 1 && n <= 6) {
         ArlFont = built_in_font(engine());
         text->font = ArlFont;
@@ -50,17 +55,45 @@ void LanguageLabel::describe(Describe<LanguageLabel>& d) {
         .field("ArlFont", &LanguageLabel::ArlFont);
 }
 
-void LanguagePhrases::late_update() {
+namespace {
+
+// `text` read as `phrase`, where "{n}" in the phrase stands for a whole
+// number: the number, or nothing when the text does not read so.
+std::optional<std::string> phrase_number(const std::string& text, const std::string& phrase) {
+    const size_t at = phrase.find("{n}");
+    if (at == std::string::npos) return std::nullopt;
+    const std::string_view head(phrase.data(), at), tail(phrase.data() + at + 3, phrase.size() - at - 3);
+    if (text.size() <= head.size() + tail.size()) return std::nullopt;
+    if (text.compare(0, head.size(), head) != 0 || text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+        return std::nullopt;
+    std::string n = text.substr(head.size(), text.size() - head.size() - tail.size());
+    for (char c : n)
+        if (c < '0' || c > '9') return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+void LanguagePhrases::late_update() { apply(); }
+
+void LanguagePhrases::apply() {
     Text* text = game_object().get_component<Text>();
     if (!text) return;
-    const int n = menu::get_int(engine(), keys::LanguageSet);
+    const int n = menu::language_number(engine());
     const std::vector<std::string>* lists[] = {&EnglishText, &ChineseText, &GermanText, &SpainishText,
                                                &FrenchText,  &IndianText,  &JapaneseText};
     if (n < 1 || n > 6) return;
     const std::vector<std::string>& target = *lists[n];
     for (size_t i = 0; i < EnglishText.size() && i < target.size(); ++i) {
-        if (text->text != EnglishText[i]) continue;
-        text->text = target[i];
+        if (text->text == EnglishText[i]) {
+            text->text = target[i];
+        } else if (std::optional<std::string> number = phrase_number(text->text, EnglishText[i])) {
+            std::string out = target[i];
+            if (size_t at = out.find("{n}"); at != std::string::npos) out.replace(at, 3, *number);
+            text->text = out;
+        } else {
+            continue;
+        }
         if (text->font_name() != Font::default_name) text->font = built_in_font(engine());
         return;
     }

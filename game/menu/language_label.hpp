@@ -22,6 +22,8 @@ public:
     Asset<Font> ArlFont;
 
     void on_enable() override;
+    // Puts the stored language's text on the widget now.
+    void apply();
     // The text of language number n ("LanguageSet"); English for any other number.
     const std::string& text_for(int n) const;
 
@@ -30,7 +32,8 @@ public:
 
 // Texts that the game's code writes at run time ("Park Forward ", the mode
 // names): after every frame's updates, a text that reads one of the English
-// phrases is swapped for the same phrase in the stored language.
+// phrases is swapped for the same phrase in the stored language. "{n}" in a
+// phrase stands for a whole number, carried over ("OWNED {n}/10").
 class LanguagePhrases : public Behaviour {
 public:
     std::vector<std::string> EnglishText;
@@ -42,6 +45,8 @@ public:
     std::vector<std::string> JapaneseText;
 
     void late_update() override;
+    // Swaps the text now: for a writer that runs after this frame's phrases.
+    void apply();
 
     static void describe(Describe<LanguagePhrases>& d);
 };

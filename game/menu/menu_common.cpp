@@ -1,5 +1,6 @@
 #include "game/menu/menu_common.hpp"
 
+#include "game/menu/menu_sc.hpp"
 #include "game/progress/keys.hpp"
 
 namespace ts::menu {
@@ -26,6 +27,12 @@ Device& device(Engine& e) {
     if (Device* d = e.service<Device>()) return *d;
     static Device fallback;
     return fallback;
+}
+
+int language_number(Engine& e) {
+    const PrefStore* p = e.service<PrefStore>();
+    if (p && p->has_key(keys::LanguageSet)) return p->get_int(keys::LanguageSet);
+    return language_for_device(device(e).language());
 }
 
 void start_small_busy(Engine& e) {

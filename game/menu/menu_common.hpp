@@ -30,6 +30,9 @@ std::string get_string(const Engine& e, std::string_view key);
 void set_string(Engine& e, std::string_view key, const std::string& v);
 // The device; a default one when the host set none, so reads stay safe.
 Device& device(Engine& e);
+// The interface language number: "LanguageSet", or before anything is stored
+// (the splash of the very first launch) the device language's number.
+int language_number(Engine& e);
 
 // Starts the busy indicator in its small style.
 void start_small_busy(Engine& e);

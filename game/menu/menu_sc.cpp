@@ -1,6 +1,7 @@
 #include "game/menu/menu_sc.hpp"
 
 #include "game/garage/appearance/garage_camera.hpp"
+#include "game/menu/language_label.hpp"
 #include "game/menu/menu_common.hpp"
 #include "game/progress/keys.hpp"
 #include "platform/engine/optional.hpp"
@@ -311,9 +312,19 @@ void MenuSc::Controls_Joystick() {
 
 void MenuSc::set_language(int n) {
     LanguageCounter = n;
-    show(LanguageObjj, false);
     LanguageSelection();
+    relabel();
     click();
+}
+
+// Hiding and showing the language root would re-run everything below it that
+// acts when shown (the daily check of the main panel among them): the labels
+// shown now take the new text directly, hidden ones when they next show.
+void MenuSc::relabel() {
+    GameObject* root = LanguageObjj.get();
+    if (!root || !root->active_in_hierarchy()) return;
+    for (LanguageLabel* label : root->get_components_in_children<LanguageLabel>(false))
+        if (label->is_active_and_enabled()) label->apply();
 }
 void MenuSc::Language_English() { set_language(0); }
 void MenuSc::Language_Chinese() { set_language(1); }

@@ -158,6 +158,7 @@ private:
     void click(float volume_scale = 10);
     void click_if_sound_status_true();
     void set_language(int n);
+    void relabel();
     void open_garage();
     void camera_to(const Ref<GameObject>& pose);
     Ref<GameObject>* car_model(int car);

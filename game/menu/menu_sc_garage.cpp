@@ -5,6 +5,7 @@
 
 #include "game/garage/appearance/suspension.hpp"
 #include "game/garage/upgrades/garage_common.hpp"
+#include "game/menu/language_label.hpp"
 #include "game/menu/menu_common.hpp"
 #include "game/menu/menu_sc.hpp"
 #include "game/progress/keys.hpp"
@@ -101,6 +102,9 @@ void MenuSc::Garage_Back_Btn() {
 
 void MenuSc::CheckOwnedCars() {
     menu::set_text(CarOwnedText, "OWNED " + std::to_string(garage::owned_car_count(engine())) + "/10");
+    // Written after updates, perhaps after the text's own phrases ran this frame.
+    if (Text* t = CarOwnedText.get())
+        if (LanguagePhrases* p = t->game_object().get_component<LanguagePhrases>()) p->apply();
 }
 
 void MenuSc::CarSelectionCheck() {

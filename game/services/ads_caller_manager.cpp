@@ -139,6 +139,7 @@ void AdsCallerManager::RequestAndLoadRewardedInterstitialAd() {
     AdNetwork* sdk = ads_of(engine());
     if (!sdk) return;
     Ref<AdsCallerManager> self(this);
+    ++rewarded_loads_;
     RewardedInterstitialAd::load(*sdk, RewardedAdId, AdRequestBuilder().build(),
                                  [self](std::shared_ptr<RewardedInterstitialAd> ad, std::optional<std::string> error) {
                                      if (AdsCallerManager* m = self.get()) m->adLoadCallback(std::move(ad), std::move(error));
@@ -146,7 +147,8 @@ void AdsCallerManager::RequestAndLoadRewardedInterstitialAd() {
 }
 
 void AdsCallerManager::adLoadCallback(std::shared_ptr<RewardedInterstitialAd> ad, std::optional<std::string> error) {
-    if (error) return;  // whatever was held stays held
+    if (rewarded_loads_ > 0) --rewarded_loads_;
+    if (error || !ad) return;  // whatever was held stays held
     rewardedInterstitialAd = std::move(ad);
     rewardedInterstitialAd->on_ad_failed_to_present.subscribe(ad_handler(this, &AdsCallerManager::HandleAdFailedToPresent));
     rewardedInterstitialAd->on_ad_did_present.subscribe(ad_handler(this, &AdsCallerManager::HandleAdDidPresent));
@@ -171,21 +173,29 @@ void AdsCallerManager::ShowInterstitial() {
 }
 
 void AdsCallerManager::RewardedAdShowMultiple() {
-    if (rewardedInterstitialAd) {
+    // An advert shows once: one already shown is spent, whether or not its
+    // dismissal has come back yet.
+    if (rewardedInterstitialAd && !rewardedInterstitialAd->shown() && !rewardedInterstitialAd->destroyed()) {
         Ref<AdsCallerManager> self(this);
         rewardedInterstitialAd->show([self](const AdReward& reward) {
             if (AdsCallerManager* m = self.get()) m->userEarnedRewardCallback(reward);
         });
         return;
     }
-    if (engine().active_build_index() == menu_build_index) {
-        if (RewardVideoCheck* check = engine().find_object_of_type<RewardVideoCheck>()) {
-            VideoNotAvaiableObj = check->VideoNotAvailbleMSG;
-            if (GameObject* msg = VideoNotAvaiableObj.get()) msg->set_active(true);
-        }
-    }
-    RequestAndLoadRewardedInterstitialAd();
+    rewardedInterstitialAd.reset();
+    // One load at a time is enough: a press while it is under way only hears so.
+    const bool loading = rewarded_loads_ > 0;
+    tell_no_video(loading);
+    if (!loading) RequestAndLoadRewardedInterstitialAd();
     prefs_of(engine()).set_int(keys::RewardWacthed, 2);
+}
+
+void AdsCallerManager::tell_no_video(bool loading) {
+    if (engine().active_build_index() != menu_build_index) return;
+    RewardVideoCheck* check = engine().find_object_of_type<RewardVideoCheck>();
+    if (!check) return;
+    VideoNotAvaiableObj = loading && check->VideoLoadingMSG ? check->VideoLoadingMSG : check->VideoNotAvailbleMSG;
+    if (GameObject* msg = VideoNotAvaiableObj.get()) msg->set_active(true);
 }
 
 void AdsCallerManager::userEarnedRewardCallback(const AdReward&) {
@@ -226,9 +236,18 @@ void AdsCallerManager::HandleInterstitialOpened(AdObject&, const AdEventArgs&) {
 void AdsCallerManager::HandleInterstitialClosed(AdObject&, const AdEventArgs&) { RequestInterstitial(); }
 void AdsCallerManager::HandleInterstitialLeftApplication(AdObject&, const AdEventArgs&) {}
 
-void AdsCallerManager::HandleAdFailedToPresent(AdObject&, const AdEventArgs&) {}
+void AdsCallerManager::HandleAdFailedToPresent(AdObject& sender, const AdEventArgs&) {
+    // Held on, it would fail again at every press: drop it and fetch another.
+    if (rewardedInterstitialAd.get() == &sender) rewardedInterstitialAd.reset();
+    tell_no_video(false);
+    RequestAndLoadRewardedInterstitialAd();
+    prefs_of(engine()).set_int(keys::RewardWacthed, 2);
+}
 void AdsCallerManager::HandleAdDidPresent(AdObject&, const AdEventArgs&) {}
-void AdsCallerManager::HandleAdDidDismiss(AdObject&, const AdEventArgs&) { RequestAndLoadRewardedInterstitialAd(); }
+void AdsCallerManager::HandleAdDidDismiss(AdObject& sender, const AdEventArgs&) {
+    if (rewardedInterstitialAd.get() == &sender) rewardedInterstitialAd.reset();  // shown once, spent
+    RequestAndLoadRewardedInterstitialAd();
+}
 void AdsCallerManager::HandlePaidEvent(AdObject&, const AdEventArgs&) {}
 
 void AdsCallerManager::describe(Describe<AdsCallerManager>& d) {

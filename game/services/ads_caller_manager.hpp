@@ -19,7 +19,8 @@ class AdsCallerManager : public Behaviour {
 public:
     std::shared_ptr<BannerView> bannerView;
     std::shared_ptr<InterstitialAd> interstitial;
-    // The last rewarded advert that loaded; replaced by the next good load only.
+    // The last rewarded advert that loaded and is still to be shown; dropped
+    // once it was shown or failed to show.
     std::shared_ptr<RewardedInterstitialAd> rewardedInterstitialAd;
 
     // Ids in use, taken from the platform's set when the object is created.
@@ -98,6 +99,10 @@ private:
     // reachable and the device has more memory than the advert limit.
     bool ads_allowed();
     void interstitial_call_point();
+    // In the menu, the message that no video is ready, or that one is on its way.
+    void tell_no_video(bool loading);
+
+    int rewarded_loads_ = 0;  // rewarded loads still waiting for their answer
 
     static Ref<AdsCallerManager> instance_;
 };

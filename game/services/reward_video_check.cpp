@@ -45,6 +45,7 @@ void RewardVideoCheck::describe(Describe<RewardVideoCheck>& d) {
     d.field("CashText", &RewardVideoCheck::CashText)
         .field("VideoNotAvailbleMSG", &RewardVideoCheck::VideoNotAvailbleMSG)
         .field("InternetMsg", &RewardVideoCheck::InternetMsg)
+        .field("VideoLoadingMSG", &RewardVideoCheck::VideoLoadingMSG)
         .field("SocialPanel", &RewardVideoCheck::SocialPanel)
         .field("NewCarUnlockMSG", &RewardVideoCheck::NewCarUnlockMSG)
         .field("MenuScriptScript", &RewardVideoCheck::MenuScriptScript)

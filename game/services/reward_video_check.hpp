@@ -14,6 +14,7 @@ public:
     Ref<Text> CashText;
     Ref<GameObject> VideoNotAvailbleMSG;
     Ref<GameObject> InternetMsg;
+    Ref<GameObject> VideoLoadingMSG;  // a video is being fetched: try again in a moment
     Ref<AdsCallerManager> AdsCallerManagerScriptt;  // found when the component starts
     Ref<GameObject> SocialPanel;                     // the menu's panel of social buttons
     // The new-car prompt.

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include <SDL_locale.h>
+#include <SDL_stdinc.h>
+
 namespace ts {
 
 namespace {
@@ -76,6 +79,16 @@ const std::vector<std::string_view>& known_languages() {
 }
 
 std::string language_for_locale(std::string_view code) {
+    // Names as platforms spell them: "French", "ChineseSimplified",
+    // "Chinese (Traditional)". Only Chinese comes in kinds, and both are Chinese.
+    for (std::string_view name : known_languages()) {
+        if (code.size() < name.size() || !same_text_ignoring_case(code.substr(0, name.size()), name)) continue;
+        std::string kind;
+        for (char c : code.substr(name.size()))
+            if (c != ' ' && c != '(' && c != ')' && c != '_' && c != '-') kind += lower(c);
+        if (kind.empty() || (name == "Chinese" && (kind == "simplified" || kind == "traditional")))
+            return std::string(name);
+    }
     static constexpr std::pair<std::string_view, std::string_view> by_code[] = {
         {"en", "English"}, {"zh", "Chinese"}, {"de", "German"},   {"es", "Spanish"},
         {"fr", "French"},  {"hi", "Hindi"},   {"ja", "Japanese"},
@@ -84,6 +97,34 @@ std::string language_for_locale(std::string_view code) {
     for (const auto& [c, name] : by_code)
         if (same_text_ignoring_case(primary, c)) return std::string(name);
     return std::string(code);
+}
+
+std::optional<std::string> language_from_locales(const std::vector<std::string>& codes) {
+    const auto& known = known_languages();
+    for (const std::string& code : codes) {
+        const std::string name = language_for_locale(code);
+        if (std::find(known.begin(), known.end(), name) != known.end()) return name;
+    }
+    if (codes.empty()) return std::nullopt;
+    return codes.front();
+}
+
+std::vector<std::string> system_locales() {
+    std::vector<std::string> out;
+    SDL_Locale* list = SDL_GetPreferredLocales();
+    if (!list) return out;
+    for (const SDL_Locale* l = list; l->language; ++l) {
+        std::string code = l->language;
+        if (l->country) code += std::string("_") + l->country;
+        out.push_back(std::move(code));
+    }
+    SDL_free(list);
+    return out;
+}
+
+void use_system_language(DeviceSettings& s) {
+    if (s.language_given || s.platform != PlatformKind::desktop) return;
+    if (std::optional<std::string> name = language_from_locales(system_locales())) s.language = *name;
 }
 
 // --- JavaBridge -------------------------------------------------------------
@@ -120,9 +161,49 @@ std::chrono::system_clock::time_point Device::now() const {
            std::chrono::duration_cast<std::chrono::system_clock::duration>(offset);
 }
 
+bool is_openable_address(std::string_view url) {
+    constexpr std::string_view scheme = "https://";
+    for (char c : url) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F) return false;  // control characters, NUL and spaces, anywhere
+    }
+    if (url.substr(0, scheme.size()) != scheme) return false;
+    const std::string_view rest = url.substr(scheme.size());
+    const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+    // Letters, digits, dots and hyphens only: no user part, no port, no empty label.
+    if (host.empty() || host.front() == '.' || host.back() == '.' || host.find("..") != std::string_view::npos)
+        return false;
+    for (char c : host) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// A refused address in the log on one line, whatever it holds.
+std::string printable(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 bool Device::open_url(std::string url) {
-    if (!url.empty() && url.rfind("https://", 0) != 0) {
-        if (log_) log_("open_url: refused '" + url + "': only https addresses are opened");
+    if (!url.empty() && !is_openable_address(url)) {
+        if (log_) log_("open_url: refused '" + printable(url) + "': only https addresses with a plain host name are opened");
         return false;
     }
     opened_urls_.push_back(url);
@@ -154,6 +235,7 @@ bool parse_device_option(std::string_view name, std::string_view value, DeviceSe
     }
     if (name == "--language") {
         if (value.empty()) return fail(error, name, value, "a language name");
+        s.language_given = true;
         // Known names in any case become the canonical spelling; others pass as given.
         for (std::string_view known : known_languages()) {
             if (same_text_ignoring_case(value, known)) {
@@ -225,7 +307,9 @@ bool parse_device_option(std::string_view name, std::string_view value, DeviceSe
 const char* device_options_usage() {
     return "  --memory-mb N                     device memory in megabytes (default 4096)\n"
            "  --language NAME                   device language: English, Chinese, German, Spanish,\n"
-           "                                    French, Hindi, Japanese or any other (default English)\n"
+           "                                    French, Hindi, Japanese or any other (default: the\n"
+           "                                    computer's own on a desktop, English in scenarios\n"
+           "                                    and on a simulated phone)\n"
            "  --screen WxH                      screen size in pixels (default 1280x720)\n"
            "  --platform desktop|android|ios    platform to behave as (default desktop)\n"
            "  --internet on|off                 whether the internet is reachable (default on)\n"

@@ -24,13 +24,25 @@ const char* busy_style_name(BusyStyle s);
 
 // The seven interface languages, in the order of the game's language numbers.
 const std::vector<std::string_view>& known_languages();
-// The language name for a locale code as platforms report it ("fr", "fr_FR",
-// "zh-Hans-CN"): one of the seven known names, or the code itself otherwise.
+// The language name for a locale code or a language name as platforms report
+// them ("fr", "fr_FR", "zh-Hans-CN", "ChineseSimplified", "Chinese
+// (Traditional)"): one of the seven known names, or the text itself otherwise.
 std::string language_for_locale(std::string_view code);
+// The device language from locale codes in the user's order of preference:
+// the first the game speaks, else the first one. Nothing for no codes.
+std::optional<std::string> language_from_locales(const std::vector<std::string>& codes);
+// The computer's preferred locales as SDL reports them ("de_DE", "fr").
+std::vector<std::string> system_locales();
+
+// An address the game may hand to the browser: "https://", then a host of
+// letters, digits, dots and hyphens, and no control character or space
+// anywhere.
+bool is_openable_address(std::string_view url);
 
 struct DeviceSettings {
     int memory_mb = 4096;
     std::string language = "English";
+    bool language_given = false;  // --language was on the command line
     int screen_width = 1280;
     int screen_height = 720;
     PlatformKind platform = PlatformKind::desktop;
@@ -100,8 +112,8 @@ public:
     bool internet_reachable() const { return settings_.internet; }
     void set_internet_reachable(bool on) { settings_.internet = on; }
 
-    // Only https addresses leave the game: any other is refused with a log
-    // line and not recorded. The empty address opens nothing but is recorded,
+    // Only openable https addresses leave the game: any other is refused
+    // with a log line and not recorded. The empty address opens nothing but is recorded,
     // like every https address; an https address goes to the handler when one
     // is set, and counts as opened when none is (headless runs and tests).
     bool open_url(std::string url);
@@ -140,6 +152,8 @@ private:
 // next argument. On failure `error` gets one line naming option and value and
 // `s` is left as it was.
 bool is_device_option(std::string_view name);
+// A desktop whose language the command line left open speaks the computer's.
+void use_system_language(DeviceSettings& s);
 bool parse_device_option(std::string_view name, std::string_view value, DeviceSettings& s, std::string& error);
 const char* device_options_usage();
 

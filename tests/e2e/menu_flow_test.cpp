@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "game/progress/keys.hpp"
+#include "platform/ads/ad_network.hpp"
 #include "platform/ui/ui.hpp"
 #include "tests/e2e/menu_game.hpp"
 
@@ -204,6 +206,93 @@ TEST(MenuFlowTest, GameplayTextsFollowTheStoredLanguage) {
     EXPECT_EQ(g.text_at("/Canvas/HUD/ModeText"), "Klassisch") << "written by the level controller, then translated";
     EXPECT_EQ(g.text_at("/Canvas/PausePanel/Card/ResumeBtn/Label"), "Weiter");
     EXPECT_EQ(g.text_at("/Canvas/PausePanel/Card/LevelsBtn/Label"), "Level");
+}
+
+TEST(MenuFlowTest, APhoneWithoutTheAppStoreGetsNoAdvertFromItsFirstLaunch) {
+    AppOptions phone;
+    phone.device.platform = PlatformKind::android;
+    test::MenuGame g(phone);
+    ASSERT_TRUE(g.run_file(scripts / "no_app_store.scn")) << g.out;
+    const AdNetwork* ads = g.engine().service<AdNetwork>();
+    ASSERT_TRUE(ads);
+    EXPECT_TRUE(ads->initializations().empty());
+    EXPECT_TRUE(ads->loads().empty());
+    EXPECT_TRUE(ads->shows().empty());
+
+    // The store installed: the very next launch loads adverts at once.
+    g.options.device.installed_packages = {"com.android.vending"};
+    g.restart();
+    ASSERT_TRUE(g.run("start 0\nframes 2\nexpect-int PServicesDB 0\nwait 1\n")) << g.out;
+    ads = g.engine().service<AdNetwork>();
+    EXPECT_EQ(ads->load_count(AdFormat::banner), 1);
+    EXPECT_EQ(ads->load_count(AdFormat::interstitial), 1);
+    EXPECT_EQ(ads->load_count(AdFormat::rewarded_interstitial), 1);
+}
+
+TEST(MenuFlowTest, EveryFreeCoinsPressPaysOrSaysWhyWhenAdvertsOftenFail) {
+    AppOptions o;
+    o.ads.fill = AdFill::fraction;
+    o.ads.fill_fraction = 0.4;
+    o.ads.seed = 12;
+    test::MenuGame g(o);
+    // From the splash, which holds the advert manager.
+    ASSERT_TRUE(g.run("start 0\nwait 5\nexpect-scene 1\nclick /Canvas/UI/PrivacyDialog/Card/AcceptBtn\n")) << g.out;
+    const std::string press = "click /Canvas/UI/MenuPanel/MainmenuBottomPanel/FreeCoinsBtn\n";
+    const char* messages[] = {"/Canvas/UI/VideoNotAvailbleMSG", "/Canvas/UI/VideoLoadingMSG"};
+    for (const char* m : messages) ASSERT_TRUE(g.at(m)) << m;
+    int paid = 0, told = 0, paid_after_a_miss = 0;
+    bool missed = false;
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE("press " + std::to_string(i + 1));
+        for (const char* m : messages) g.at(m)->set_active(false);
+        const int coins = g.app->prefs().get_int(keys::HighScoreDB);
+        const size_t shows = g.engine().service<AdNetwork>()->shows().size();
+        ASSERT_TRUE(g.run(press + "frames 3\n")) << g.out;
+        const bool showing = g.engine().service<AdNetwork>()->shows().size() > shows;
+        const bool message = g.at(messages[0])->active_self() || g.at(messages[1])->active_self();
+        ASSERT_TRUE(g.run("wait 16\n")) << g.out;
+        const bool pays = g.app->prefs().get_int(keys::HighScoreDB) == coins + 500;
+        EXPECT_TRUE(showing != message) << "a press shows a video or says why not, never nothing";
+        EXPECT_EQ(pays, showing);
+        paid += pays;
+        told += message;
+        if (pays && missed) ++paid_after_a_miss;
+        missed = missed || message;
+    }
+    EXPECT_GT(told, 0) << "with this seed some loads fail";
+    EXPECT_GT(paid_after_a_miss, 0) << "a failure does not end the videos for the run";
+}
+
+TEST(MenuFlowTest, TheDailyClaimStopsAtTheLargestBalance) {
+    test::MenuGame g;
+    ASSERT_TRUE(g.run_file(scripts / "daily_reward_full_balance.scn")) << g.out;
+    EXPECT_EQ(g.app->prefs().get_int(keys::HighScoreDB), std::numeric_limits<int>::max());
+}
+
+TEST(MenuFlowTest, ChoosingALanguageRelabelsAndDoesNothingElse) {
+    test::MenuGame g;
+    ASSERT_TRUE(g.run_file(scripts / "language_relabels_only.scn")) << g.out;
+}
+
+TEST(MenuFlowTest, ALockedModeShowsItsMessageWithoutTheNewCarPrompt) {
+    test::MenuGame g;
+    ASSERT_TRUE(g.run_file(scripts / "locked_mode_no_prompt.scn")) << g.out;
+}
+
+TEST(MenuFlowTest, TheGaragesCarNamesAndOwnedCounterFollowTheLanguage) {
+    test::MenuGame g;
+    ASSERT_TRUE(g.run_file(scripts / "garage_in_french.scn")) << g.out;
+}
+
+TEST(MenuFlowTest, TheFirstSplashSpeaksTheDeviceLanguage) {
+    AppOptions french;
+    french.device.language = "French";
+    test::MenuGame g(french);
+    ASSERT_TRUE(g.run_file(scripts / "first_launch_french.scn")) << g.out;
+    // Once a language is stored, it wins over the device's.
+    g.app->prefs().set_int(keys::LanguageSet, 0);
+    g.restart();
+    ASSERT_TRUE(g.run("start 0\nframes 2\nexpect-text /Canvas/Studio/Presents->Text presents\n")) << g.out;
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 
 #include "game/menu/daily_reward_check.hpp"
@@ -36,6 +39,8 @@ TEST(MenuRules, FirstStartLanguageFromTheDevice) {
         {"Spanish", 3}, {"French", 4}, {"fr-CA", 4}, {"Japanese", 6},
         {"Hindi", 0},  // never picked on its own
         {"Klingon", 0}, {"", 0},
+        // The names some platforms report for the two kinds of Chinese.
+        {"Chinese (Traditional)", 1}, {"Chinese (Simplified)", 1}, {"ChineseSimplified", 1}, {"ChineseTraditional", 1},
     };
     for (const auto& c : cases) EXPECT_EQ(language_for_device(c.device), c.language_set) << c.device;
 }
@@ -44,9 +49,11 @@ TEST(MenuRules, PlayDateReadsBackTheSameInstantInOneForm) {
     using namespace std::chrono;
     const auto now = time_point_cast<seconds>(system_clock::now());
     const std::string text = format_play_date(now);
-    ASSERT_EQ(text.size(), 19u) << text;
+    ASSERT_EQ(text.size(), 25u) << text;
     EXPECT_EQ(text[4], '-');
     EXPECT_EQ(text[10], 'T');
+    EXPECT_TRUE(text[19] == '+' || text[19] == '-') << text;
+    EXPECT_EQ(text[22], ':') << text;
     auto back = parse_play_date(text);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, now);
@@ -58,9 +65,71 @@ TEST(MenuRules, PlayDateReadsBackTheSameInstantInOneForm) {
 TEST(MenuRules, PlayDateInAnyOtherFormDoesNotParse) {
     for (const char* bad : {"", "12/24/2026 03:05:09", "2026-12-24 03:05:09", "2026-12-24T03:05", "2026-12-24T03:05:09Z",
                             "2026-13-01T00:00:00", "2026-02-31T00:00:00", "2026-12-24T24:00:00", "2026-12-24T03:61:00",
-                            "20a6-12-24T03:05:09", " 2026-12-24T03:05:09", "Thu Dec 24 03:05:09 2026"})
+                            "20a6-12-24T03:05:09", " 2026-12-24T03:05:09", "Thu Dec 24 03:05:09 2026",
+                            "2026-12-24T03:05:09+0900", "2026-12-24T03:05:09 +09:00", "2026-12-24T03:05:09+19:00",
+                            "2026-12-24T03:05:09+09:60", "2026-02-31T00:00:00+00:00", "2026-12-24T03:05:09*09:00",
+                            "2026-12-24T03:05:09+09:00 "})
         EXPECT_FALSE(parse_play_date(bad)) << bad;
     EXPECT_TRUE(parse_play_date("2024-02-29T23:59:59")) << "a leap day";
+    EXPECT_TRUE(parse_play_date("2024-02-29T23:59:59-03:30")) << "a leap day";
+    EXPECT_FALSE(parse_play_date("2023-02-29T23:59:59+00:00"));
+}
+
+// The process's time zone for one test, as a player flying east would change it.
+class TimeZone {
+public:
+    explicit TimeZone(const char* tz) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        set(tz);
+    }
+    ~TimeZone() {
+        if (old_) set(old_->c_str());
+        else {
+            unsetenv("TZ");
+            tzset();
+        }
+    }
+    void set(const char* tz) {
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(MenuRules, PlayDateKeepsItsInstantWhenTheTimeZoneChanges) {
+    using namespace std::chrono;
+    const auto written = system_clock::from_time_t(1768003200);  // 2026-01-10 00:00:00 UTC
+    TimeZone zone("UTC0");
+    const std::string stamp = format_play_date(written);
+    EXPECT_EQ(stamp, "2026-01-10T00:00:00+00:00");
+    // POSIX zones: the sign is west of Greenwich, so "JST-9" is UTC+9.
+    const struct {
+        const char* tz;
+        const char* local_form;
+    } zones[] = {
+        {"JST-9", "2026-01-10T09:00:00+09:00"},
+        {"EST5", "2026-01-09T19:00:00-05:00"},
+        {"IST-5:30", "2026-01-10T05:30:00+05:30"},
+        {"UTC0", "2026-01-10T00:00:00+00:00"},
+    };
+    for (const auto& z : zones) {
+        SCOPED_TRACE(z.tz);
+        zone.set(z.tz);
+        EXPECT_EQ(format_play_date(written), z.local_form);
+        ASSERT_TRUE(parse_play_date(stamp));
+        EXPECT_EQ(*parse_play_date(stamp), written) << "the stamp names one instant wherever it is read";
+        EXPECT_EQ(*parse_play_date(z.local_form), written);
+        EXPECT_EQ(whole_days_between(*parse_play_date(stamp), written + hours(16)), 0) << "16 hours are no day";
+        EXPECT_EQ(whole_days_between(*parse_play_date(stamp), written + hours(24)), 1);
+    }
+    // A stamp without an offset, as older versions wrote it, is local time.
+    zone.set("JST-9");
+    ASSERT_TRUE(parse_play_date("2026-01-10T09:00:00"));
+    EXPECT_EQ(*parse_play_date("2026-01-10T09:00:00"), written);
+    zone.set("UTC0");
+    EXPECT_EQ(*parse_play_date("2026-01-10T09:00:00"), written + hours(9));
 }
 
 TEST(MenuRules, WholeDaysAreTruncatedTowardZero) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -278,6 +281,43 @@ TEST(MenuScene, LabelsApplyTheStoredLanguageWhenEnabled) {
     label->GermanText.clear();
     enable(2);
     EXPECT_EQ(text->text, "");
+}
+
+// The process's time zone for one test: a player flying from London to Tokyo.
+class TimeZone {
+public:
+    explicit TimeZone(const char* tz) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        set(tz);
+    }
+    ~TimeZone() {
+        if (old_) {
+            set(old_->c_str());
+        } else {
+            unsetenv("TZ");
+            tzset();
+        }
+    }
+    void set(const char* tz) {
+        setenv("TZ", tz, 1);
+        tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(MenuScene, ADayOfTheDailyRewardIsADayAfterAMoveEast) {
+    TimeZone zone("UTC0");
+    Menu m;
+    ASSERT_EQ(m.prefs().get_int(keys::FTime), 1);
+    zone.set("JST-9");  // nine hours ahead
+    ASSERT_TRUE(m.run("advance-clock 16\ncall DailyRewardCheck.dayCheck\n"
+                      "expect-active DailyRewardCheck.DailyRewradPanel false\n"
+                      "advance-clock 8\ncall DailyRewardCheck.dayCheck\n"
+                      "expect-active DailyRewardCheck.DailyRewradPanel true\n")) << m.out;
+    EXPECT_NE(m.prefs().get_string(keys::PlayDate).find("+09:00"), std::string::npos)
+        << m.prefs().get_string(keys::PlayDate);
 }
 
 TEST(MenuScene, StoreCheckOnEachPlatform) {

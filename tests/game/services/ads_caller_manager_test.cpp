@@ -391,6 +391,76 @@ TEST_F(MenuRewardTest, WithoutInternetTheButtonShowsItsMessageAndNeverReachesThe
     EXPECT_EQ(t.get(keys::HighScoreDB), 5);
 }
 
+TEST_F(MenuRewardTest, AnAdvertThatFailsToShowIsDroppedAndAnotherLoaded) {
+    t.set(keys::HighScoreDB, 100);
+    open_menu();
+    auto held = m->rewardedInterstitialAd;
+    ASSERT_TRUE(held);
+    t.set(keys::PauseAdCallDB, 1);  // an interstitial takes the screen first
+    t.frames(2);
+    ASSERT_TRUE(t.ads.overlay());
+    check->RewardedAdShow();
+    t.frames(2);  // the refusal comes back on the network's next update
+    EXPECT_FALSE(m->rewardedInterstitialAd) << "an advert that failed to show is not kept";
+    EXPECT_TRUE(t.object("/Canvas/VideoNotAvailable")->active_self());
+    EXPECT_EQ(t.get(keys::RewardWacthed), 2);
+    EXPECT_EQ(t.ads.load_count(AdFormat::rewarded_interstitial), 2) << "another one is on its way";
+    t.run(t.ads.settings().interstitial_seconds + 0.5);
+    ASSERT_TRUE(m->rewardedInterstitialAd);
+    EXPECT_NE(m->rewardedInterstitialAd, held);
+    check->RewardedAdShow();
+    t.run(t.ads.settings().rewarded_seconds + 0.5);
+    EXPECT_EQ(t.get(keys::HighScoreDB), 600) << "the next press plays and pays";
+}
+
+TEST_F(MenuRewardTest, AfterAWatchedAdvertWhoseReloadsFailEveryLaterPressStillAnswers) {
+    t.set(keys::HighScoreDB, 0);
+    open_menu();
+    t.ads.settings().fill = AdFill::never;  // the two loads a watched advert starts both come back empty
+    check->RewardedAdShow();
+    t.run(t.ads.settings().rewarded_seconds + 0.5);
+    ASSERT_EQ(t.get(keys::HighScoreDB), 500);
+    ASSERT_EQ(t.ads.load_count(AdFormat::rewarded_interstitial), 3);
+    EXPECT_FALSE(m->rewardedInterstitialAd) << "a shown advert is spent";
+
+    t.ads.settings().fill = AdFill::always;
+    const size_t shows = t.ads.shows().size();
+    check->RewardedAdShow();
+    t.frames(2);
+    EXPECT_TRUE(t.object("/Canvas/VideoNotAvailable")->active_self()) << "the press says so instead of doing nothing";
+    EXPECT_EQ(t.ads.shows().size(), shows);
+    EXPECT_EQ(t.ads.load_count(AdFormat::rewarded_interstitial), 4);
+
+    // While that load is under way, a press hears that a video is coming and starts no second load.
+    t.object("/Canvas/VideoNotAvailable")->set_active(false);
+    check->RewardedAdShow();
+    EXPECT_TRUE(t.object("/Canvas/VideoLoading")->active_self());
+    EXPECT_FALSE(t.object("/Canvas/VideoNotAvailable")->active_self());
+    EXPECT_EQ(t.ads.load_count(AdFormat::rewarded_interstitial), 4);
+    EXPECT_EQ(t.get(keys::RewardWacthed), 2);
+
+    t.run(0.3);
+    ASSERT_TRUE(m->rewardedInterstitialAd);
+    check->RewardedAdShow();
+    t.run(t.ads.settings().rewarded_seconds + 0.5);
+    EXPECT_EQ(t.get(keys::HighScoreDB), 1000);
+}
+
+TEST(AdsCallerManager, AFailedShowInTheGameplaySceneAsksItForItsMessage) {
+    ServicesFixture t;
+    AdsCallerManager* m = t.ready();
+    t.load(test::gameplay);
+    ASSERT_TRUE(m->rewardedInterstitialAd);
+    t.set(keys::PauseAdCallDB, 1);
+    t.frames(2);
+    ASSERT_TRUE(t.ads.overlay());
+    t.set(keys::RewardAdCallDB, 1);
+    t.frames(1);
+    t.frames(2);
+    EXPECT_EQ(t.get(keys::RewardWacthed), 2) << "the level shows its video-not-available panel";
+    EXPECT_FALSE(m->rewardedInterstitialAd);
+}
+
 TEST(AdsCallerManager, ACopyInAReloadedSceneClearsRewardWacthedAndGoesAway) {
     ServicesFixture t;
     AdsCallerManager* m = t.ready();

@@ -39,9 +39,11 @@ inline const char* const menu_scene = R"({ "objects": [
     "children": [
       { "name": "Cash", "components": [ { "type": "RectTransform" }, { "type": "Text", "text": "0" } ] },
       { "name": "VideoNotAvailable", "active": false },
+      { "name": "VideoLoading", "active": false },
       { "name": "NoInternet", "active": false } ] },
   { "name": "Menu", "components": [ { "type": "RewardVideoCheck", "CashText": "/Canvas/Cash",
-      "VideoNotAvailbleMSG": "/Canvas/VideoNotAvailable", "InternetMsg": "/Canvas/NoInternet" } ] } ] })";
+      "VideoNotAvailbleMSG": "/Canvas/VideoNotAvailable", "InternetMsg": "/Canvas/NoInternet",
+      "VideoLoadingMSG": "/Canvas/VideoLoading" } ] } ] })";
 
 inline const char* const gameplay_scene = R"({ "objects": [
   { "name": "RectangleBanner", "components": [ { "type": "RectangleBannerAd_aa",

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ts {
@@ -154,6 +157,81 @@ TEST(DeviceLanguage, LocaleCodesGiveTheLanguageName) {
         {"pt_BR", "pt_BR"},      {"", ""},               {"frr", "frr"},      {"C", "C"},
     };
     for (const auto& [code, name] : cases) EXPECT_EQ(language_for_locale(code), name) << code;
+}
+
+TEST(DeviceLanguage, PlatformLanguageNamesGiveTheLanguageName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Chinese (Traditional)", "Chinese"}, {"Chinese (Simplified)", "Chinese"}, {"ChineseSimplified", "Chinese"},
+        {"ChineseTraditional", "Chinese"},    {"chinese", "Chinese"},              {"FRENCH", "French"},
+        {"Japanese", "Japanese"},             {"Hindi", "Hindi"},                  {"Chinese Cantonese", "Chinese Cantonese"},
+        {"Frenchy", "Frenchy"},               {"GermanSimplified", "GermanSimplified"},
+    };
+    for (const auto& [name, language] : cases) EXPECT_EQ(language_for_locale(name), language) << name;
+}
+
+TEST(DeviceLanguage, TheFirstPreferredLocaleTheGameSpeaksWins) {
+    const struct {
+        std::vector<std::string> codes;
+        std::optional<std::string> language;
+    } cases[] = {
+        {{"de_DE"}, "German"},
+        {{"pt_BR", "fr_FR", "de"}, "French"},  // Portuguese is not spoken here; French is next
+        {{"hi_IN", "ja"}, "Hindi"},            // the menu turns Hindi into English on its own
+        {{"pt_BR", "nl"}, "pt_BR"},            // none spoken: the first, for the menu's table
+        {{}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(language_from_locales(c.codes), c.language) << testing::PrintToString(c.codes);
+}
+
+// The process's locale variables for one test; SDL reads LANG, then LANGUAGE.
+class LocaleEnv {
+public:
+    LocaleEnv(const char* lang, const char* language) {
+        for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
+            else saved_.emplace_back(name, std::nullopt);
+        put("LANG", lang);
+        put("LANGUAGE", language);
+    }
+    ~LocaleEnv() {
+        for (const auto& [name, value] : saved_) put(name.c_str(), value ? value->c_str() : nullptr);
+    }
+
+private:
+    static void put(const char* name, const char* value) {
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(DeviceLanguage, ADesktopLeftOpenSpeaksTheComputersLanguage) {
+    LocaleEnv env("de_DE.UTF-8", nullptr);
+    ASSERT_FALSE(system_locales().empty());
+    EXPECT_EQ(system_locales().front(), "de_DE");
+
+    DeviceSettings desktop;
+    use_system_language(desktop);
+    EXPECT_EQ(desktop.language, "German");
+
+    DeviceSettings given;
+    std::string error;
+    ASSERT_TRUE(parse_device_option("--language", "English", given, error)) << error;
+    EXPECT_TRUE(given.language_given);
+    use_system_language(given);
+    EXPECT_EQ(given.language, "English") << "the command line has the last word";
+
+    DeviceSettings phone;
+    phone.platform = PlatformKind::android;
+    use_system_language(phone);
+    EXPECT_EQ(phone.language, "English") << "a simulated phone keeps its own language";
+}
+
+TEST(DeviceLanguage, TheSystemsFallbackLanguagesCountInTheirOrder) {
+    LocaleEnv env("pt_BR.UTF-8", "pt:ja:fr");
+    DeviceSettings desktop;
+    use_system_language(desktop);
+    EXPECT_EQ(desktop.language, "Japanese");
 }
 
 TEST(DeviceOptions, PlatformNamesRoundTrip) {

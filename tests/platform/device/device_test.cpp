@@ -130,6 +130,49 @@ TEST(Device, OpenUrlRecordsHttpsAndTheEmptyAddressAndRefusesTheRest) {
     EXPECT_TRUE(device.opened_urls().empty());
 }
 
+TEST(Device, OpenUrlChecksTheWholeAddressNotJustItsScheme) {
+    using namespace std::string_literals;
+    const struct {
+        std::string url;
+        bool opened;
+    } cases[] = {
+        {"https://kerbside-games.example", true},
+        {"https://store.kerbside-games.example/android/apps/com.kerbside.tightspot?review=1", true},
+        {"https://a-b.example#top", true},
+        {"https://", false},                        // no host
+        {"https:///etc/passwd", false},             // an empty host before the path
+        {"https://?q=1", false},
+        {"https://example.org/a\nb", false},        // a newline in the path
+        {"https://example.org\r\nSet-Cookie: x", false},
+        {"https://example.org/\0evil"s, false},     // an embedded NUL
+        {"https://example.org/a b", false},          // a space
+        {"https://example.org/\tx", false},
+        {"https://example.org/\x7F", false},
+        {"https://user@example.org", false},        // a user part
+        {"https://example.org:8443/x", false},      // a port
+        {"https://exa_mple.org", false},
+        {"https://.example.org", false},
+        {"https://example..org", false},
+        {"https://example.org.", false},
+        {"https://ex\xC3\xA4mple.org", false},      // letters means ASCII letters
+    };
+    Device device;
+    std::vector<std::string> log;
+    device.set_log([&](const std::string& line) { log.push_back(line); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(is_openable_address(c.url), c.opened);
+        const size_t lines = log.size();
+        device.clear_opened_urls();
+        EXPECT_EQ(device.open_url(c.url), c.opened);
+        EXPECT_EQ(device.opened_urls().size(), c.opened ? 1u : 0u);
+        ASSERT_EQ(log.size(), lines + (c.opened ? 0 : 1));
+        if (!c.opened) {
+            EXPECT_EQ(log.back().find_first_of("\n\r"s + '\0'), std::string::npos) << "one line, whatever the address holds";
+        }
+    }
+}
+
 TEST(Device, OpenUrlGoesThroughTheFrontEndHandler) {
     Device device;
     std::vector<std::string> handled;
