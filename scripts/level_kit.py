@@ -159,26 +159,31 @@ class Level:
                 {"type": "MeshRenderer", "materials": ["forest_dirt" if self.env == 1 else "desert_rock"],
                  "cast_shadows": False}]})
 
-    def traffic_car(self, kind, points, loop=True, start_zone=None):
-        """A traffic car (kind "van" or "sedan") driving through `points`.
-        Looping cars go back to their first point at the end; a car with a
-        start zone (x, z, yaw) waits until the player drives into it."""
+    def traffic_car(self, kind, points, loop=True, start_zone=None, start=None):
+        """A traffic car (kind "van" or "sedan") that starts at points[0] and
+        drives through the rest of `points`. A looping car comes back to
+        points[0] at the end, facing its first waypoint as it did at the
+        start; `start` (x, z) puts it elsewhere on its way when the level
+        starts, so that cars sharing a lane run apart. A car with a start
+        zone (x, z, yaw) waits until the player drives into it."""
         name = self._name("Traffic")
         path = f"{name}Path"
         self.objects.append({"name": path, "components": [{"type": "PathO"}],
                              "children": [{"name": f"P{i}", "position": r([x, 0, z])}
                                           for i, (x, z) in enumerate(points[1:])]})
+        dx, dz = points[1][0] - points[0][0], points[1][1] - points[0][1]
+        yaw = math.degrees(math.atan2(dx, dz))
         values = {"PathGroup": f"/{path}"}
         if loop:
             reset = f"{name}Reset"
-            self.objects.append({"name": reset, "position": r([points[0][0], 0.1, points[0][1]])})
+            self.objects.append({"name": reset, "position": r([points[0][0], 0.1, points[0][1]]),
+                                 "rotation": r([0, yaw, 0])})
             values.update({"ResetPoint": f"/{reset}", "CarInLoopBool": True})
         if start_zone:
             values["enabled"] = False
-        dx, dz = points[1][0] - points[0][0], points[1][1] - points[0][1]
-        yaw = math.degrees(math.atan2(dx, dz))
+        x, z = start or points[0]
         car = {"name": name, "prefab": f"prefabs/world/traffic_{kind}.json",
-               "position": r([points[0][0], 0.1, points[0][1]]), "rotation": r([0, yaw, 0]),
+               "position": r([x, 0.1, z]), "rotation": r([0, yaw, 0]),
                "overrides": [{"type": "AICarScript", "values": values}]}
         self.traffic.append(car)
         if start_zone:
