@@ -31,7 +31,7 @@ CODE_TEXTS = {
     # The failure panel names the cause: hits, a failure zone's own message, or none.
     "/Canvas/LevelFailedPanel/Card/Message": ["Too many hits. Try again!", "Level failed. Try again!",
                                               "Stuck in the mud. Try again!", "The spikes got your tyres. Try again!",
-                                              "Into the river. Try again!"],
+                                              "Into the river. Try again!", "Off the road. Try again!"],
 }
 # Numbers and names that read the same in every language.
 UNLOCALISED = {"0", "1/1", "Tight Spot"}

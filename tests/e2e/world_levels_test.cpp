@@ -46,6 +46,8 @@ TEST(WorldLevelsTest, ScenariosDriveEachLevelToItsEnd) {
         {"ferry_ride.scn", "the ferry carries the frozen car over the river and its exit zone lets it go"},
         {"river_fail.scn", "a car that drops off the bank into the river fails the level with the river's message"},
         {"traffic_sees_its_bumper.scn", "the van sees a car just ahead of its bumper and stands, no push and no hit"},
+        {"off_the_edge.scn", "driving over the ground's edge fails the level within two seconds, saying so"},
+        {"fallen_through.scn", "a car under the ground fails the level at once, the message in German"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.proves);
