@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/game_app.hpp"
 #include "app/options.hpp"
 #include "game/world/props.hpp"
 #include "game/world/traffic.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/render/render.hpp"
 #include "tests/support/scenario_game.hpp"
 
 namespace ts {
@@ -116,6 +119,79 @@ TEST(WorldLevelsTest, LoopingTrafficComesBackOnItsLane) {
         EXPECT_LT(worst, 1.0f) << "metres off its lane";
         EXPECT_GE(loops[0], 2);
         EXPECT_GE(loops[1], 2);
+    }
+}
+
+// Every level shows where its ground ends: along each outer edge of its
+// ground (wherever there is ground there: a river between two banks needs
+// none), something is drawn standing on the ground at the very edge.
+TEST(WorldLevelsTest, EveryLevelShowsWhereItsGroundEnds) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(fs::path(TS_CONTENT_DIR) / "levels"))
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 50u);
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        test::TempDir data;
+        AppOptions options;
+        options.headless = true;
+        options.data_dir = data.path();
+        GameApp app(options);
+        Engine& e = app.engine();
+        const size_t before = e.objects().size();
+        std::string error;
+        ASSERT_TRUE(e.load_scene_file(file, nullptr, &error)) << error;
+        struct Rect {
+            float x0, x1, z0, z1;
+            bool holds(float x, float z) const { return x >= x0 && x <= x1 && z >= z0 && z <= z1; }
+        };
+        std::vector<Rect> grounds;
+        std::vector<std::pair<Vec3, Vec3>> drawn;  // centre and half size of each drawn box
+        for (size_t i = before; i < e.objects().size(); ++i) {
+            GameObject& o = *e.objects()[i];
+            const Transform& t = o.transform();
+            if (o.tag == "Ground")
+                for (const BoxCollider* box : o.get_components<BoxCollider>()) {
+                    if (box->is_trigger) continue;
+                    const Vec3 a = t.transform_point(box->center - box->size * 0.5f);
+                    const Vec3 b = t.transform_point(box->center + box->size * 0.5f);
+                    grounds.push_back({std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.z, b.z), std::max(a.z, b.z)});
+                }
+            const MeshFilter* mesh = o.get_component<MeshFilter>();
+            if (mesh && o.get_component<MeshRenderer>())
+                for (const MeshPart& part : mesh->parts)
+                    drawn.push_back({t.transform_point(part.position), part.scale * t.lossy_scale() * 0.5f});
+        }
+        ASSERT_FALSE(grounds.empty());
+        Rect outline = grounds.front();
+        for (const Rect& g : grounds)
+            outline = {std::min(outline.x0, g.x0), std::max(outline.x1, g.x1), std::min(outline.z0, g.z0),
+                       std::max(outline.z1, g.z1)};
+        const auto shown = [&](float x, float z) {
+            for (const auto& [c, half] : drawn)
+                if (std::fabs(c.x - x) <= half.x + 0.5f && std::fabs(c.z - z) <= half.z + 0.5f && c.y + half.y > 0.05f)
+                    return true;
+            return false;
+        };
+        int unmarked = 0;
+        std::string first;
+        const auto check = [&](float x, float z) {
+            bool ground = false;
+            for (const Rect& g : grounds) ground = ground || g.holds(x, z);
+            if (!ground || shown(x, z)) return;
+            if (unmarked++ == 0) first = "x " + std::to_string(x) + " z " + std::to_string(z);
+        };
+        for (float x = outline.x0 + 0.3f; x <= outline.x1 - 0.3f; x += 2) {
+            check(x, outline.z0 + 0.1f);
+            check(x, outline.z1 - 0.1f);
+        }
+        for (float z = outline.z0 + 0.3f; z <= outline.z1 - 0.3f; z += 2) {
+            check(outline.x0 + 0.1f, z);
+            check(outline.x1 - 0.1f, z);
+        }
+        EXPECT_EQ(unmarked, 0) << "points on the edge of the ground with nothing to show it, the first at " << first;
     }
 }
 
