@@ -32,7 +32,7 @@ CODE_TEXTS = {
     # The failure panel names the cause: hits, a failure zone's own message, or none.
     "/Canvas/LevelFailedPanel/Card/Message": ["Too many hits. Try again!", "Level failed. Try again!",
                                               "Stuck in the mud. Try again!", "The spikes got your tyres. Try again!",
-                                              "Into the river. Try again!"],
+                                              "Into the river. Try again!", "Off the road. Try again!"],
 }
 # Numbers ("0", "1/1", "10.0%") and the names of content/texts/names.json
 # read the same in every language.

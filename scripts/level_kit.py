@@ -47,6 +47,53 @@ def plane(name, tag, pos, yaw, sx, sz, material):
     }
 
 
+# The kerb that shows where the ground ends: red and white blocks along the
+# outer edges, just inside them, low enough to drive onto (it has no
+# collider; leaving the ground past it fails the level).
+KERB_BLOCK, KERB_WIDTH, KERB_HEIGHT = 3.0, 0.5, 0.12
+
+
+def ground_edge(objects):
+    """A kerb along every side of the level's ground (objects tagged "Ground")
+    that is an outer edge of it: the sides that face a river between two
+    grounds get none."""
+    rects = []
+    for o in objects:
+        if o.get("tag") == "Ground" and any(c["type"] == "BoxCollider" for c in o.get("components", [])):
+            x, _, z = o.get("position") or [0, 0, 0]
+            sx, _, sz = o.get("scale") or [1, 1, 1]
+            rects.append((x - sx / 2, x + sx / 2, z - sz / 2, z + sz / 2))
+    if not rects:
+        return None
+    west, east = min(q[0] for q in rects), max(q[1] for q in rects)
+    south, north = min(q[2] for q in rects), max(q[3] for q in rects)
+    parts = []
+
+    def run(a, b, at, along_x, inward):
+        n = max(1, round((b - a) / KERB_BLOCK))
+        step = (b - a) / n
+        for i in range(n):
+            mid = a + step * (i + 0.5)
+            across = at + inward * KERB_WIDTH / 2
+            pos = [mid, KERB_HEIGHT / 2 - 0.01, across] if along_x else [across, KERB_HEIGHT / 2 - 0.01, mid]
+            size = [step, KERB_HEIGHT, KERB_WIDTH] if along_x else [KERB_WIDTH, KERB_HEIGHT, step]
+            parts.append({"primitive": "box", "position": r(pos), "scale": r(size), "slot": i % 2})
+
+    for x0, x1, z0, z1 in rects:
+        # Along x, the corners are left to the sides along z.
+        if z0 == south:
+            run(x0 + (KERB_WIDTH if x0 == west else 0), x1 - (KERB_WIDTH if x1 == east else 0), z0, True, 1)
+        if z1 == north:
+            run(x0 + (KERB_WIDTH if x0 == west else 0), x1 - (KERB_WIDTH if x1 == east else 0), z1, True, -1)
+        if x0 == west:
+            run(z0, z1, x0, False, 1)
+        if x1 == east:
+            run(z0, z1, x1, False, -1)
+    return {"name": "GroundEdge", "tag": "Road", "components": [
+        {"type": "MeshFilter", "parts": parts},
+        {"type": "MeshRenderer", "materials": ["red", "white"], "cast_shadows": False}]}
+
+
 def heading_window(h, w):
     """(min, max) of a yaw window around h, kept inside -180..180."""
     lo, hi = h - w, h + w
@@ -159,26 +206,31 @@ class Level:
                 {"type": "MeshRenderer", "materials": ["forest_dirt" if self.env == 1 else "desert_rock"],
                  "cast_shadows": False}]})
 
-    def traffic_car(self, kind, points, loop=True, start_zone=None):
-        """A traffic car (kind "van" or "sedan") driving through `points`.
-        Looping cars go back to their first point at the end; a car with a
-        start zone (x, z, yaw) waits until the player drives into it."""
+    def traffic_car(self, kind, points, loop=True, start_zone=None, start=None):
+        """A traffic car (kind "van" or "sedan") that starts at points[0] and
+        drives through the rest of `points`. A looping car comes back to
+        points[0] at the end, facing its first waypoint as it did at the
+        start; `start` (x, z) puts it elsewhere on its way when the level
+        starts, so that cars sharing a lane run apart. A car with a start
+        zone (x, z, yaw) waits until the player drives into it."""
         name = self._name("Traffic")
         path = f"{name}Path"
         self.objects.append({"name": path, "components": [{"type": "PathO"}],
                              "children": [{"name": f"P{i}", "position": r([x, 0, z])}
                                           for i, (x, z) in enumerate(points[1:])]})
+        dx, dz = points[1][0] - points[0][0], points[1][1] - points[0][1]
+        yaw = math.degrees(math.atan2(dx, dz))
         values = {"PathGroup": f"/{path}"}
         if loop:
             reset = f"{name}Reset"
-            self.objects.append({"name": reset, "position": r([points[0][0], 0.1, points[0][1]])})
+            self.objects.append({"name": reset, "position": r([points[0][0], 0.1, points[0][1]]),
+                                 "rotation": r([0, yaw, 0])})
             values.update({"ResetPoint": f"/{reset}", "CarInLoopBool": True})
         if start_zone:
             values["enabled"] = False
-        dx, dz = points[1][0] - points[0][0], points[1][1] - points[0][1]
-        yaw = math.degrees(math.atan2(dx, dz))
+        x, z = start or points[0]
         car = {"name": name, "prefab": f"prefabs/world/traffic_{kind}.json",
-               "position": r([points[0][0], 0.1, points[0][1]]), "rotation": r([0, yaw, 0]),
+               "position": r([x, 0.1, z]), "rotation": r([0, yaw, 0]),
                "overrides": [{"type": "AICarScript", "values": values}]}
         self.traffic.append(car)
         if start_zone:
@@ -287,7 +339,13 @@ class Level:
         return {"objects": objects}
 
     def write(self):
-        (LEVELS / f"{self.name}.json").write_text(scene_text(self.scene()))
+        scene = self.scene()
+        # After every level's own changes to its ground.
+        edge = ground_edge(scene["objects"])
+        if edge:
+            at = max(i for i, o in enumerate(scene["objects"]) if o.get("tag") == "Ground") + 1
+            scene["objects"].insert(at, edge)
+        (LEVELS / f"{self.name}.json").write_text(scene_text(scene))
         ROUTES.mkdir(parents=True, exist_ok=True)
         header = f"# The way {self.name}'s solution drives; scripts/make_levels.py writes this file.\n"
         (ROUTES / f"{self.name}.route").write_text(header + "\n".join(self.route_lines) + "\n")

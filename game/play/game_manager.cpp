@@ -629,6 +629,7 @@ void GameManager::describe(Describe<GameManager>& d) {
         .field("RateUsIosUrl", &GameManager::RateUsIosUrl)
         .field("FailMessageText", &GameManager::FailMessageText)
         .field("HitsFailMessage", &GameManager::HitsFailMessage)
+        .field("OffRoadFailMessage", &GameManager::OffRoadFailMessage)
         .field("DefaultFailMessage", &GameManager::DefaultFailMessage)
         .field("HitFlash", &GameManager::HitFlash)
         .field("ControlBtnIcon", &GameManager::ControlBtnIcon)

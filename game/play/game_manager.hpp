@@ -102,6 +102,7 @@ public:
     // The failed panel's message; each way of failing says its own.
     Ref<Text> FailMessageText;
     std::string HitsFailMessage = "Too many hits. Try again!";
+    std::string OffRoadFailMessage = "Off the road. Try again!";
     std::string DefaultFailMessage = "Level failed. Try again!";
     // A short red flash over the view when the car is hit.
     Ref<Image> HitFlash;

@@ -110,6 +110,16 @@ void PlayerColission::late_update() {
     if (cam && interior) interior->set_active(cam->view == VehicleCamera::driver_view);
 }
 
+void PlayerColission::fixed_update() {
+    // Over the map's edge or through the ground the car would fall for ever:
+    // that fails the level, once.
+    if (left_area_) return;
+    if (!area_) area_ = PlayArea::of_ground(engine());
+    if (area_->empty() || area_->holds(transform().position())) return;
+    left_area_ = true;
+    if (GameManager* gm = GameManagerClass.get()) gm->fail(gm->OffRoadFailMessage);
+}
+
 void PlayerColission::update() {
     PrefStore* prefs = engine().service<PrefStore>();
     if (!prefs || prefs->get_int(keys::RewardWacthed) != 1) return;

@@ -3,6 +3,9 @@
 // rewarded-advert bonus, reacts to the level's trigger zones and shows the
 // interior only in the driver's-seat view.
 
+#include <optional>
+
+#include "game/world/play_area.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/physics/collider.hpp"
@@ -35,6 +38,7 @@ public:
     void start() override;
     void update() override;
     void late_update() override;
+    void fixed_update() override;
     void on_trigger_enter(Collider& other) override;
     void on_trigger_stay(Collider& other) override;
     void on_trigger_exit(Collider& other) override;
@@ -49,6 +53,10 @@ public:
 
     // The coins the level pays after `hits` counted hits (0 for five or more).
     static int reward_for(int hits);
+
+private:
+    std::optional<PlayArea> area_;  // the level's ground, looked at on the first step
+    bool left_area_ = false;
 };
 
 void register_player_colission_types(Registry& registry);

@@ -32,24 +32,59 @@ Vec3 own_axis(int axis) { return axis == 0 ? vec_right() : axis == 1 ? vec_up() 
 
 void Roadblocker::start() { start_routine(animstart()); }
 
-Routine Roadblocker::animstart() {
+float Roadblocker::step(float speed, float seconds, float limit) {
+    Transform& t = transform();
+    const Vec3 from = t.local_position();
+    t.translate(Vec3(0, speed * seconds, 0));
+    const Vec3 to = t.local_position();
+    const bool rising = speed > 0;
+    // A step that starts beyond the limit is taken whole.
+    const bool short_of = rising ? from.y < limit : from.y > limit;
+    const bool reached = rising ? to.y >= limit : to.y <= limit;
+    if (!short_of || !reached || to.y == from.y) return 0;
+    const float part = (limit - from.y) / (to.y - from.y);
+    Vec3 at = from + (to - from) * part;
+    at.y = limit;
+    t.set_local_position(at);
+    return seconds * (1 - part);
+}
+
+Routine Roadblocker::animstart(float lead) {
+    // The next step covers a frame, or what the wait before it left over of
+    // the frame it ended in; and a wait counts from the moment the limit was
+    // reached, inside the step before. Carrying these remainders keeps the
+    // cycle the same length at every frame rate.
+    const auto step_time = [&] {
+        const float s = lead >= 0 ? lead : frame_time(*this);
+        lead = -1;
+        return s;
+    };
     for (;;) {
         if (downanim) {
-            transform().translate(Vec3(0, -sink_speed * frame_time(*this), 0));
+            const float over = step(-sink_speed, step_time(), endpos);
             co_await next_frame();
             if (transform().local_position().y > endpos) continue;
             downanim = false;
-            co_await wait_seconds(bottom_wait);
+            float left = bottom_wait - over - frame_time(*this);
+            while (left > 0) {
+                co_await next_frame();
+                left -= frame_time(*this);
+            }
+            lead = -left;
             upanim = !hit;
         }
         if (!upanim) co_return;
-        transform().translate(Vec3(0, rise_speed * frame_time(*this), 0));
+        const float over = step(rise_speed, step_time(), startpos);
         co_await next_frame();
         if (transform().local_position().y >= startpos) {
             upanim = false;
-            co_await wait_seconds(top_wait);
+            float left = top_wait - over - frame_time(*this);
+            while (left > 0) {
+                co_await next_frame();
+                left -= frame_time(*this);
+            }
             downanim = true;
-            start_routine(animstart());
+            start_routine(animstart(-left));
             co_return;
         }
         if (!upanim) co_return;
@@ -126,11 +161,22 @@ void CactusBallAnima::late_update() {
     Transform* b = Target2.get();
     if (!a || !b) return;
     Transform& t = transform();
-    const float step = speed * frame_time(*this);
-    if (counter == 1) t.set_position(move_towards(t.position(), a->position(), step));
-    if (arrived(t.position(), a->position())) counter = 2;
-    if (counter == 2) t.set_position(move_towards(t.position(), b->position(), step));
-    if (arrived(t.position(), b->position())) counter = 1;
+    // What a step has left on arriving goes on towards the other end, so the
+    // shuttle keeps its pace at any frame rate. Two turns at most: targets
+    // that coincide would turn it for ever.
+    float left = speed * frame_time(*this);
+    for (int turn = 0; turn <= 2 && (counter == 1 || counter == 2); ++turn) {
+        const Vec3 to = (counter == 1 ? a : b)->position();
+        const Vec3 at = t.position();
+        const float far = glm::length(to - at);
+        if (turn == 2 || far > left) {
+            t.set_position(move_towards(at, to, left));
+            return;
+        }
+        t.set_position(to);
+        left -= far;
+        counter = counter == 1 ? 2 : 1;
+    }
 }
 
 void CactusBallAnima::describe(Describe<CactusBallAnima>& d) {

@@ -26,7 +26,14 @@ public:
     static void describe(Describe<Roadblocker>& d);
     void start() override;
     void on_collision_enter(const Collision& collision) override;
-    Routine animstart();
+    // `lead` >= 0: the seconds its first step covers instead of a frame's.
+    Routine animstart(float lead = -1);
+
+private:
+    // Moves it `speed` × `seconds` along its own up axis, stopping on the
+    // local height `limit` when it gets there from short of it; returns the
+    // seconds of the step that were left.
+    float step(float speed, float seconds, float limit);
 };
 
 // Walks straight to its first target, turning towards it; a waypoint zone

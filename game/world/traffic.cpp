@@ -1,5 +1,6 @@
 #include "game/world/traffic.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -28,6 +29,26 @@ bool cast_past(PhysicsWorld& world, Vec3 origin, const Vec3& dir, float length, 
         length -= step;
     }
     return false;
+}
+
+constexpr float ray_start_inside = 0.2f;  // metres behind the bumper
+
+// How far the car's solid shapes reach ahead of its origin, along its own
+// forward axis; 0 for a car without any.
+float bumper_of(GameObject& car) {
+    const Transform& t = car.transform();
+    float front = 0;
+    for (BoxCollider* box : car.get_components_in_children<BoxCollider>()) {
+        if (box->is_trigger || !box->enabled()) continue;
+        const Transform& bt = box->transform();
+        const Vec3 half = box->size * 0.5f;
+        for (int i = 0; i < 8; ++i) {
+            const Vec3 corner = box->center + Vec3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y,
+                                                   i & 4 ? half.z : -half.z);
+            front = std::max(front, glm::dot(bt.transform_point(corner) - t.position(), t.forward()));
+        }
+    }
+    return front;
 }
 
 void set_brakes(const Ref<WheelCollider>* wheels, int n, float torque) {
@@ -88,7 +109,12 @@ void AICarScript::look_ahead() {
     const Transform& t = transform();
     const Vec3 forward = t.forward();
     const Vec3 right = t.right();
-    const Vec3 origin = t.position() + forward * frontSensorstartpoint + vec_up() * sensorPlace;
+    // Rays that start past the bumper miss whatever stands in between, and
+    // ones that start on it miss what touches it; from just inside the car
+    // they pass its own shapes (cast_past) and see both.
+    const float bumper = bumper_of(game_object()) - ray_start_inside;
+    const float ahead = bumper > 0 ? std::min(frontSensorstartpoint, bumper) : frontSensorstartpoint;
+    const Vec3 origin = t.position() + forward * ahead + vec_up() * sensorPlace;
     const Vec3 origins[3] = {origin, origin + right * frontSensorSideDist, origin - right * frontSensorSideDist};
     bool brake = false;
     for (int i = 0; i < 3; ++i) {

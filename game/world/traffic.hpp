@@ -35,7 +35,7 @@ public:
     bool inSector = false;
     float sensorPlace = 0;
     float sensorLength = 5;
-    float frontSensorstartpoint = 4.19f;
+    float frontSensorstartpoint = 4.19f;  // the rays never start past the bumper, though
     float frontSensorSideDist = 1.28f;
     bool reversing = false;
     Ref<WheelCollider> wheelFL, wheelFR, wheelRL, wheelRR;

@@ -6,7 +6,7 @@ and a reverse into a bay that leaves little room either side.
 """
 import math
 
-from level_kit import GROUND, Level, r
+from level_kit import GROUND, Level
 
 # A parked car beside a bay stands this far from the bay's middle; the
 # parked car is 1.8 m wide, so the widest garage car has about 1.2 m a side.
@@ -85,7 +85,7 @@ def level11():
         to 0.5 -33
         to 0 -28
         stop
-        pause 5.2
+        blocker 0 -22
         note Through while it is down, then past the bays on the far side.
         to 0 -15
         to -2.5 -6
@@ -322,20 +322,10 @@ def level13():
 def lane_traffic(lv, kind, x, z_from, z_to, at):
     """A traffic car looping along x = const from z_from to z_to, starting
     at z = at on the way; at the end it starts again from z_from."""
-    name = lv._name("Traffic")
-    path = f"{name}Path"
-    reset = f"{name}Reset"
     step = 1 if z_to > z_from else -1
     # Waypoints every 20 m, from the start onwards, keep it on its lane.
     zs = [z for z in range(int(z_from), int(z_to) + step, 20 * step) if (z - at) * step > 3] + [z_to]
-    lv.objects.append({"name": path, "components": [{"type": "PathO"}],
-                       "children": [{"name": f"P{i}", "position": r([x, 0, z])} for i, z in enumerate(zs)]})
-    lv.objects.append({"name": reset, "position": r([x, 0.1, z_from]), "rotation": [0, 0 if step > 0 else 180, 0]})
-    lv.traffic.append({
-        "name": name, "prefab": f"prefabs/world/traffic_{kind}.json", "position": r([x, 0.1, at]),
-        "rotation": [0, 0 if step > 0 else 180, 0],
-        "overrides": [{"type": "AICarScript", "values": {"PathGroup": f"/{path}", "ResetPoint": f"/{reset}",
-                                                        "CarInLoopBool": True}}]})
+    lv.traffic_car(kind, [(x, z_from)] + [(x, z) for z in zs], start=(x, at))
 
 
 def level14():

@@ -41,16 +41,6 @@ def quarter_turn(corner_x, corner_z, first_yaw, last_yaw, radius, steps=6):
     return [(round(x, 2), round(z, 2)) for x, z in pts]
 
 
-def traffic(lv, kind, points, **kw):
-    """A traffic car; a looping one comes back facing along its first leg,
-    not the way the reset point happens to face."""
-    lv.traffic_car(kind, points, **kw)
-    name = lv.traffic[-1]["name"]
-    for o in lv.objects:
-        if o["name"] == f"{name}Reset":
-            o["rotation"] = lv.traffic[-1]["rotation"]
-
-
 def deep_blocker(lv, x, z, yaw, bottom=-1.7, raised=False):
     """A road blocker that sinks deeper than the stock one (to -0.7), so it
     stays below the road longer: 5.6 s of its 9 s cycle at -1.7, 7.2 s of
@@ -234,7 +224,7 @@ def level16():
         lv.parked(gap / 2 + 2.1 + i * 5.2, -3.3, 90)
     for i in range(-12, 13):
         lv.barrier(i * 2, -5.6, 0)
-    traffic(lv, "sedan", [(60, 3.4), (0, 3.4), (-60, 3.4)])
+    lv.traffic_car("sedan", [(60, 3.4), (0, 3.4), (-60, 3.4)])
     bend = s_bend(-1.2, -3.3, 270, -3.6, 6.5, 8)
     lv.route(f"""
         note Up the side road, right onto the street, past the gap, then back into it.
@@ -277,8 +267,8 @@ def level17():
         lv.parked(x, p["row"], 180)
     for x in range(-14, 19, 2):
         lv.barrier(x, -6.6, 0)
-    traffic(lv, "sedan", [(-66, -14), (0, -14), (66, -14)])
-    traffic(lv, "van", [(66, -10), (0, -10), (-66, -10)])
+    lv.traffic_car("sedan", [(-66, -14), (0, -14), (66, -14)])
+    lv.traffic_car("van", [(66, -10), (0, -10), (-66, -10)])
     into = quarter_turn(0, p["line"], 270, 180, p["radius"])
     lv.route(f"""
         note Up to the road, wait for a gap in the traffic, over into the car park and past the bay.
@@ -429,7 +419,7 @@ def level20():
     lv.road(-40, 0, -40, 14, 5)
     lv.road(-52, 0.5, 40, 0.5, 9)
     lv.road(-26, -46, -26, 46, 6)
-    traffic(lv, "van", [(-26, -30), (-26, -12), (-26, 12), (-26, 44)], loop=False, start_zone=(-34, 0.5, 90))
+    lv.traffic_car("van", [(-26, -30), (-26, -12), (-26, 12), (-26, 44)], loop=False, start_zone=(-34, 0.5, 90))
     deep_blocker(lv, -12, 0.5, 90, bottom=-2.7)
     for zc in (5, -4):
         lv.cones(-16, zc, -8, zc)

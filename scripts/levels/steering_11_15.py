@@ -8,21 +8,6 @@ from level_kit import GROUND, Level, r
 FERRY_RIDE = 16.4  # metres the ferry carries the car, in its 5-second ride
 
 
-def traffic(lv, kind, points, start_zone=None, start=None):
-    """A looping traffic car whose reset point faces along its first leg, so
-    it comes back on its lane instead of swinging out of it. `start` puts
-    the car elsewhere on its lane at the level's start, so that cars sharing
-    a lane run apart."""
-    lv.traffic_car(kind, points, loop=True, start_zone=start_zone)
-    car = lv.traffic[-1]
-    name = car["name"]
-    if start:
-        car["position"] = r([start[0], 0.1, start[1]])
-    (x0, z0), (x1, z1) = points[0], points[1]
-    reset = next(o for o in lv.objects if o["name"] == f"{name}Reset")
-    reset["rotation"] = r([0, math.degrees(math.atan2(x1 - x0, z1 - z0)), 0])
-
-
 class SpotLevel(Level):
     """A level whose spot follows the game's way of posing it: the spot faces
     the way into it, so a bay that is backed into faces against the parked
@@ -171,9 +156,9 @@ def level_12():
     lv.cones(-18.4, -34, -18.4, -16.4, 2.5)
     # Two cars a lane, half a loop apart.
     for x in (-55, 0):
-        traffic(lv, "sedan", [(-55, -12), (0, -12), (55, -12)], start=(x, -12))
+        lv.traffic_car("sedan", [(-55, -12), (0, -12), (55, -12)], start=(x, -12))
     for x in (55, 0):
-        traffic(lv, "van", [(55, -8), (0, -8), (-55, -8)], start=(x, -8))
+        lv.traffic_car("van", [(55, -8), (0, -8), (-55, -8)], start=(x, -8))
     # Bays on both sides of the aisle; the free one is the spot.
     for z in (2.6, 5.8, 12.2, 15.4, 18.6):
         lv.parked(12.8, z, 90)
@@ -347,9 +332,9 @@ def level_15():
     # Placed to meet the player as it comes out of the start camera's
     # fly-in: the sedans run about 7.9 m/s, the vans 6.7 m/s.
     for z in (-68.4, -13.4):
-        traffic(lv, "sedan", [(-26, -55), (-26, 0), (-26, 55)], start=(-26, z))
+        lv.traffic_car("sedan", [(-26, -55), (-26, 0), (-26, 55)], start=(-26, z))
     for z in (66.5, 11.5):
-        traffic(lv, "van", [(-22, 55), (-22, 0), (-22, -55)], start=(-22, z))
+        lv.traffic_car("van", [(-22, 55), (-22, 0), (-22, -55)], start=(-22, z))
     # Over to the lane, up through the blocker, round to the ferry.
     lv.cones(-19.1, -29.4, -9, -29.4, 2.5)
     lv.cones(-19.1, -22.6, -14.8, -22.6, 2.1)

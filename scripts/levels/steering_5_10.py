@@ -280,13 +280,8 @@ def through_traffic(lv, kind, x, z0, z1, start_z=None, start_zone=None):
     """A traffic car driving straight down the road from z0 to z1 and round
     again from z0 for ever, first seen at start_z on its way (z0 if not
     given); with a start zone it waits there until the player drives in."""
-    lv.traffic_car(kind, [(x, z0), (x, (z0 + z1) / 2), (x, z1)], loop=True, start_zone=start_zone)
-    car = lv.traffic[-1]
-    if start_z is not None:
-        car["position"][2] = start_z
-    # The car comes back at its reset point facing the way it drives.
-    reset = next(o for o in lv.objects if o["name"] == car["name"] + "Reset")
-    reset["rotation"] = [0, 0 if z1 > z0 else 180, 0]
+    lv.traffic_car(kind, [(x, z0), (x, (z0 + z1) / 2), (x, z1)], loop=True, start_zone=start_zone,
+                   start=None if start_z is None else (x, start_z))
 
 
 def level10():

@@ -264,12 +264,12 @@ TEST_F(LevelsTool, EachFaultNamesTheFileAndTheObject) {
         {"trigger_tag_nothing_knows",
          [](Json& l) { add(l, trigger("Zone3", "Parking3", {5, 1, 5})); }, "/Zone3",
          "a trigger tagged \"Parking3\", a tag no zone of the game reacts to"},
-        {"traffic_path_of_one_point",
+        {"traffic_path_without_points",
          [](Json& l) {
              add_world(l);
-             object(l, "Path")["children"].erase(1);
+             object(l, "Path").erase("children");
          },
-         "/Traffic", "the traffic path /Path has 1 point; a path needs at least two"},
+         "/Traffic", "the traffic path /Path has no points, so the car never steers"},
         {"traffic_without_path",
          [](Json& l) {
              add_world(l);
@@ -306,6 +306,15 @@ TEST_F(LevelsTool, EachFaultNamesTheFileAndTheObject) {
              object(l, "StartZone")["components"].erase(1);
          },
          "/StartZone", "the start zone names no traffic driver"},
+        {"blocker_that_never_moves",
+         [](Json& l) {
+             add(l, {{"name", "Blocker"},
+                     {"position", {0, 0, -5}},
+                     {"components",
+                      {{{"type", "BoxCollider"}, {"size", {5, 1.2, 0.6}}},
+                       {{"type", "Roadblocker"}, {"upanim", false}, {"downanim", false}}}}});
+         },
+         "/Blocker", "it never moves (neither upanim nor downanim is set), and at its lowest its top is 0.6 m above"},
         {"platform_without_release",
          [](Json& l) {
              add_world(l);
@@ -382,11 +391,63 @@ TEST_F(LevelsTool, GoodLevelsAndNearMissesPass) {
     // Just room for the longest and widest car.
     mark_spot(world, 2.2f, 5.2f);
     write_level("world", world.dump());
+    // A traffic path of one point plays: the car drives to it and stops.
+    Json one_point = good_level();
+    add_world(one_point);
+    object(one_point, "Path")["children"].erase(1);
+    write_level("one_point", one_point.dump());
     content.write("levels/notes.txt", "not a level");
 
     const Run r = run(dir_arg());
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output, "tightspot-levels: 3 level files checked, no faults\n");
+    EXPECT_EQ(r.output, "tightspot-levels: 4 level files checked, no faults\n");
+}
+
+// Small broken levels in tests/tools/data/levels/levels/, each with one
+// thing that breaks it in play, beside a good one that does all of them
+// right; the checker names each fault on the object that has it.
+TEST_F(LevelsTool, BrokenLevelFilesAreNamedForWhatBreaksThem) {
+    const fs::path data = fs::path(__FILE__).parent_path() / "data" / "levels";
+    const struct {
+        const char* file;
+        const char* proves;
+        std::string object;
+        std::string what;
+        int faults;
+    } cases[] = {
+        {"fly_in_never_ends", "a fly-in speed of 0 never hands over the controls", "/Level",
+         "LevelScript.camspeed is 0, so the start camera never reaches the car and the controls never appear", 1},
+        {"spawn_on_mud", "a failure zone under the car where it appears", "/Spawn",
+         "the car appears on the failure zone /Mud, so the level fails at once", 1},
+        {"head_on_traffic", "two traffic cars in one lane, opposite ways", "/Traffic/North",
+         "the traffic cars /Traffic/North and /Traffic/South drive head on in one lane at (30, 0)", 1},
+        {"reset_backwards", "a looping car's reset point facing away from its way", "/LoopReset",
+         "the reset point faces 180 degrees away from /LoopPath/P0, the waypoint the looping car /Traffic/Loop drives to", 1},
+        {"spot_walled_in", "walls on every side of the spot", "/Spawn",
+         "the spot at (0, 10) cannot be reached from the spawn point (0, -20): solid things close every way to it "
+         "for a car 1.8 m wide", 1},
+        {"traffic_through_barrier", "a barrier across a traffic car's way", "/Traffic/Car",
+         "the traffic car's way runs through /RoadBarrier at (30, -0.8)", 1},
+        {"window_flipped", "the forward window round the reverse heading", "/Level",
+         "the forward window 165..195 faces away from the way in: by the ground arrow /GroundArrow the car parks at 0 degrees", 1},
+        {"blocker_never_sinks", "a road blocker whose lowest height is above the road", "/Blocker",
+         "at its lowest its top is 1.1 m above the ground, so the way it closes never opens", 1},
+        {"zones_off_the_spot", "parking zones beside the marked spot", "/ParkingSpot/ParkF",
+         "the parking zone is 10.5 m off the marked spot /ParkingSpot/Marking", 2},
+    };
+    const Run r = run("--content-dir " + quoted(data.string()));
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.proves);
+        const std::string file = (data / "levels" / (std::string(c.file) + ".json")).string();
+        EXPECT_NE(fault_line(r.output, file, c.object, c.what), "") << r.output;
+        int lines = 0;
+        for (size_t at = r.output.find(file + ": "); at != std::string::npos; at = r.output.find(file + ": ", at + 1)) ++lines;
+        EXPECT_EQ(lines, c.faults) << r.output;
+    }
+    const std::string good = (data / "levels" / "good.json").string();
+    EXPECT_EQ(r.output.find(good), std::string::npos) << "the good level plays\n" << r.output;
+    EXPECT_NE(r.output.find("10 level files checked, 10 faults in 9 files"), std::string::npos) << r.output;
 }
 
 TEST_F(LevelsTool, ChecksEveryLevelOfTheContentFolderByDefault) {

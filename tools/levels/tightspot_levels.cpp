@@ -11,10 +11,13 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <optional>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -119,6 +122,112 @@ struct Window {
 Window reachable(float min, float max) { return {std::max(min, -180.0f), std::min(max, 180.0f)}; }
 std::string window_text(float min, float max) { return number(min) + ".." + number(max); }
 
+// A yaw in -180..180, as the parking check reads it.
+float wrapped(float yaw) {
+    yaw = std::fmod(yaw, 360.0f);
+    if (yaw > 180) yaw -= 360;
+    if (yaw < -180) yaw += 360;
+    return yaw;
+}
+// Degrees from `heading` to the nearest heading the window holds.
+float degrees_off(const Window& w, float heading) {
+    const float h = wrapped(heading);
+    if (h >= w.lo && h <= w.hi) return 0;
+    const auto apart = [](float a, float b) {
+        const float d = std::fabs(wrapped(a - b));
+        return d;
+    };
+    return std::min(apart(h, w.lo), apart(h, w.hi));
+}
+// The heading of a flat direction: 0 along +z, 90 along +x.
+float heading_of(const Vec3& d) { return glm::degrees(std::atan2(d.x, d.z)); }
+
+std::string ground_point(const Vec3& v) { return "(" + number(std::round(v.x * 10) / 10) + ", " + number(std::round(v.z * 10) / 10) + ")"; }
+
+// What a car cannot drive through: a solid shape that stays put, seen from
+// above, with the heights it spans.
+struct Obstacle {
+    const GameObject* object = nullptr;
+    float y0 = 0, y1 = 0;
+    // A box standing upright: its centre, its two flat axes and half sizes.
+    bool oriented = false;
+    Vec3 centre{0}, axis_x{1, 0, 0}, axis_z{0, 0, 1};
+    float half_x = 0, half_z = 0;
+    // Otherwise the box around it.
+    float min_x = 0, max_x = 0, min_z = 0, max_z = 0;
+
+    // How far a ground point is from it, seen from above (0 on or in it).
+    float distance(float x, float z) const {
+        if (oriented) {
+            const Vec3 d(x - centre.x, 0, z - centre.z);
+            const float ex = std::max(std::fabs(glm::dot(d, axis_x)) - half_x, 0.0f);
+            const float ez = std::max(std::fabs(glm::dot(d, axis_z)) - half_z, 0.0f);
+            return std::hypot(ex, ez);
+        }
+        const float ex = std::max({min_x - x, x - max_x, 0.0f});
+        const float ez = std::max({min_z - z, z - max_z, 0.0f});
+        return std::hypot(ex, ez);
+    }
+    bool spans(float lo, float hi) const { return y1 > lo && y0 < hi; }
+};
+
+// The corners of a collider's shape in its object's space, before the
+// transform (a box around curved shapes).
+std::array<Vec3, 8> local_corners(const Collider& c) {
+    Vec3 half(0);
+    if (const auto* box = dynamic_cast<const BoxCollider*>(&c)) half = glm::max(abs3(box->size) * 0.5f, Vec3(min_size));
+    else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&c)) half = Vec3(std::fabs(sphere->radius));
+    else if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) {
+        half = Vec3(std::fabs(capsule->radius));
+        half[std::clamp(static_cast<int>(capsule->direction), 0, 2)] =
+            std::max(std::fabs(capsule->height) * 0.5f, std::fabs(capsule->radius));
+    } else if (const auto* cylinder = dynamic_cast<const CylinderCollider*>(&c)) {
+        half = Vec3(std::fabs(cylinder->radius));
+        half[std::clamp(static_cast<int>(cylinder->direction), 0, 2)] = std::fabs(cylinder->height) * 0.5f;
+    } else if (const auto* mesh = dynamic_cast<const MeshCollider*>(&c)) {
+        const TriangleMesh* m = mesh->mesh.get();
+        if (m && !m->vertices.empty()) {
+            Vec3 lo = m->vertices.front(), hi = lo;
+            for (const Vec3& v : m->vertices) lo = glm::min(lo, v), hi = glm::max(hi, v);
+            std::array<Vec3, 8> out;
+            for (int i = 0; i < 8; ++i) out[i] = Vec3(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+            return out;
+        }
+    }
+    std::array<Vec3, 8> out;
+    for (int i = 0; i < 8; ++i)
+        out[i] = c.center + Vec3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z);
+    return out;
+}
+
+Obstacle obstacle_of(const Collider& c) {
+    Obstacle o;
+    o.object = &c.game_object();
+    const Transform& t = c.transform();
+    bool first = true;
+    for (const Vec3& corner : local_corners(c)) {
+        const Vec3 w = t.transform_point(corner);
+        if (first) {
+            o.min_x = o.max_x = w.x, o.min_z = o.max_z = w.z, o.y0 = o.y1 = w.y;
+            first = false;
+        }
+        o.min_x = std::min(o.min_x, w.x), o.max_x = std::max(o.max_x, w.x);
+        o.min_z = std::min(o.min_z, w.z), o.max_z = std::max(o.max_z, w.z);
+        o.y0 = std::min(o.y0, w.y), o.y1 = std::max(o.y1, w.y);
+    }
+    const auto* box = dynamic_cast<const BoxCollider*>(&c);
+    const Vec3 up = t.up();
+    if (box && up.y > 0.999f) {
+        const Vec3 half = abs3(box->size * t.lossy_scale()) * 0.5f;
+        o.oriented = true;
+        o.centre = t.transform_point(box->center);
+        o.axis_x = glm::normalize(Vec3(t.right().x, 0, t.right().z));
+        o.axis_z = glm::normalize(Vec3(t.forward().x, 0, t.forward().z));
+        o.half_x = half.x, o.half_z = half.z;
+    }
+    return o;
+}
+
 class LevelChecker {
 public:
     LevelChecker(Engine& e, std::vector<GameObject*> objects) : engine_(e), objects_(std::move(objects)) {}
@@ -131,8 +240,17 @@ public:
         check_traffic();
         check_platforms();
         check_props();
-        // Last: building the templates adds objects to the engine.
-        if (level_) check_templates();
+        check_blockers();
+        // Building the templates adds objects to the engine; the checks after
+        // it need the cars' sizes.
+        if (level_) {
+            check_templates();
+            check_spawn_zones();
+            check_headings();
+            check_spot_zones();
+            check_reachable();
+        }
+        check_traffic_ways();
         return std::move(faults_);
     }
 
@@ -179,6 +297,9 @@ private:
             {"Startcam", &level_->Startcam}};
         for (const auto& [name, ref] : refs)
             if (!ref->get()) fault(where, std::string("LevelScript.") + name + " is not set");
+        if (!(level_->camspeed > 0))
+            fault(where, "LevelScript.camspeed is " + number(level_->camspeed) +
+                             ", so the start camera never reaches the car and the controls never appear");
         for (int i = 0; i < 10; ++i)
             if (!*templates()[static_cast<size_t>(i)])
                 fault(where, "LevelScript.Car_Template_" + std::to_string(i + 1) + " is not set");
@@ -211,9 +332,11 @@ private:
             // Colliders that are off when the car appears are not in the world yet.
             if (!active_in_file(*o)) continue;
             for (const Collider* c : o->get_components<Collider>())
-                if (!c->is_trigger && c->enabled() && inside(*c, p))
+                if (!c->is_trigger && c->enabled() && inside(*c, p)) {
                     fault(spawn->path(), "the spawn point " + point_text(p) + " is inside the " +
                                              std::string(c->type_name()) + " of " + o->path());
+                    spawn_inside_ = true;
+                }
         }
     }
 
@@ -288,11 +411,10 @@ private:
                 if (!d->PathGroup) {
                     fault(where, "AICarScript.PathGroup is not set, so the car has no path");
                 } else {
-                    const size_t points = waypoints_below(*d->PathGroup.get()).size();
-                    if (points < 2)
-                        fault(where, "the traffic path " + d->PathGroup->game_object().path() + " has " +
-                                         std::to_string(points) + (points == 1 ? " point" : " points") +
-                                         "; a path needs at least two");
+                    // One point is a path: the car drives to it and loops or stops there.
+                    if (waypoints_below(*d->PathGroup.get()).empty())
+                        fault(where, "the traffic path " + d->PathGroup->game_object().path() +
+                                         " has no points, so the car never steers");
                 }
                 const std::pair<const char*, const Ref<WheelCollider>*> wheels[] = {
                     {"wheelFL", &d->wheelFL}, {"wheelFR", &d->wheelFR}, {"wheelRL", &d->wheelRL}, {"wheelRR", &d->wheelRR}};
@@ -305,6 +427,7 @@ private:
                                      ", so the car never reaches a waypoint");
                 if (d->CarInLoopBool && !d->ResetPoint)
                     fault(where, "AICarScript.CarInLoopBool is set but ResetPoint is not, so the car cannot loop");
+                if (d->CarInLoopBool) check_reset_heading(*d);
                 if (o->tag != "Traffic")
                     fault(where, "the traffic car is tagged " + (quoted)(o->tag) + ", not \"Traffic\"");
             }
@@ -316,6 +439,64 @@ private:
         for (GameObject* o : objects_)
             for (const AIWheelScript* w : o->get_components<AIWheelScript>())
                 if (!w->mywheelCollider) fault(o->path(), "AIWheelScript.mywheelCollider is not set");
+    }
+
+    // A looping car is put back on its reset point, facing the way the point
+    // faces, and steers for its first waypoint from there: facing away, it
+    // turns across the road or drives off the other way.
+    void check_reset_heading(const AICarScript& d) {
+        const GameObject* reset = d.ResetPoint.get();
+        if (!reset || !d.PathGroup) return;
+        const Transform& t = reset->transform();
+        for (const Ref<Transform>& w : waypoints_below(*d.PathGroup.get())) {
+            const Vec3 to = w->position() - t.position();
+            const Vec3 flat(to.x, 0, to.z);
+            // One it reaches at once is not the one it turns to.
+            if (glm::length(flat) <= d.distFrompath) continue;
+            const float off = std::fabs(wrapped(heading_of(flat) - heading_of(t.forward())));
+            if (off > max_reset_off)
+                fault(reset->path(), "the reset point faces " + number(std::round(off)) + " degrees away from " +
+                                         w->game_object().path() + ", the waypoint the looping car " +
+                                         d.game_object().path() + " drives to from there");
+            return;
+        }
+    }
+    static constexpr float max_reset_off = 45;
+
+    // A road blocker must get below the road at the bottom of its cycle,
+    // or the way it closes is never open.
+    void check_blockers() {
+        for (GameObject* o : objects_)
+            for (const Roadblocker* b : o->get_components<Roadblocker>()) {
+                float top = -std::numeric_limits<float>::infinity();
+                for (const Collider* c : o->get_components<Collider>())
+                    if (!c->is_trigger) top = std::max(top, obstacle_of(*c).y1);
+                if (!std::isfinite(top)) continue;
+                const float now = o->transform().local_position().y;
+                const bool moves = active_in_file(*o) && b->enabled() && (b->upanim || b->downanim);
+                const float lowest = moves ? std::min(now, b->endpos) : now;
+                const float above = top + (lowest - now) - ground_top(o->transform().position());
+                if (above <= 0.05f) continue;
+                const std::string still = !moves ? (b->enabled() && active_in_file(*o)
+                                                        ? "it never moves (neither upanim nor downanim is set), and "
+                                                        : "it never moves (it is off), and ")
+                                                 : "";
+                fault(o->path(), still + "at its lowest its top is " + number(std::round(above * 100) / 100) +
+                                     " m above the ground, so the way it closes never opens");
+            }
+    }
+
+    // The top of the ground under a point: the highest solid box of the
+    // objects tagged "Ground" there, or 0.
+    float ground_top(const Vec3& p) const {
+        float top = -std::numeric_limits<float>::infinity();
+        for (const GameObject* g : tagged("Ground"))
+            for (const Collider* c : g->get_components<Collider>()) {
+                if (c->is_trigger) continue;
+                const Obstacle o = obstacle_of(*c);
+                if (o.distance(p.x, p.z) == 0) top = std::max(top, o.y1);
+            }
+        return std::isfinite(top) ? top : 0.0f;
     }
 
     void check_platforms() {
@@ -367,6 +548,9 @@ private:
                 const Vec3 size = body_size(*car);
                 if (size.z > longest_.z) longest_ = size, longest_template_ = i + 1;
                 if (size.x > widest_.x) widest_ = size, widest_template_ = i + 1;
+                if (size.z > 0 && (!shortest_template_ || size.z < shortest_))
+                    shortest_ = size.z, shortest_template_ = i + 1;
+                if (size.x > 0 && (narrowest_ == 0 || size.x < narrowest_)) narrowest_ = size.x;
                 continue;
             }
             std::string why = engine_.log().lines().size() > logged ? engine_.log().lines().back() : "it does not build";
@@ -374,6 +558,304 @@ private:
                                                     quoted(t.name) + " cannot be built: " + why);
         }
         if (longest_template_) check_spot_fits(longest_.z, longest_template_, widest_.x, widest_template_);
+    }
+
+    // The first enabled trigger of an active object with the tag.
+    std::optional<Obstacle> zone_of(std::string_view tag) const {
+        for (const GameObject* z : tagged(tag)) {
+            if (!active_in_file(*z)) continue;
+            for (const Collider* c : z->get_components<Collider>())
+                if (c->is_trigger && c->enabled()) return obstacle_of(*c);
+        }
+        return std::nullopt;
+    }
+    static Vec3 middle(const Obstacle& o) {
+        return o.oriented ? o.centre : Vec3((o.min_x + o.max_x) / 2, (o.y0 + o.y1) / 2, (o.min_z + o.max_z) / 2);
+    }
+
+    // Whatever of the car stands on a failure zone when it appears fails the
+    // level before the player can do anything.
+    void check_spawn_zones() {
+        const GameObject* spawn = level_->IntanstiatePoint.get();
+        if (!spawn) return;
+        const Transform& t = spawn->transform();
+        const float w = widest_.x / 2, l = longest_.z / 2;
+        for (GameObject* zone : tagged("failed")) {
+            if (!active_in_file(*zone)) continue;
+            bool under = false;
+            for (const Collider* c : zone->get_components<Collider>())
+                if (c->is_trigger && c->enabled())
+                    for (int i = -1; i <= 1; ++i)
+                        for (int k = -1; k <= 1; ++k)
+                            under = under || inside(*c, t.position() + t.rotation() * Vec3(i * w, 0.5f, k * l));
+            if (under)
+                fault(spawn->path(), "the car appears on the failure zone " + zone->path() + ", so the level fails at once");
+        }
+    }
+
+    // The window the level asks for must hold the heading a parked car has:
+    // along the line through both zones, and the way the ground arrow shows
+    // in (a forward-parked car faces along it, a reverse-parked one against).
+    void check_headings() {
+        const LevelScript& l = *level_;
+        const Window asked = l.forwardparking ? reachable(l.minianglefrwd, l.Maxanglefrwd) : reachable(l.miniangleRev, l.MaxangleRev);
+        if (asked.empty()) return;
+        const std::string which = l.forwardparking ? "forward window " + window_text(l.minianglefrwd, l.Maxanglefrwd)
+                                                   : "reverse window " + window_text(l.miniangleRev, l.MaxangleRev);
+        const std::string where = l.game_object().path();
+        const auto f = zone_of("ParkF"), b = zone_of("ParkB");
+        if (f && b) {
+            const Vec3 d = middle(*f) - middle(*b);
+            if (std::hypot(d.x, d.z) > 0.1f) {
+                const float axis = heading_of(d);
+                if (std::min(degrees_off(asked, axis), degrees_off(asked, axis + 180)) > 30)
+                    fault(where, "the " + which + " lies across the spot: its zones line up at " +
+                                     number(std::round(wrapped(axis))) + " or " + number(std::round(wrapped(axis + 180))) +
+                                     " degrees, so a car facing inside the window never touches both");
+            }
+        }
+        if (const GameObject* arrow = l.groundArrow.get()) {
+            const float parked = arrow->transform().euler_angles().y + (l.forwardparking ? 0 : 180);
+            if (degrees_off(asked, parked) > 90)
+                fault(where, "the " + which + " faces away from the way in: by the ground arrow " + arrow->path() +
+                                 " the car parks at " + number(std::round(wrapped(parked))) +
+                                 " degrees, and there it gets the wrong-way warning instead");
+        }
+    }
+
+    // The car parks by touching both zones at once, standing on the marked spot.
+    void check_spot_zones() {
+        const auto f = zone_of("ParkF"), b = zone_of("ParkB");
+        if (!f || !b) return;
+        if (shortest_template_) {
+            const Vec3 d = middle(*f) - middle(*b);
+            const float apart = std::hypot(d.x, d.z);
+            if (apart > 0) {
+                const Vec3 u = Vec3(d.x, 0, d.z) / apart;
+                const auto depth = [&](const Obstacle& z) {
+                    return z.oriented ? std::fabs(glm::dot(u, z.axis_x)) * z.half_x + std::fabs(glm::dot(u, z.axis_z)) * z.half_z
+                                      : (std::fabs(u.x) * (z.max_x - z.min_x) + std::fabs(u.z) * (z.max_z - z.min_z)) / 2;
+                };
+                const float gap = apart - depth(*f) - depth(*b);
+                if (gap >= shortest_)
+                    fault(f->object->path(), "the parking zones " + f->object->path() + " and " + b->object->path() +
+                                                 " are " + number(std::round(gap * 10) / 10) + " m apart and Car_Template_" +
+                                                 std::to_string(shortest_template_) + " is " + number(shortest_) +
+                                                 " m long, so it never touches both");
+            }
+        }
+        const Transform* marking = marked_spot();
+        if (!marking) return;
+        for (const Obstacle* z : {&*f, &*b}) {
+            const Vec3 q = marking->inverse_transform_point(middle(*z));
+            const Vec3 s = abs3(marking->lossy_scale());
+            const float off = std::hypot(std::max(std::fabs(q.x) - 0.5f, 0.0f) * s.x, std::max(std::fabs(q.z) - 0.5f, 0.0f) * s.z);
+            if (off > 1)
+                fault(z->object->path(), "the parking zone is " + number(std::round(off * 10) / 10) +
+                                             " m off the marked spot " + marking->game_object().path() +
+                                             ", so a car parked on the marking never touches it");
+        }
+    }
+
+    // The painted plane of the spot: the largest plane beside the parking arrow.
+    const Transform* marked_spot() const {
+        const GameObject* arrow = level_->parkingArrow.get();
+        const Transform* spot = arrow ? arrow->transform().parent() : nullptr;
+        if (!spot) return nullptr;
+        const Transform* best = nullptr;
+        float area = 0;
+        for (MeshFilter* m : spot->game_object().get_components_in_children<MeshFilter>(true)) {
+            if (m->mesh.name != "plane") continue;
+            const Vec3 s = abs3(m->transform().lossy_scale());
+            if (s.x * s.z > area) area = s.x * s.z, best = &m->transform();
+        }
+        return best;
+    }
+
+    // Solid shapes that stay where they are: not pushed about (no body, or
+    // a kinematic one), not moved by a behaviour or an animation.
+    const std::vector<Obstacle>& obstacles() {
+        if (obstacles_) return *obstacles_;
+        obstacles_.emplace();
+        for (GameObject* o : objects_) {
+            if (!active_in_file(*o) || o->tag == "Ground") continue;
+            bool still = true;
+            for (const Transform* t = &o->transform(); t && still; t = t->parent()) {
+                const GameObject& g = t->game_object();
+                const Rigidbody* body = g.get_component<Rigidbody>();
+                still = !(body && !body->is_kinematic) && !g.get_component<Roadblocker>() && !g.get_component<Rotate>() &&
+                        !g.get_component<Rotation>() && !g.get_component<CactusBallAnima>() &&
+                        !g.get_component<Animatora>() && !g.get_component<Animator>() && !g.get_component<AICarScript>();
+            }
+            if (!still) continue;
+            for (const Collider* c : o->get_components<Collider>())
+                if (!c->is_trigger && c->enabled()) obstacles_->push_back(obstacle_of(*c));
+        }
+        return *obstacles_;
+    }
+
+    // The ground's outline from above: the box around its solid shapes.
+    std::optional<std::array<float, 4>> ground_outline() const {
+        std::optional<std::array<float, 4>> out;
+        for (const GameObject* g : tagged("Ground"))
+            for (const Collider* c : g->get_components<Collider>()) {
+                if (c->is_trigger) continue;
+                const Obstacle o = obstacle_of(*c);
+                if (!out) out = std::array<float, 4>{o.min_x, o.max_x, o.min_z, o.max_z};
+                else out = std::array<float, 4>{std::min((*out)[0], o.min_x), std::max((*out)[1], o.max_x),
+                                                std::min((*out)[2], o.min_z), std::max((*out)[3], o.max_z)};
+            }
+        return out;
+    }
+
+    // From the spawn point to the middle of the spot on the ground, between
+    // the solid things that stay put, with room for the narrowest car (a
+    // hand's breadth less: the cells are coarse). Moving things, pushable
+    // ones and gaps in the ground (a river has a ferry) do not close the way.
+    void check_reachable() {
+        const GameObject* spawn = level_->IntanstiatePoint.get();
+        const auto f = zone_of("ParkF"), b = zone_of("ParkB");
+        // A car that cannot even appear has been named already.
+        if (!spawn || !f || !b || spawn_inside_) return;
+        const Vec3 from = spawn->transform().position();
+        const Vec3 to = (middle(*f) + middle(*b)) * 0.5f;
+        const float width = narrowest_ > 0 ? narrowest_ : 1.6f;
+        const float room = std::max(width / 2 - 0.1f, 0.1f);
+        const float low = from.y + 0.3f, high = from.y + 1.2f;
+        float x0 = std::min(from.x, to.x) - 30, x1 = std::max(from.x, to.x) + 30;
+        float z0 = std::min(from.z, to.z) - 30, z1 = std::max(from.z, to.z) + 30;
+        const auto outline = ground_outline();
+        if (outline) {
+            x0 = std::max(x0, (*outline)[0]), x1 = std::min(x1, (*outline)[1]);
+            z0 = std::max(z0, (*outline)[2]), z1 = std::min(z1, (*outline)[3]);
+            x0 = std::min(x0, std::min(from.x, to.x)), x1 = std::max(x1, std::max(from.x, to.x));
+            z0 = std::min(z0, std::min(from.z, to.z)), z1 = std::max(z1, std::max(from.z, to.z));
+        }
+        const float cell = std::max(0.25f, std::max(x1 - x0, z1 - z0) / 1000);
+        const int nx = static_cast<int>(std::ceil((x1 - x0) / cell)) + 1;
+        const int nz = static_cast<int>(std::ceil((z1 - z0) / cell)) + 1;
+        std::vector<char> closed(static_cast<size_t>(nx) * static_cast<size_t>(nz), 0);
+        const auto at = [&](int i, int k) -> char& { return closed[static_cast<size_t>(k) * static_cast<size_t>(nx) + static_cast<size_t>(i)]; };
+        for (const Obstacle& o : obstacles()) {
+            if (!o.spans(low, high)) continue;
+            const int i0 = std::max(0, static_cast<int>(std::floor((o.min_x - room - x0) / cell)));
+            const int i1 = std::min(nx - 1, static_cast<int>(std::ceil((o.max_x + room - x0) / cell)));
+            const int k0 = std::max(0, static_cast<int>(std::floor((o.min_z - room - z0) / cell)));
+            const int k1 = std::min(nz - 1, static_cast<int>(std::ceil((o.max_z + room - z0) / cell)));
+            for (int k = k0; k <= k1; ++k)
+                for (int i = i0; i <= i1; ++i)
+                    if (!at(i, k) && o.distance(x0 + i * cell, z0 + k * cell) < room) at(i, k) = 1;
+        }
+        const auto index = [&](float v, float lo, int n) { return std::clamp(static_cast<int>(std::lround((v - lo) / cell)), 0, n - 1); };
+        const int si = index(from.x, x0, nx), sk = index(from.z, z0, nz);
+        const int ti = index(to.x, x0, nx), tk = index(to.z, z0, nz);
+        std::deque<std::pair<int, int>> open{{si, sk}};
+        at(si, sk) = 2;  // the car is there, whatever stands around it
+        while (!open.empty()) {
+            const auto [i, k] = open.front();
+            open.pop_front();
+            if (i == ti && k == tk) return;
+            const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& st : steps) {
+                const int a = i + st[0], c = k + st[1];
+                if (a < 0 || c < 0 || a >= nx || c >= nz || at(a, c)) continue;
+                at(a, c) = 2;
+                open.emplace_back(a, c);
+            }
+        }
+        fault(spawn->path(), "the spot at " + ground_point(to) + " cannot be reached from the spawn point " +
+                                 ground_point(from) + ": solid things close every way to it for a car " +
+                                 number(std::round(width * 100) / 100) + " m wide");
+    }
+
+    // Where each traffic car drives: from where it stands through its
+    // waypoints, and for a looping one again from its reset point.
+    struct Way {
+        const AICarScript* car;
+        std::vector<std::vector<Vec3>> runs;
+        float width;
+    };
+    std::vector<Way> traffic_ways() {
+        std::vector<Way> out;
+        for (GameObject* o : objects_)
+            for (const AICarScript* d : o->get_components<AICarScript>()) {
+                if (!d->PathGroup) continue;
+                std::vector<Vec3> points;
+                for (const Ref<Transform>& w : waypoints_below(*d->PathGroup.get())) points.push_back(w->position());
+                if (points.empty()) continue;
+                Way way{d, {}, std::max(body_size(*o).x, 1.0f)};
+                const size_t first = static_cast<size_t>(std::clamp(d->currentPathobj, 0, static_cast<int>(points.size()) - 1));
+                std::vector<Vec3> run{o->transform().position()};
+                run.insert(run.end(), points.begin() + static_cast<std::ptrdiff_t>(first), points.end());
+                way.runs.push_back(std::move(run));
+                if (d->CarInLoopBool && d->ResetPoint) {
+                    std::vector<Vec3> again{d->ResetPoint->transform().position()};
+                    again.insert(again.end(), points.begin(), points.end());
+                    way.runs.push_back(std::move(again));
+                }
+                out.push_back(std::move(way));
+            }
+        return out;
+    }
+
+    void check_traffic_ways() {
+        const std::vector<Way> ways = traffic_ways();
+        // Through a solid thing that stays put: the car stops against it, or
+        // its rays brake for nothing it can pass.
+        for (const Way& w : ways) {
+            const float room = std::max(w.width / 2 - 0.2f, 0.1f);
+            const float y = w.car->transform().position().y;
+            const Obstacle* hit = nullptr;
+            Vec3 where{0};
+            for (const auto& run : w.runs)
+                for (size_t i = 1; i < run.size() && !hit; ++i) {
+                    const float length = std::hypot(run[i].x - run[i - 1].x, run[i].z - run[i - 1].z);
+                    const int n = std::max(1, static_cast<int>(length / 0.25f));
+                    for (int s = 0; s <= n && !hit; ++s) {
+                        const Vec3 p = glm::mix(run[i - 1], run[i], static_cast<float>(s) / static_cast<float>(n));
+                        for (const Obstacle& o : obstacles())
+                            if (o.spans(y + 0.3f, y + 1.3f) && o.distance(p.x, p.z) < room) {
+                                hit = &o;
+                                where = p;
+                                break;
+                            }
+                    }
+                }
+            if (hit)
+                fault(w.car->game_object().path(), "the traffic car's way runs through " + hit->object->path() +
+                                                       " at " + ground_point(where));
+        }
+        // Two cars one lane, opposite ways: they meet nose to nose and stand.
+        for (size_t a = 0; a < ways.size(); ++a)
+            for (size_t b = a + 1; b < ways.size(); ++b)
+                if (const std::optional<Vec3> at = head_on(ways[a], ways[b]))
+                    fault(ways[a].car->game_object().path(),
+                          "the traffic cars " + ways[a].car->game_object().path() + " and " +
+                              ways[b].car->game_object().path() + " drive head on in one lane at " + ground_point(*at) +
+                              ", so they meet nose to nose");
+    }
+
+    static std::optional<Vec3> head_on(const Way& a, const Way& b) {
+        const float lane = (a.width + b.width) / 2 + 0.5f;
+        for (const auto& ra : a.runs)
+            for (const auto& rb : b.runs)
+                for (size_t i = 1; i < ra.size(); ++i)
+                    for (size_t k = 1; k < rb.size(); ++k) {
+                        const Vec3 p0(ra[i - 1].x, 0, ra[i - 1].z), p1(ra[i].x, 0, ra[i].z);
+                        const Vec3 q0(rb[k - 1].x, 0, rb[k - 1].z), q1(rb[k].x, 0, rb[k].z);
+                        const float la = glm::length(p1 - p0), lb = glm::length(q1 - q0);
+                        if (la < 1 || lb < 1) continue;
+                        const Vec3 u = (p1 - p0) / la, v = (q1 - q0) / lb;
+                        if (glm::dot(u, v) > -0.94f) continue;  // not opposite ways (within 20 degrees)
+                        // Both ends of the other one close to this one's line, and the two overlapping along it.
+                        const auto across = [&](const Vec3& q) { const Vec3 d = q - p0; return std::fabs(d.x * u.z - d.z * u.x); };
+                        if (across(q0) > lane || across(q1) > lane) continue;
+                        const float s0 = glm::dot(q0 - p0, u), s1 = glm::dot(q1 - p0, u);
+                        const float lo = std::max(0.0f, std::min(s0, s1)), hi = std::min(la, std::max(s0, s1));
+                        if (hi - lo < 2) continue;
+                        return p0 + u * ((lo + hi) / 2);
+                    }
+        return std::nullopt;
     }
 
     // The extent of a car's solid colliders in its own space: width (x),
@@ -429,6 +911,10 @@ private:
     std::vector<Fault> faults_;
     Vec3 longest_{0}, widest_{0};
     int longest_template_ = 0, widest_template_ = 0;
+    float shortest_ = 0, narrowest_ = 0;
+    int shortest_template_ = 0;
+    std::optional<std::vector<Obstacle>> obstacles_;
+    bool spawn_inside_ = false;
 };
 
 std::vector<Fault> check_file(const fs::path& file, const fs::path& content_dir, const fs::path& data_dir) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/game/world/world_fixture.hpp"
 
@@ -129,6 +130,66 @@ TEST(PropMotionTest, TheSameMotionAtEveryFrameRate) {
             EXPECT_NEAR(got.y, m.expected.y, tolerance);
             EXPECT_NEAR(got.z, m.expected.z, tolerance);
         }
+    }
+}
+
+// A cycle as the props would run it with no frames at all, `t` seconds in.
+float blocker_height(double t) {
+    // The stock blocker: up from -0.7 to 0.6 at 2/s, 1.5 s there, down at 1/s, 4 s there.
+    const double rise = 0.65, top = 1.5, sink = 1.3, bottom = 4, cycle = rise + top + sink + bottom;
+    const double p = std::fmod(t, cycle);
+    if (p < rise) return static_cast<float>(-0.7 + 2 * p);
+    if (p < rise + top) return 0.6f;
+    if (p < rise + top + sink) return static_cast<float>(0.6 - (p - rise - top));
+    return -0.7f;
+}
+float shuttle_x(double t) {
+    // Out from 0 to 10 and back at 2.5/s.
+    const double p = std::fmod(t, 8.0);
+    return static_cast<float>(p < 4 ? 2.5 * p : 10 - 2.5 * (p - 4));
+}
+
+// A minute of the blocker's rise-wait-sink-wait cycle and of a shuttle's
+// trips, stepped at 20, 60 and 144 frames a second: the remainder of each
+// step and wait goes on into the next, so every rate keeps the same period
+// and the props stand where they would with no frames at all.
+TEST(PropMotionTest, LoopingPropsKeepTheirPeriodAtAnyFrameRate) {
+    for (const int fps : {20, 60, 144}) {
+        SCOPED_TRACE(std::to_string(fps) + " fps");
+        WorldFixture w;
+        auto* blocker = prop<Roadblocker>(w, Vec3(0, -0.7f, 0));
+        blocker->startpos = 0.6f;
+        blocker->endpos = -0.7f;
+        auto* shuttle = prop<CactusBallAnima>(w);
+        shuttle->Target1 = &w.object("Far", Vec3(10, 0, 0))->transform();
+        shuttle->Target2 = &w.object("Near", Vec3(0, 0, 0))->transform();
+        shuttle->speed = 2.5f;
+        blocker->game_object().set_active(true);
+        shuttle->game_object().set_active(true);
+
+        const double dt = 1.0 / fps;
+        std::vector<double> tops;  // when the blocker got to the top
+        bool was_top = false;
+        float worst_blocker = 0, worst_shuttle = 0;
+        const int frames = 60 * fps;
+        for (int i = 1; i <= frames; ++i) {
+            w.frames(1, dt);
+            const double t = i * dt;
+            const float y = blocker->transform().local_position().y;
+            const bool top = y >= blocker->startpos;
+            if (top && !was_top) tops.push_back(t);
+            was_top = top;
+            // A quarter second is a whole number of frames at every rate.
+            if (i % (fps / 4) == 0) {
+                worst_blocker = std::max(worst_blocker, std::fabs(y - blocker_height(t)));
+                worst_shuttle = std::max(worst_shuttle, std::fabs(shuttle->transform().position().x - shuttle_x(t)));
+            }
+        }
+        ASSERT_GE(tops.size(), 8u);
+        const double period = (tops.back() - tops.front()) / static_cast<double>(tops.size() - 1);
+        EXPECT_NEAR(period, 7.45, 7.45 * 0.01);
+        EXPECT_LT(worst_blocker, 1.3f * 0.01f) << "off by more than 1 % of its travel";
+        EXPECT_LT(worst_shuttle, 10 * 0.01f) << "off by more than 1 % of its trip";
     }
 }
 

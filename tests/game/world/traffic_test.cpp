@@ -32,8 +32,12 @@ TEST(TrafficSpeedTest, SpeedFigureRoundsHalvesToEven) {
     }
 }
 
-// Obstacles 4 m past the ray origins (the rays start 4.19 m ahead of the
-// car's origin and reach 5 m), in line with the centre ray or one side ray.
+// The fixture car's front, 2.1 m ahead of its origin: the rays start just
+// behind it, short of the 4.19 m the driver would otherwise ask for.
+constexpr float bumper = 2.1f;
+
+// Obstacles 4 m past the ray origins (the rays reach 5 m), in line with the
+// centre ray or one side ray.
 TEST(TrafficBrakingTest, BrakesForWhatItsRaysSee) {
     struct Case {
         const char* name;
@@ -64,7 +68,7 @@ TEST(TrafficBrakingTest, BrakesForWhatItsRaysSee) {
         w.ground();
         TrafficCar car = w.settled_traffic(Vec3(0, 0, 0));
         // Narrow enough that it stands in front of one ray only.
-        GameObject* thing = w.box("Thing", c.tag, Vec3(c.x, 0.8f, 4.19f + c.gap + 0.5f), Vec3(0.6f, 1.6f, 1.0f),
+        GameObject* thing = w.box("Thing", c.tag, Vec3(c.x, 0.8f, bumper + c.gap + 0.5f), Vec3(0.6f, 1.6f, 1.0f),
                                   c.body ? 500.0f : 0.0f);
         w.frames(3);
         EXPECT_EQ(car.all_brakes(full_brake), c.brakes);
@@ -78,6 +82,67 @@ TEST(TrafficBrakingTest, BrakesForWhatItsRaysSee) {
         EXPECT_TRUE(car.all_brakes(0));
         EXPECT_FLOAT_EQ(car.wheels[2]->motor_torque, 1500);
         EXPECT_FLOAT_EQ(car.wheels[3]->motor_torque, 1500);
+    }
+}
+
+// Right in front of the bumper, where rays that started further ahead would
+// be blind: the car stops short instead of shoving it along.
+TEST(TrafficBrakingTest, SeesWhatStandsJustAheadOfItsBumper) {
+    for (const float gap : {0.0f, 0.6f, 1.2f, 1.9f}) {
+        SCOPED_TRACE("a gap of " + std::to_string(gap) + " m");
+        WorldFixture w;
+        w.ground();
+        TrafficCar car = w.settled_traffic(Vec3(0, 0, 0));
+        GameObject* player = w.box("Player", "Player", Vec3(0, 0.8f, bumper + gap + 0.5f), Vec3(1.8f, 1.4f, 1.0f), 1500);
+        const Vec3 at = player->transform().position();
+        w.frames(2);
+        EXPECT_TRUE(car.all_brakes(full_brake));
+        w.run(5);
+        EXPECT_LT(glm::length(player->transform().position() - at), 0.05f) << "not pushed";
+        EXPECT_LT(car.root->transform().position().z, 0.3f) << "the car stayed put";
+    }
+}
+
+// Two cars on one lane, nose to nose, each driving for a waypoint past the
+// other: each one's rays see the other, so both stop short and stay there,
+// whether they start close (where rays from further ahead would start inside
+// the other car) or meet at speed.
+TEST(TrafficBrakingTest, CarsMeetingHeadOnBothStop) {
+    for (const float gap : {1.0f, 26.0f}) {
+        SCOPED_TRACE("starting " + std::to_string(gap) + " m apart");
+        WorldFixture w;
+        w.ground();
+        GameObject* north = w.object("North");
+        w.object("N", Vec3(0, 0, 80), &north->transform());
+        GameObject* south = w.object("South");
+        w.object("S", Vec3(0, 0, -80), &south->transform());
+        const float z = bumper + gap / 2;
+        TrafficCar a = w.traffic(Vec3(0, 0.1f, -z), false, 0);
+        TrafficCar b = w.traffic(Vec3(0, 0.1f, z), false, 180);
+        a.driver->PathGroup = &north->transform();
+        b.driver->PathGroup = &south->transform();
+        // As fast, as far-sighted and with tyres as grippy as the shipped
+        // cars: each needs less than half of its 9 m of rays to stop.
+        for (TrafficCar* c : {&a, &b}) {
+            c->driver->topSpeed = 13;
+            c->driver->sensorLength = 9;
+            for (WheelCollider* wheel : c->wheels) wheel->forward_friction.asymptote_value = 0.9f;
+        }
+        w.run(1);
+        a.driver->set_enabled(true);
+        b.driver->set_enabled(true);
+        float closest = 1e9f;
+        for (int i = 0; i < 60 * 10; ++i) {
+            w.frames(1);
+            closest = std::min(closest, b.root->transform().position().z - a.root->transform().position().z);
+        }
+        EXPECT_GT(closest, 2 * bumper + 0.1f) << "their bumpers never met";
+        const Vec3 at_a = a.root->transform().position(), at_b = b.root->transform().position();
+        w.run(3);
+        EXPECT_LT(glm::length(a.root->transform().position() - at_a), 0.01f) << "nobody pushes";
+        EXPECT_LT(glm::length(b.root->transform().position() - at_b), 0.01f);
+        EXPECT_TRUE(a.all_brakes(full_brake));
+        EXPECT_TRUE(b.all_brakes(full_brake));
     }
 }
 
