@@ -11,8 +11,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from garage_menu import parts as garage_parts  # noqa: E402
-from menu_ui import (CARD, CONTENT, DIM, LIGHT, NAVY, ORANGE, WHITE, button, call, image, label, node,  # noqa: E402
-                     plain_text, rt, stretch, write_scene)
+from menu_ui import (CARD, CONTENT, DIM, LIGHT, NAVY, ORANGE, WHITE, button, call, image, label, message_panel,  # noqa: E402
+                     node, plain_text, rt, stretch, write_scene)
 
 UI = "/Canvas/UI"
 MENU = "/Menu"
@@ -295,8 +295,15 @@ def loading_panel():
     ])
 
 
+def menu_messages():
+    """The message panel, last under the UI so it covers the loading cover too;
+    OK closes both, so a gameplay scene that does not load lands back here."""
+    return message_panel(UI, cover=f"{UI}/Loading_Panel")
+
+
 def menu_scene():
     counts = level_counts()
+    messages, messages_root = menu_messages()
     classic, classic_pages, c_right, c_left, classic_locks = level_panel(
         "FreeParkingLevelSelectionPanel", "Classic Mode", counts["classicmode"], "FreeParkingBtn_Back_Click",
         "freeparkingRightBtnClicked", "freeparkingLeftBtnClicked")
@@ -385,8 +392,9 @@ def menu_scene():
         # Over the privacy dialog: the back key can always leave the game.
         quit_panel(),
         loading_panel(),
+        messages,
     ])
-    return [controller, music, *garage_roots, canvas([ui])]
+    return [controller, music, *garage_roots, canvas([ui]), messages_root]
 
 
 def splash_scene():

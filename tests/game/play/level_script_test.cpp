@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/vehicle/vehicle_controller.hpp"
 #include "tests/game/play/play_fixture.hpp"
 
 namespace ts {
@@ -11,7 +12,8 @@ namespace {
 // A car template: a body with its front and rear sensor-camera mounts.
 std::string car_prefab(int n) {
     return R"({ "name": "Car)" + std::to_string(n) + R"(", "tag": "Player",
-      "components": [ { "type": "PlayerColission", "forwardSensorCamPos": "./Front", "BackSensorCamPos": "./Rear" } ],
+      "components": [ { "type": "VehicleController" },
+                      { "type": "PlayerColission", "forwardSensorCamPos": "./Front", "BackSensorCamPos": "./Rear" } ],
       "children": [ { "name": "Front", "position": [0, 1, 2] }, { "name": "Rear", "position": [0, 1, -2] } ] })";
 }
 
@@ -24,6 +26,7 @@ struct Level : test::PlayFixture {
 
     explicit Level(const char* mode = "classicmode") : PlayFixture(mode, 2) {
         Engine& e = *f.engine;
+        e.registry().add<VehicleController>("VehicleController");
         rig = e.create_object("VehicleCamRig");
         rig->transform().set_position(Vec3(0, 2, -6));
         rig->transform().set_euler_angles(Vec3(10, 0, 0));
