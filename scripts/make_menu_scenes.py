@@ -296,9 +296,11 @@ def loading_panel():
 
 
 def menu_messages():
-    """The message panel, last under the UI so it covers the loading cover too;
-    OK closes both, so a gameplay scene that does not load lands back here."""
-    return message_panel(UI, cover=f"{UI}/Loading_Panel")
+    """The message panel, last under the UI so it covers the loading cover too.
+    OK and Menu close both; Menu also brings the main panel back, the way back
+    when the gameplay scene does not load."""
+    return message_panel(UI, [call("/Messages", "MessagePanel", "Close"), call(MENU, "MenuSc", "FreeParkingBtn_Back_Click")],
+                         cover=f"{UI}/Loading_Panel")
 
 
 def menu_scene():

@@ -159,10 +159,12 @@ def message_panel(parent, menu_calls=None, cover=None):
         buttons.append(button("MenuBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 28), size=(260, 80)), menu_calls, LIGHT,
                               children=[label("Label", "Menu", 34, stretch(4), NAVY)], active=False))
     panel = node("MessagePanel", [stretch(), image("#000000D0")], [
-        node("Card", [rt(size=(1000, 420)), image(CARD, "ui_round")], [
-            node("Title", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -28), size=(920, 70)),
-                           text_comp(MESSAGE_TITLES[0], 44, ORANGE), phrases_component(MESSAGE_TITLES)]),
-            plain_text("Reason", "", 26, rt(pos=(0, 20), size=(920, 170)), LIGHT),
+        # Opaque, so no loading text shows through the reason; narrow enough for a
+        # phone held upright, where the gameplay canvas is 720 units across.
+        node("Card", [rt(size=(660, 460)), image(CARD[:7], "ui_round")], [
+            node("Title", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(600, 64)),
+                           text_comp(MESSAGE_TITLES[0], 42, ORANGE), phrases_component(MESSAGE_TITLES)]),
+            plain_text("Reason", "", 24, rt(pos=(0, 24), size=(600, 200)), LIGHT),
             *buttons,
         ])], active=False)
     fields = {"type": "MessagePanel", "Panel": path, "Title": f"{path}/Card/Title", "Reason": f"{path}/Card/Reason",
