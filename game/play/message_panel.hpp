@@ -21,7 +21,7 @@ public:
     Ref<GameObject> OkBtn;         // closes the panel
     Ref<GameObject> MenuBtn;       // back to the menu; the scene binds what it does
     Ref<GameObject> LoadingPanel;  // the cover a failed load leaves up; OK takes it down too
-    std::string LoadFailedTitle = "Cannot load";
+    std::string LoadFailedTitle = "Loading failed";
 
     // The buttons a message offers.
     enum class Buttons { ok, menu };
