@@ -190,8 +190,8 @@ public:
     // What one file may build, prefabs it includes counted: far above any
     // shipped scene (about 1,100 objects, 2,500 components, 10 on one
     // object, half a megabyte), well below what takes seconds to build.
-    static constexpr int max_file_objects = 10000;
-    static constexpr int max_file_components = 25000;
+    static constexpr int max_file_objects = 20000;
+    static constexpr int max_file_components = 40000;
     static constexpr int max_object_components = 64;
     static constexpr std::uintmax_t max_file_bytes = 16u << 20;
 

@@ -513,6 +513,26 @@ TEST_F(SceneTest, InstantiateAtRunTimeAndDeferredDestroy) {
     EXPECT_FALSE(ref);
 }
 
+TEST_F(SceneTest, APrefabThatDoesNotBuildAtRunTimeIsOneLineNamingIt) {
+    write("prefabs/odd.json", R"({ "name": "Odd", "children": [ { "name": "Part", "components": [ { "type": "Lamb" } ] } ] })");
+    auto prefab = f.engine->assets().get<Prefab>("prefabs/odd.json");
+    ASSERT_TRUE(prefab);
+    const size_t objects = f.engine->objects().size();
+    const size_t lines = f.engine->log().lines().size();
+    EXPECT_FALSE(f.engine->instantiate(*prefab, Vec3(0, 0, 0), quat_identity()));
+    EXPECT_EQ(f.engine->objects().size(), objects);
+    ASSERT_EQ(f.engine->log().lines().size(), lines + 1);
+    EXPECT_EQ(f.engine->log().lines().back(), content("prefabs/odd.json") + ": /Odd/Part: Lamb: unknown type");
+
+    // A caller that asks for the reason reports it itself: still one line per fault.
+    SceneLoadError error;
+    EXPECT_FALSE(f.engine->instantiate(*prefab, Vec3(0, 0, 0), quat_identity(), nullptr, &error));
+    EXPECT_EQ(f.engine->log().lines().size(), lines + 1);
+    EXPECT_EQ(error.file, content("prefabs/odd.json"));
+    EXPECT_EQ(error.message, "unknown type");
+    EXPECT_EQ(f.engine->objects().size(), objects);
+}
+
 TEST_F(SceneTest, AnimatorDrivesGateStatesAndLoopsWhileEnabled) {
     write("scenes/a.json", R"({ "objects": [
       { "name": "Gate", "components": [ { "type": "Animator", "parameters": ["Up", "down"], "states": [
