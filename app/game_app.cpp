@@ -84,7 +84,12 @@ bool GameApp::start(int build_index) {
 }
 
 void GameApp::frame(double dt) {
+    // Failures wait one frame for the scene's message panel to take them.
+    const bool waiting = !engine_->load_failures().empty();
+    const unsigned long long taken = engine_->load_failures_taken();
     engine_->step(dt);
+    if (waiting && !content_fault_ && engine_->load_failures_taken() == taken && !engine_->load_failures().empty())
+        content_fault_ = engine_->load_failures().front();
     // What lasts one frame ends with it; the front end feeds the next frame's events.
     engine_->input().begin_frame();
 }

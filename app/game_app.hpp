@@ -3,6 +3,7 @@
 // the device and the UI, run one frame at a time.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/options.hpp"
@@ -42,6 +43,10 @@ public:
     bool start(int build_index);
     bool started() const { return started_; }
     void frame(double dt = headless_frame_time);
+    // A scene load (or a car) that failed after start with no panel in the
+    // game to show it: a frame went by and nothing took it. Its line is in
+    // the log; the game stops on it with exit status 1.
+    const SceneLoadError* content_fault() const { return content_fault_ ? &*content_fault_ : nullptr; }
     // The app goes to the background or comes back: moments, then a safe save.
     void set_paused(bool paused);
     // How long the way out waits for a lock another process holds on the store.
@@ -63,6 +68,7 @@ private:
     std::unique_ptr<Analytics> analytics_;
     std::unique_ptr<StoreCommit> commit_;
     bool started_ = false;
+    std::optional<SceneLoadError> content_fault_;
 };
 
 // The content folder's scene files in build order.

@@ -225,9 +225,9 @@ std::optional<int> level_count_in_content(const std::filesystem::path& content_d
     Engine engine(config);
     register_all_types(engine);
     const size_t before = engine.objects().size();
-    std::string why;
+    SceneLoadError why;
     if (!engine.load_scene_file(file, nullptr, &why)) {
-        error = why;
+        error = why.text();
         return std::nullopt;
     }
     const TypeInfo* type = engine.registry().find(typeid(GameManager));
@@ -242,7 +242,8 @@ std::optional<int> level_count_in_content(const std::filesystem::path& content_d
     return std::nullopt;
 }
 
-bool check_level_start(AppOptions& o, std::string& error) {
+bool check_level_start(AppOptions& o, std::string& error, OptionsFault* fault) {
+    if (fault) *fault = OptionsFault::command_line;
     if (!o.level) return true;
     const LevelMode* mode = find_mode_by_name(o.mode);
     if (!mode) {
@@ -253,7 +254,9 @@ bool check_level_start(AppOptions& o, std::string& error) {
     std::string why;
     const std::optional<int> count = level_count_in_content(content_dir_of(o), o.mode, why);
     if (!count) {
-        error = "--level: " + why;
+        // The mode is known: what failed is the content, and the line names its file.
+        error = why;
+        if (fault) *fault = OptionsFault::content;
         return false;
     }
     if (*count < 1) {
@@ -267,8 +270,9 @@ bool check_level_start(AppOptions& o, std::string& error) {
     return true;
 }
 
-bool check_options(AppOptions& o, std::string& error) {
+bool check_options(AppOptions& o, std::string& error, OptionsFault* fault) {
     namespace fs = std::filesystem;
+    if (fault) *fault = OptionsFault::command_line;
     const fs::path content = content_dir_of(o);
     std::error_code ec;
     if (!fs::is_directory(content, ec)) {
@@ -288,7 +292,7 @@ bool check_options(AppOptions& o, std::string& error) {
         error = "--scenario: no file " + o.scenario.string();
         return false;
     }
-    return check_level_start(o, error);
+    return check_level_start(o, error, fault);
 }
 
 void apply_level_start(const AppOptions& o, PrefStore& prefs) {

@@ -51,18 +51,24 @@ std::string mode_choices();
 
 // How many levels a mode (saved text or alias) has: the length of its level
 // list on the gameplay scene's GameManager, less the unused entry 0. Nothing,
-// with `error` set, when the scene does not load or has no GameManager.
+// with `error` set, when the scene does not load or has no GameManager; the
+// line then names the damaged file first.
 std::optional<int> level_count_in_content(const std::filesystem::path& content_dir, const std::string& mode,
                                           std::string& error);
 
+// Who is at fault when the options cannot be served, and the exit status it
+// calls for: a bad command line, or content that does not load.
+enum class OptionsFault { command_line = 2, content = 1 };
+
 // Checks --mode and --level against the content and turns an alias into the
-// saved text. False with one line in `error` naming the valid values.
-bool check_level_start(AppOptions& options, std::string& error);
+// saved text. False with one line in `error` naming the valid values, or the
+// damaged file when the gameplay scene does not load (`fault` says which).
+bool check_level_start(AppOptions& options, std::string& error, OptionsFault* fault = nullptr);
 
 // Everything the content decides: the content folder is there and not empty,
 // --scene names a scene of the build, the --scenario file exists, and the
 // level start as above. False with one line in `error`.
-bool check_options(AppOptions& options, std::string& error);
+bool check_options(AppOptions& options, std::string& error, OptionsFault* fault = nullptr);
 
 // Writes the chosen mode, level and car where the gameplay scene reads them.
 void apply_level_start(const AppOptions& options, PrefStore& prefs);

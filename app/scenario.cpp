@@ -62,8 +62,13 @@ bool ScenarioRunner::run_frames(long long n, std::string& error) {
         return false;
     }
     if (!ensure_started(error)) return false;
-    for (long long i = 0; i < n; ++i)
+    for (long long i = 0; i < n; ++i) {
         if (!driver_(dt, error)) return false;
+        if (const SceneLoadError* fault = app_.content_fault()) {
+            error = "the game stopped: " + fault->text();
+            return false;
+        }
+    }
     return true;
 }
 

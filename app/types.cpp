@@ -5,6 +5,7 @@
 #include "game/menu/menu_types.hpp"
 #include "game/play/game_manager.hpp"
 #include "game/play/level_script.hpp"
+#include "game/play/message_panel.hpp"
 #include "game/play/change_gear_btn.hpp"
 #include "game/play/parking_check.hpp"
 #include "game/play/player_colission.hpp"
@@ -32,6 +33,7 @@ void register_all_types(Engine& engine) {
     register_scene_behaviour_types(engine.registry());
     register_game_manager_types(engine.registry());
     register_level_script_types(engine.registry());
+    register_message_panel_types(engine.registry());
     register_player_colission_types(engine.registry());
     register_parking_check_types(engine.registry());
     register_change_gear_btn_types(engine.registry());

@@ -146,4 +146,24 @@ void BM_RefuseDeepNesting(benchmark::State& state) {
 }
 BENCHMARK(BM_RefuseDeepNesting)->RangeMultiplier(4)->Range(1 << 10, 1 << 14)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
+// One object with N copies of a collider-sized component: refused by the
+// per-object limit before any is built, in time linear in the file's text.
+// Goal: O(N), and well under 50 ms at 16384 copies (building them took seconds).
+void BM_RefuseCrowdedObject(benchmark::State& state) {
+    const int copies = static_cast<int>(state.range(0));
+    Scratch scratch;
+    std::string text = R"({ "objects": [ { "name": "Crowd", "components": [ )";
+    for (int i = 0; i < copies; ++i) text += std::string(i ? ", " : "") + R"({ "type": "Linker" })";
+    scratch.write("scenes/crowd.json", text + " ] } ] }");
+    ts::EngineConfig config;
+    config.content_dir = scratch.dir;
+    ts::Engine engine(config);
+    engine.registry().add<Linker>("Linker");
+    ts::SceneLoadError error;
+    for (auto _ : state)
+        if (engine.load_scene_file(scratch.dir / "scenes/crowd.json", nullptr, &error)) state.SkipWithError("it loaded");
+    state.SetComplexityN(copies);
+}
+BENCHMARK(BM_RefuseCrowdedObject)->RangeMultiplier(4)->Range(1 << 10, 1 << 14)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
 }  // namespace

@@ -8,7 +8,9 @@ earlier run added, then
     check write at run time (mode name, "Tutorial", the wrong-way warning);
   - adds the pause panel's Levels button and its level-selection sub-panel,
     one grid per mode with a button and a lock for every listed level;
-  - copies the rate prompt's store addresses from content/settings/links.json.
+  - copies the rate prompt's store addresses from content/settings/links.json;
+  - adds the message panel over everything, with its Menu button, which also
+    shows a level that does not load.
 A text the table lacks is reported, so new texts are not missed. An argument
 names another scene file to label instead."""
 
@@ -19,11 +21,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from menu_ui import (CARD, CONTENT, LABELS, LIGHT, NAMES, NAVY, ORANGE, WHITE, button, call, image, label,  # noqa: E402
-                     node, phrases_component, plain_text, rt, scene_text, stretch)
+                     message_panel, node, phrases_component, plain_text, rt, scene_text, stretch)
 
 SCENE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(CONTENT, "scenes", "gameplay.json")
 ADDED_TYPES = {"LanguageLabel", "LanguagePhrases"}
-ADDED_NAMES = {"LevelsBtn", "PauseLevelSelection", "PauseLevels"}
+ADDED_NAMES = {"LevelsBtn", "PauseLevelSelection", "PauseLevels", "MessagePanel", "Messages"}
 # Texts the game's code writes; the phrases it may write there.
 CODE_TEXTS = {
     "/Canvas/HUD/ModeText": ["Classic Mode", "Challenge Mode", "Touch Steering Mode"],
@@ -93,6 +95,13 @@ def level_grid(name, count, active):
     return node(name, [rt(pos=(0, -40), size=(600, 372))], slots, active)
 
 
+def add_message_panel(objects, canvas):
+    # Last on the canvas, over the loading cover; built labelled, after the labelling pass.
+    panel, holder = message_panel("/Canvas", [call("/GameManager", "GameManager", "MenuButtonClick")])
+    canvas["children"].append(panel)
+    objects.append(holder)
+
+
 def main():
     with open(SCENE, encoding="utf-8") as f:
         scene = json.load(f)
@@ -136,6 +145,7 @@ def main():
     missing = []
     for o in objects:
         label_texts(o, "", missing)
+    add_message_panel(objects, canvas)
     with open(SCENE, "w", encoding="utf-8") as f:
         f.write(scene_text(scene))
     if missing:

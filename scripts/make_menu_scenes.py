@@ -11,8 +11,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from garage_menu import CAR_NAMES, parts as garage_parts  # noqa: E402
-from menu_ui import (CARD, CONTENT, DIM, LIGHT, NAVY, ORANGE, WHITE, button, call, image, label, node,  # noqa: E402
-                     phrases_component, plain_text, rt, stretch, write_scene)
+from menu_ui import (CARD, CONTENT, DIM, LIGHT, NAVY, ORANGE, WHITE, button, call, image, label, message_panel,  # noqa: E402
+                     node, phrases_component, plain_text, rt, stretch, write_scene)
 
 UI = "/Canvas/UI"
 MENU = "/Menu"
@@ -315,8 +315,17 @@ def localised_garage(roots, panels, menu_fields, prompt_fields):
     return roots, panels, menu_fields, prompt_fields
 
 
+def menu_messages():
+    """The message panel, last under the UI so it covers the loading cover too.
+    OK and Menu close both; Menu also brings the main panel back, the way back
+    when the gameplay scene does not load."""
+    return message_panel(UI, [call("/Messages", "MessagePanel", "Close"), call(MENU, "MenuSc", "FreeParkingBtn_Back_Click")],
+                         cover=f"{UI}/Loading_Panel")
+
+
 def menu_scene():
     counts = level_counts()
+    messages, messages_root = menu_messages()
     classic, classic_pages, c_right, c_left, classic_locks = level_panel(
         "FreeParkingLevelSelectionPanel", "Classic Mode", counts["classicmode"], "FreeParkingBtn_Back_Click",
         "freeparkingRightBtnClicked", "freeparkingLeftBtnClicked")
@@ -408,8 +417,9 @@ def menu_scene():
         # Over the privacy dialog: the back key can always leave the game.
         quit_panel(),
         loading_panel(),
+        messages,
     ])
-    return [controller, music, *garage_roots, canvas([ui])]
+    return [controller, music, *garage_roots, canvas([ui]), messages_root]
 
 
 def splash_scene():

@@ -151,3 +151,39 @@ def scene_text(scene):
 def write_scene(path, objects):
     with open(path, "w", encoding="utf-8") as f:
         f.write(scene_text({"objects": objects}))
+
+
+# Titles the message panel's code may write; each needs its texts in labels.json.
+MESSAGE_TITLES = ["Loading failed"]
+
+
+def message_panel(parent, menu_calls=None, cover=None):
+    """The message panel of a scene: a dimmed card with a title, one line of
+    reason and an OK button, plus a Menu button running `menu_calls` where the
+    scene has a way back to the menu. Returns the panel, to go last under
+    `parent` (so it covers everything, loading covers too), and the root
+    object whose MessagePanel drives it."""
+    path = f"{parent}/MessagePanel"
+    holder = "/Messages"
+    buttons = [button("OkBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 28), size=(260, 80)),
+                      [call(holder, "MessagePanel", "Close")], ORANGE,
+                      children=[label("Label", "OK", 34, stretch(4), NAVY)])]
+    if menu_calls:
+        buttons.append(button("MenuBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 28), size=(260, 80)), menu_calls, LIGHT,
+                              children=[label("Label", "Menu", 34, stretch(4), NAVY)], active=False))
+    panel = node("MessagePanel", [stretch(), image("#000000D0")], [
+        # Opaque, so no loading text shows through the reason; narrow enough for a
+        # phone held upright, where the gameplay canvas is 720 units across.
+        node("Card", [rt(size=(660, 460)), image(CARD[:7], "ui_round")], [
+            node("Title", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(600, 64)),
+                           text_comp(MESSAGE_TITLES[0], 42, ORANGE), phrases_component(MESSAGE_TITLES)]),
+            plain_text("Reason", "", 24, rt(pos=(0, 24), size=(600, 200)), LIGHT),
+            *buttons,
+        ])], active=False)
+    fields = {"type": "MessagePanel", "Panel": path, "Title": f"{path}/Card/Title", "Reason": f"{path}/Card/Reason",
+              "OkBtn": f"{path}/Card/OkBtn", "LoadFailedTitle": MESSAGE_TITLES[0]}
+    if menu_calls:
+        fields["MenuBtn"] = f"{path}/Card/MenuBtn"
+    if cover:
+        fields["LoadingPanel"] = cover
+    return panel, node("Messages", [fields])

@@ -274,7 +274,7 @@ bool Desktop::frame() {
     }
     SDL_GL_SwapWindow(window_);
     note_frame(dt);
-    return !(quit_ || app_.device().quit_requested());
+    return !(quit_ || app_.device().quit_requested() || app_.content_fault());
 }
 
 bool Desktop::scenario_frame(double dt, std::string& error) {
@@ -355,7 +355,7 @@ int Desktop::run() {
     while (frame()) {
     }
     const bool saved = app_.shutdown();
-    return screenshot_failed_ || !saved ? 1 : 0;
+    return screenshot_failed_ || !saved || app_.content_fault() ? 1 : 0;
 }
 
 bool Desktop::save_screenshot(const std::filesystem::path& file, std::string& error) {

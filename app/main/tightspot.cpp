@@ -69,9 +69,10 @@ int main(int argc, char** argv) {
         std::puts(ts::version_text());
         return 0;
     }
-    if (!ts::check_options(*options, error)) {
+    ts::OptionsFault fault = ts::OptionsFault::command_line;
+    if (!ts::check_options(*options, error, &fault)) {
         std::fprintf(stderr, "tightspot: %s\n", error.c_str());
-        return 2;
+        return static_cast<int>(fault);
     }
     // A scenario plays the device its command line describes, the same on every computer.
     if (options->scenario.empty()) ts::use_system_language(options->device);
@@ -97,8 +98,10 @@ int main(int argc, char** argv) {
         const int frames = options->frames.value_or(600);
         std::printf("tightspot: headless, scene %d, %d frames of 1/60 s\n", options->scene, frames);
         if (!app.start(options->scene)) return 1;
-        for (int i = 0; i < frames && !app.device().quit_requested(); ++i) app.frame();
+        for (int i = 0; i < frames && !app.device().quit_requested() && !app.content_fault(); ++i) app.frame();
         const bool saved = app.shutdown();
+        // A content fault's line is already out, from the log.
+        if (app.content_fault()) return 1;
         std::printf("tightspot: done after %lld frames\n", app.engine().time().frame_count);
         return saved ? 0 : 1;
     } catch (const std::exception& e) {

@@ -163,18 +163,33 @@ void GameManager::start() {
 
 void GameManager::DelaLoadLevelCall() {
     Engine& e = engine();
-    const std::vector<std::string>* levels = level_list(mode());
+    // A level scene is one with its LevelScript; any other file is a bad level.
+    const TypeInfo* level_type = e.registry().find(typeid(LevelScript));
+    const LevelMode* m = mode();
+    const std::vector<std::string>* levels = level_list(m);
+    bool loading = false;
     if (steering_mode(e)) {
         show(HandiconSteering, true);
         if (currentlevel == 1) {
-            e.load_scene_additive(tutorialLevel);
+            e.load_scene_additive(tutorialLevel, level_type);
             show(tutorialpnl, true);
             levels = nullptr;
+            loading = true;
         }
     }
-    // A level number the mode does not have loads nothing; the cover stays up.
-    if (levels && currentlevel >= 0 && currentlevel < static_cast<int>(levels->size()))
-        e.load_scene_additive((*levels)[static_cast<size_t>(currentlevel)]);
+    if (levels && currentlevel >= 0 && currentlevel < static_cast<int>(levels->size())) {
+        e.load_scene_additive((*levels)[static_cast<size_t>(currentlevel)], level_type);
+        loading = true;
+    }
+    // A mode or level number the game does not have loads nothing: said so, not left on the cover.
+    if (!loading) {
+        const PrefStore* p = e.service<PrefStore>();
+        const std::string saved = p ? p->get_string(keys::levelmode) : std::string();
+        const std::string what = m ? std::string(m->saved) + " has no level " + std::to_string(currentlevel)
+                                 : saved.empty() ? "no level mode chosen"
+                                                 : "no level mode \"" + saved + "\"";
+        e.report_load_failure({"", "", "", what, ""});
+    }
     start_routine(Load());
     if (Device* d = e.service<Device>()) d->start_busy();
 }

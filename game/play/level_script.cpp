@@ -11,6 +11,7 @@
 #include "platform/engine/optional.hpp"
 #include "platform/prefs/pref_store.hpp"
 #include "platform/render/render.hpp"
+#include "platform/vehicle/vehicle_controller.hpp"
 
 namespace ts {
 
@@ -35,13 +36,10 @@ void LevelScript::start() {
     GameManager* gm = GameManagerScript.get();
 
     const PrefStore* prefs = e.service<PrefStore>();
-    const Asset<Prefab>* tpl = template_for(prefs ? prefs->get_int(keys::SelCarDB) : 0);
+    const int car = prefs ? prefs->get_int(keys::SelCarDB) : 0;
+    const Asset<Prefab>* tpl = template_for(car);
     if (tpl) PlayerTemplate = *tpl;
-    if (const Prefab* prefab = PlayerTemplate.get()) {
-        const GameObject* at = IntanstiatePoint.get();
-        wreckClone = e.instantiate(*prefab, at ? at->transform().position() : Vec3(0, 0, 0),
-                                   at ? at->transform().rotation() : quat_identity());
-    }
+    if (tpl && !spawn_car(car)) return;  // the level cannot be played; the error panel says why
 
     if (gm) {
         Camera* start_cam = gm->levelstartcam.get();
@@ -66,6 +64,33 @@ void LevelScript::start() {
     if (ReverseParkingBool) invoke(&LevelScript::changeReverse, 0.3f);
     invoke(&LevelScript::GameStartAnim, 1);
     if (gm) show(gm->LoadingPanel, false);
+}
+
+bool LevelScript::spawn_car(int car) {
+    Engine& e = engine();
+    const Prefab* prefab = PlayerTemplate.get();
+    SceneLoadError error;
+    if (!prefab) {
+        const Scene* level = game_object().scene();
+        e.report_load_failure({level ? level->path() : std::string(), game_object().path(),
+                               "LevelScript.Car_Template_" + std::to_string(car + 1), "not set", ""});
+        return false;
+    }
+    const GameObject* at = IntanstiatePoint.get();
+    GameObject* made = e.instantiate(*prefab, at ? at->transform().position() : Vec3(0, 0, 0),
+                                     at ? at->transform().rotation() : quat_identity(), nullptr, &error);
+    if (made && !made->get_component_in_children<VehicleController>(true)) {
+        // Without its controller the car never moves: as bad as a car that does not build.
+        e.destroy(made);
+        made = nullptr;
+        error = {(e.content_dir() / prefab->name).string(), "", "", "a car template needs a VehicleController", ""};
+    }
+    if (!made) {
+        e.report_load_failure(std::move(error));
+        return false;
+    }
+    wreckClone = made;
+    return true;
 }
 
 void LevelScript::GameStartAnim() { startanim = true; }

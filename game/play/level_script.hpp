@@ -56,6 +56,12 @@ public:
 
     // The template of car index 0..9, or null for any other index.
     const Asset<Prefab>* template_for(int car) const;
+
+private:
+    // Makes the car of index `car` from `PlayerTemplate`; a template that is
+    // unset, does not build or has no VehicleController is reported as a
+    // load failure, and false.
+    bool spawn_car(int car);
 };
 
 void register_level_script_types(Registry& registry);

@@ -99,8 +99,7 @@ bool read_clip_info(const std::filesystem::path& file, AudioClip& clip, std::str
 
 void install_audio_assets(Engine& engine) {
     const std::filesystem::path sounds = engine.content_dir() / "sounds";
-    Log* log = &engine.log();
-    engine.assets().set_loader<AudioClip>([sounds, log](std::string_view name) -> std::shared_ptr<AudioClip> {
+    engine.assets().set_loader<AudioClip>([sounds](std::string_view name) -> std::shared_ptr<AudioClip> {
         // Names stay inside the sounds folder.
         if (name.empty() || name.front() == '/' || name.find("..") != std::string_view::npos ||
             name.find('\\') != std::string_view::npos)
@@ -121,10 +120,8 @@ void install_audio_assets(Engine& engine) {
             clip->name = base;
             clip->file = path;
             std::string why;
-            if (!read_clip_info(path, *clip, &why)) {
-                log->write("Sound file " + path.string() + " is unusable: " + why);
-                return nullptr;
-            }
+            // A damaged sound is a load error of its file, reported with the scene that names it.
+            if (!read_clip_info(path, *clip, &why)) throw LoadError(base, "unusable: " + why, path.string());
             return clip;
         }
         return nullptr;

@@ -22,7 +22,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     assets_.set_loader<Prefab>([this](std::string_view name) -> std::shared_ptr<Prefab> {
         std::string error;
         auto p = load_prefab(name, &error);
-        if (!p && !error.empty()) throw LoadError(std::string(name), error);
+        // A prefab that is there but does not read is the damaged file, not the scene naming it.
+        if (!p && !error.empty()) throw LoadError(std::string(name), error, (config_.content_dir / std::string(name)).string());
         return p;
     });
     for (auto& l : lists_) l.reserve(1024);

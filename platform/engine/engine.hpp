@@ -2,6 +2,7 @@
 // The engine: objects and their moments, time, scenes, timed calls and
 // routines, run one frame at a time by a host (a front end, a test).
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -63,15 +64,19 @@ struct Prefab {
     std::shared_ptr<const Json> root;
 };
 
-// Why a scene or prefab file did not load: the file, the path of the object
-// the fault is on (empty for the file as a whole), the field, type, method,
-// prefab or path that was wrong (may be empty), and what was wrong.
+// Why a scene or prefab file did not load: the damaged file (the one being
+// loaded, or a prefab, material, sprite or sound it names), the path of the
+// object the fault is on (empty for the file as a whole), the field, type,
+// method, prefab or path that was wrong (may be empty), what was wrong, and
+// where a damaged file was named from (may be empty).
 struct SceneLoadError {
     std::string file;
     std::string object;
     std::string field;
     std::string message;
-    // "file: object: field: message", with "(file)" for no object.
+    std::string context;
+    // "file: object: field: message (context)", with "(file)" for no object;
+    // the damaged file always comes first. Just the message without a file.
     std::string text() const;
 };
 
@@ -134,8 +139,10 @@ public:
 
     // Objects. A created object is live at once, in the active scene.
     GameObject* create_object(std::string name, Transform* parent = nullptr);
+    // Null when the prefab does not build: the reason goes to `error` when
+    // given, else to the log.
     GameObject* instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation,
-                            Transform* parent = nullptr);
+                            Transform* parent = nullptr, SceneLoadError* error = nullptr);
     // Destroyed at the end of the frame, or after `delay` seconds of scaled time.
     void destroy(GameObject* object, float delay = 0);
     void destroy(Component* component);
@@ -164,6 +171,9 @@ public:
     void load_scene(int build_index);
     void load_scene(std::string_view name);
     void load_scene_additive(std::string_view name);
+    // The file must hold a component of `must_hold` (a level its controller);
+    // without one it is a bad file and nothing of it loads.
+    void load_scene_additive(std::string_view name, const TypeInfo* must_hold);
     std::shared_ptr<AsyncLoad> load_scene_async(int build_index);
     std::shared_ptr<AsyncLoad> load_scene_async(std::string_view name, bool additive = false);
     void reload_active_scene();
@@ -177,11 +187,28 @@ public:
 
     // Objects may nest this deep in a scene file, prefabs included.
     static constexpr int max_object_depth = 128;
+    // What one file may build, prefabs it includes counted: far above any
+    // shipped scene (about 1,100 objects, 2,500 components, 10 on one
+    // object, half a megabyte), well below what takes seconds to build.
+    static constexpr int max_file_objects = 20000;
+    static constexpr int max_file_components = 40000;
+    static constexpr int max_object_components = 64;
+    static constexpr std::uintmax_t max_file_bytes = 16u << 20;
+
+    // Loads that failed during frames (and run-time faults of content the
+    // game reports the same way), oldest first, until the game takes them to
+    // show the player. The host ends the game on one that nobody takes.
+    void report_load_failure(SceneLoadError error);  // logs its line and keeps it
+    const std::vector<SceneLoadError>& load_failures() const { return load_failures_; }
+    std::vector<SceneLoadError> take_load_failures();
+    // How many failures were ever taken.
+    unsigned long long load_failures_taken() const { return load_failures_taken_; }
 
     // Builds a scene file's objects into `scene` without running a moment;
     // on failure nothing of the file stays. Used by loads; public for tools
     // that check files. The text form is the line a failed load logs.
-    bool load_scene_file(const std::filesystem::path& file, Scene* scene, SceneLoadError* error);
+    bool load_scene_file(const std::filesystem::path& file, Scene* scene, SceneLoadError* error,
+                         const TypeInfo* must_hold = nullptr);
     bool load_scene_file(const std::filesystem::path& file, Scene* scene, std::string* error = nullptr);
     // `error` gets what is wrong with the file itself, without its name.
     std::shared_ptr<Prefab> load_prefab(std::string_view name, std::string* error = nullptr);
@@ -241,6 +268,7 @@ private:
         int build_index = -1;
         std::string name;
         std::shared_ptr<AsyncLoad> async;
+        const TypeInfo* must_hold = nullptr;
     };
     struct PendingDestroy {
         Ref<GameObject> object;
@@ -273,7 +301,8 @@ private:
     void sweep_destroyed();
     void destroy_components_of(GameObject& o);
     void run_loads();
-    bool do_load(const LoadRequest& r);
+    // False with the reason in `error`.
+    bool do_load(const LoadRequest& r, SceneLoadError& error);
     void unload_scene(Scene* s);
     Scene* new_scene(int build_index, std::string name, std::string path);
     std::string scene_file(int build_index) const;
@@ -304,6 +333,8 @@ private:
     std::vector<PendingDestroy> destroys_;
     std::vector<Ref<Component>> component_destroys_;
     std::vector<LoadRequest> loads_;
+    std::vector<SceneLoadError> load_failures_;
+    unsigned long long load_failures_taken_ = 0;
     std::mutex posted_mutex_;
     std::vector<std::function<void()>> posted_;
     std::vector<std::function<void()>> posted_running_;

@@ -30,10 +30,14 @@ using Json = nlohmann::json;
 class LoadContext;
 
 // A load failure: the loader adds the file; `name` is the field, type,
-// method, asset or path that was wrong.
+// method, asset or path that was wrong. `file` is set when the fault is in
+// another file than the one being loaded (a damaged prefab, material, sprite
+// or sound that it names), so the message can name that file first.
 struct LoadError : std::runtime_error {
-    LoadError(std::string name_, const std::string& what) : std::runtime_error(what), name(std::move(name_)) {}
+    LoadError(std::string name_, const std::string& what, std::string file_ = {})
+        : std::runtime_error(what), name(std::move(name_)), file(std::move(file_)) {}
     std::string name;
+    std::string file;
 };
 
 struct MethodArg {

@@ -62,14 +62,17 @@ const std::vector<std::string> object_keys = {"name",  "tag",      "layer",     
 }  // namespace
 
 std::string SceneLoadError::text() const {
-    std::string t = file + ": " + (object.empty() ? "(file)" : object) + ": ";
+    std::string t;
+    if (!file.empty()) t = file + ": " + (object.empty() ? "(file)" : object) + ": ";
     if (!field.empty()) t += field + ": ";
-    return t + message;
+    t += message;
+    if (!context.empty()) t += " (" + context + ")";
+    return t;
 }
 
 class SceneBuilder : public LoadContext {
 public:
-    SceneBuilder(Engine& e, std::string file, Scene* scene) : engine_(e), file_(std::move(file)), scene_(scene) {}
+    SceneBuilder(Engine& e, std::string file, Scene* scene) : engine_(e), file_(std::move(file)), top_(file_), scene_(scene) {}
 
     Engine& engine() override { return engine_; }
     Assets& assets() override { return engine_.assets(); }
@@ -97,7 +100,7 @@ public:
     }
 
     // Builds a file's objects; on success they are all there, none live.
-    void build_file(const Json& doc) {
+    void build_file(const Json& doc, const TypeInfo* must_hold) {
         Scope& scope = new_scope();
         if (!doc.is_object()) fail(nullptr, "", "expected an object with \"objects\"");
         for (auto it = doc.begin(); it != doc.end(); ++it)
@@ -108,12 +111,13 @@ public:
             for (const auto& j : *objs) build_object(j, nullptr, scope, true, 1);
         }
         resolve_all();
+        if (must_hold && !holds(*must_hold)) fail(nullptr, "", "holds no " + must_hold->name);
     }
 
     GameObject* build_prefab_instance(const Prefab& prefab, Transform* parent) {
         Scope& scope = new_scope();
         const std::string saved_file = file_;
-        file_ = prefab.name;
+        file_ = content_file(prefab.name);
         int depth = 1;
         for (Transform* p = parent; p; p = p->parent()) ++depth;
         GameObject* root = build_object(*prefab.root, parent, scope, true, depth);
@@ -139,10 +143,37 @@ public:
     }
 
     [[noreturn]] void fail(const GameObject* at, const std::string& name, const std::string& what) {
-        throw LoadFailure({file_, at ? at->path() : std::string(), name, what});
+        // A fault inside an included prefab is that file's; the scene only included it.
+        throw LoadFailure({file_, at ? at->path() : std::string(), name, what, file_ == top_ ? "" : "included in " + top_});
+    }
+
+    // `damaged`, a file that the current one names, does not load.
+    [[noreturn]] void fail_named(const std::string& damaged, const GameObject* at, const std::string& name,
+                                 const std::string& what) {
+        std::string where = "named by " + file_;
+        if (at) where += ": " + at->path();
+        if (!name.empty()) where += ": " + name;
+        throw LoadFailure({damaged, "", "", what, where});
     }
 
 private:
+    std::string content_file(const std::string& name) const { return (engine_.content_dir() / name).string(); }
+
+    bool holds(const TypeInfo& type) const {
+        for (GameObject* g : created_)
+            if (g->get_component(type)) return true;
+        return false;
+    }
+
+    // The whole build is too big: the file being loaded is at fault, whichever prefab tipped it over.
+    [[noreturn]] void fail_size(const GameObject* at, const std::string& name, const std::string& what) {
+        throw LoadFailure({top_, at ? at->path() : std::string(), name, what, ""});
+    }
+
+    void count_object(const GameObject* holder) {
+        if (++objects_built_ > Engine::max_file_objects)
+            fail_size(holder, "", "more than " + std::to_string(Engine::max_file_objects) + " objects, prefabs included");
+    }
     static const GameObject* object_of(const Transform* t) { return t ? &t->game_object() : nullptr; }
 
     Scope& new_scope() {
@@ -161,7 +192,9 @@ private:
             try {
                 d.fn();
             } catch (const LoadError& e) {
-                fail(d.origin, d.field.empty() ? e.name : d.field + " \"" + e.name + "\"", e.what());
+                const std::string what = d.field.empty() ? e.name : d.field + " \"" + e.name + "\"";
+                if (!e.file.empty()) fail_named(e.file, d.origin, what, e.what());
+                fail(d.origin, what, e.what());
             } catch (const LoadFailure&) {
                 throw;
             } catch (const std::exception& e) {
@@ -235,7 +268,9 @@ private:
             try {
                 f->load(c, *it, *this);
             } catch (const LoadError& e) {
-                fail(&at, e.name.empty() ? current_field_ : current_field_ + " \"" + e.name + "\"", e.what());
+                const std::string what = e.name.empty() ? current_field_ : current_field_ + " \"" + e.name + "\"";
+                if (!e.file.empty()) fail_named(e.file, &at, what, e.what());
+                fail(&at, what, e.what());
             } catch (const LoadFailure&) {
                 throw;
             } catch (const std::exception& e) {
@@ -248,6 +283,13 @@ private:
 
     void add_components(GameObject& o, const Json& list) {
         if (!list.is_array()) fail(&o, "components", "expected a list");
+        // Counted before building: the limit is there so that a huge list costs nothing.
+        if (o.components().size() + list.size() > static_cast<size_t>(Engine::max_object_components))
+            fail(&o, "components", "more than " + std::to_string(Engine::max_object_components) + " on one object");
+        components_built_ += list.size();
+        if (components_built_ > static_cast<size_t>(Engine::max_file_components))
+            fail_size(&o, "components",
+                      "more than " + std::to_string(Engine::max_file_components) + " components, prefabs included");
         for (const auto& cj : list) {
             if (!cj.is_object()) fail(&o, "components", "expected an object with \"type\"");
             auto t = cj.find("type");
@@ -280,6 +322,7 @@ private:
             try {
                 prefab = engine_.assets().get<Prefab>(name);
             } catch (const LoadError& e) {
+                if (!e.file.empty()) fail_named(e.file, holder, "prefab \"" + name + "\"", e.what());
                 fail(holder, name, e.what());
             }
             if (!prefab) fail(holder, name, "unknown prefab");
@@ -287,7 +330,7 @@ private:
             Scope& inner = new_scope();
             const std::string saved_file = file_;
             Scope* saved_scope = current_scope_;
-            file_ = name;
+            file_ = content_file(name);
             o = build_object(*prefab->root, parent, inner, true, depth);
             file_ = saved_file;
             current_scope_ = saved_scope;
@@ -295,6 +338,7 @@ private:
             apply_header(*o, j);
             if (auto ov = j.find("overrides"); ov != j.end()) apply_overrides(*o, *ov);
         } else {
+            count_object(holder);
             o = engine_.new_object("GameObject", scene_);
             created_.push_back(o);
             if (parent) o->transform().set_parent(parent, false);
@@ -341,6 +385,7 @@ private:
 
     Engine& engine_;
     std::string file_;
+    const std::string top_;  // the file being loaded, whatever it includes
     Scene* scene_;
     GameObject* current_ = nullptr;
     Scope* current_scope_ = nullptr;
@@ -350,12 +395,21 @@ private:
     std::vector<std::unique_ptr<Scope>> scopes_;
     NameIndex names_;
     int prefab_depth_ = 0;
+    int objects_built_ = 0;
+    size_t components_built_ = 0;
 };
 
 namespace {
 
 // On failure `error` says what is wrong with the file, without its name.
 bool read_json_file(const std::filesystem::path& file, Json& out, SceneLoadError& error) {
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
+    // Parsing takes several times the text's size; refused before a byte is read.
+    if (!ec && bytes > Engine::max_file_bytes) {
+        error.message = "larger than " + std::to_string(Engine::max_file_bytes >> 20) + " MB";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error.message = "cannot be read";
@@ -366,9 +420,11 @@ bool read_json_file(const std::filesystem::path& file, Json& out, SceneLoadError
     try {
         out = Json::parse(ss.str());
     } catch (const Json::exception& e) {
-        // Syntax errors and numbers beyond any range alike.
+        // Syntax errors and numbers beyond any range alike, without the library's "[json.exception...] " tag.
         error.field = "JSON";
         error.message = e.what();
+        if (error.message.rfind("[json.exception.", 0) == 0)
+            if (size_t end = error.message.find("] "); end != std::string::npos) error.message.erase(0, end + 2);
         return false;
     }
     return true;
@@ -376,7 +432,8 @@ bool read_json_file(const std::filesystem::path& file, Json& out, SceneLoadError
 
 }  // namespace
 
-bool Engine::load_scene_file(const std::filesystem::path& file, Scene* scene, SceneLoadError* error) {
+bool Engine::load_scene_file(const std::filesystem::path& file, Scene* scene, SceneLoadError* error,
+                             const TypeInfo* must_hold) {
     Json doc;
     SceneLoadError err;
     err.file = file.string();
@@ -386,14 +443,14 @@ bool Engine::load_scene_file(const std::filesystem::path& file, Scene* scene, Sc
     }
     SceneBuilder b(*this, file.string(), scene);
     try {
-        b.build_file(doc);
+        b.build_file(doc, must_hold);
     } catch (const LoadFailure& e) {
         b.discard();
         if (error) *error = e.error;
         return false;
     } catch (const std::exception& e) {
         b.discard();
-        if (error) *error = {file.string(), "", "", e.what()};
+        if (error) *error = {file.string(), "", "", e.what(), ""};
         return false;
     }
     return true;
@@ -402,7 +459,7 @@ bool Engine::load_scene_file(const std::filesystem::path& file, Scene* scene, Sc
 bool Engine::load_scene_file(const std::filesystem::path& file, Scene* scene, std::string* error) {
     SceneLoadError e;
     const bool ok = load_scene_file(file, scene, &e);
-    if (!ok && error) *error = "Scene load failed: " + e.text();
+    if (!ok && error) *error = e.text();
     return ok;
 }
 
@@ -426,16 +483,26 @@ std::shared_ptr<Prefab> Engine::load_prefab(std::string_view name, std::string* 
     return p;
 }
 
-GameObject* Engine::instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation, Transform* parent) {
+GameObject* Engine::instantiate(const Prefab& prefab, const Vec3& position, const Quat& rotation, Transform* parent,
+                                SceneLoadError* error) {
     if (!prefab.root) return nullptr;
     if (!active_scene_) active_scene_ = new_scene(-1, "Untitled", "");
-    SceneBuilder b(*this, prefab.name, active_scene_);
+    const std::string file = (config_.content_dir / prefab.name).string();
+    SceneBuilder b(*this, file, active_scene_);
     GameObject* root = nullptr;
+    SceneLoadError failure;
     try {
         root = b.build_prefab_instance(prefab, parent);
+    } catch (const LoadFailure& e) {
+        failure = e.error;
     } catch (const std::exception& e) {
+        failure = {file, "", "", e.what(), ""};
+    }
+    if (!root) {
         b.discard();
-        log_.write(std::string("Instantiate failed: ") + e.what());
+        // The caller that asked for the reason reports it; one line per fault.
+        if (error) *error = std::move(failure);
+        else log_.write(failure.text());
         return nullptr;
     }
     root->transform().set_position(position);

@@ -56,8 +56,10 @@ void Engine::load_scene(std::string_view name) {
     loads_.push_back({LoadRequest::single, build_index_of(name), std::string(name), nullptr});
 }
 
-void Engine::load_scene_additive(std::string_view name) {
-    loads_.push_back({LoadRequest::additive, build_index_of(name), std::string(name), nullptr});
+void Engine::load_scene_additive(std::string_view name) { load_scene_additive(name, nullptr); }
+
+void Engine::load_scene_additive(std::string_view name, const TypeInfo* must_hold) {
+    loads_.push_back({LoadRequest::additive, build_index_of(name), std::string(name), nullptr, must_hold});
 }
 
 std::shared_ptr<AsyncLoad> Engine::load_scene_async(int build_index) {
@@ -78,7 +80,27 @@ void Engine::reload_active_scene() {
     else load_scene(active_scene_->name());
 }
 
-bool Engine::load_scene_now(int build_index) { return do_load({LoadRequest::single, build_index, {}, nullptr}); }
+bool Engine::load_scene_now(int build_index) {
+    SceneLoadError error;
+    if (do_load({LoadRequest::single, build_index, {}, nullptr}, error)) return true;
+    // The host stops on it; nothing waits to show it.
+    log_.write(error.text());
+    return false;
+}
+
+void Engine::report_load_failure(SceneLoadError error) {
+    log_.write(error.text());
+    // Kept for whoever shows them; a host that never takes them keeps the newest.
+    if (load_failures_.size() >= 64) load_failures_.erase(load_failures_.begin());
+    load_failures_.push_back(std::move(error));
+}
+
+std::vector<SceneLoadError> Engine::take_load_failures() {
+    std::vector<SceneLoadError> out;
+    out.swap(load_failures_);
+    load_failures_taken_ += out.size();
+    return out;
+}
 
 std::vector<Scene*> Engine::loaded_scenes() const {
     std::vector<Scene*> out;
@@ -97,7 +119,10 @@ void Engine::run_loads() {
     if (loads_.empty()) return;
     std::vector<LoadRequest> list;
     list.swap(loads_);
-    for (const auto& r : list) do_load(r);
+    for (const auto& r : list) {
+        SceneLoadError error;
+        if (!do_load(r, error)) report_load_failure(std::move(error));
+    }
 }
 
 void Engine::unload_scene(Scene* s) {
@@ -114,7 +139,7 @@ void Engine::unload_scene(Scene* s) {
                   scenes_.end());
 }
 
-bool Engine::do_load(const LoadRequest& r) {
+bool Engine::do_load(const LoadRequest& r, SceneLoadError& error) {
     std::string file;
     std::string name;
     if (r.build_index >= 0) {
@@ -139,15 +164,15 @@ bool Engine::do_load(const LoadRequest& r) {
         return ok;
     };
     if (file.empty()) {
-        log_.write("Scene load failed: no scene " +
-                   (r.build_index >= 0 || r.name.empty() ? "with build index " + std::to_string(r.build_index)
-                                                         : "named \"" + r.name + "\""));
+        error = {};
+        error.message = "no scene " + (r.build_index >= 0 || r.name.empty()
+                                           ? "with build index " + std::to_string(r.build_index)
+                                           : "named \"" + r.name + "\" in " + (config_.content_dir / "scenes").string() +
+                                                 " or " + (config_.content_dir / "levels").string());
         return finish(false);
     }
     Scene* s = new_scene(r.build_index, name, file);
-    std::string error;
-    if (!load_scene_file(file, s, &error)) {
-        log_.write(error);
+    if (!load_scene_file(file, s, &error, r.must_hold)) {
         scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(),
                                      [s](const std::unique_ptr<Scene>& p) { return p.get() == s; }),
                       scenes_.end());

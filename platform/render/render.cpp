@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.hpp"
+#include "platform/engine/png_file.hpp"
 
 namespace ts {
 
@@ -248,13 +249,18 @@ void install_render_assets(Engine& engine) {
     const std::filesystem::path materials = engine.content_dir() / "materials";
     const std::filesystem::path cubemaps = engine.content_dir() / "cubemaps";
     engine.assets().set_loader<Mesh>([](std::string_view name) { return make_primitive(name); });
-    engine.assets().set_loader<Material>([e, materials](std::string_view name) -> std::shared_ptr<Material> {
+    // A damaged material or cube map file is a load error of that file, one line
+    // with the scene that names it.
+    engine.assets().set_loader<Material>([materials](std::string_view name) -> std::shared_ptr<Material> {
         if (!safe_name(name)) return nullptr;
         const std::filesystem::path file = materials / (std::string(name) + ".json");
         std::string text, error;
         if (!read_text(file, text)) return nullptr;
         auto m = parse_material(name, text, file.parent_path(), error);
-        if (!m) e->log().write("material " + file.string() + ": " + error);
+        if (!m) throw LoadError(std::string(name), error, file.string());
+        PngInfo png;
+        if (!m->texture.empty() && !check_png_file(m->texture, png, error))
+            throw LoadError(std::string(name), error, m->texture.string());
         return m;
     });
     engine.assets().set_loader<Cubemap>([e, cubemaps](std::string_view name) -> std::shared_ptr<Cubemap> {
@@ -263,7 +269,7 @@ void install_render_assets(Engine& engine) {
         std::string text, error;
         if (read_text(file, text)) {
             auto c = parse_cubemap(name, text, error);
-            if (!c) e->log().write("cube map " + file.string() + ": " + error);
+            if (!c) throw LoadError(std::string(name), error, file.string());
             return c;
         }
         auto sky = e->assets().get<Material>(name);
@@ -278,8 +284,13 @@ void install_render_assets(Engine& engine) {
     auto quality = engine.assets().get<QualitySettings>("settings");
     engine.set_service<RenderSettings>(settings.get());
     engine.set_service<QualitySettings>(quality.get());
-    if (auto forest = engine.assets().get<Material>("forest"); forest && forest->shading == Shading::sky)
-        settings->skybox = forest;
+    // A damaged sky is reported by the scene that names it.
+    std::shared_ptr<Material> forest;
+    try {
+        forest = engine.assets().get<Material>("forest");
+    } catch (const LoadError&) {
+    }
+    if (forest && forest->shading == Shading::sky) settings->skybox = forest;
 }
 
 }  // namespace ts

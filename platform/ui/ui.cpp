@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/engine.hpp"
+#include "platform/engine/png_file.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/ui_system.hpp"
 
@@ -544,22 +545,6 @@ void register_ui_types(Registry& r) {
 
 namespace {
 
-// Width and height from a PNG's IHDR chunk; zeros when it is not one.
-void read_png_size(const std::filesystem::path& file, int& width, int& height) {
-    width = height = 0;
-    unsigned char h[24] = {};
-    std::ifstream in(file, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return;
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (!std::equal(signature, signature + 8, h) || !std::equal(h + 12, h + 16, "IHDR")) return;
-    auto be32 = [&h](int at) {
-        return static_cast<int>((static_cast<unsigned>(h[at]) << 24) | (static_cast<unsigned>(h[at + 1]) << 16) |
-                                (static_cast<unsigned>(h[at + 2]) << 8) | static_cast<unsigned>(h[at + 3]));
-    };
-    width = be32(16);
-    height = be32(20);
-}
-
 bool border_number(const nlohmann::json& j, float& out) {
     if (!j.is_number()) return false;
     const double d = j.get<double>();
@@ -624,11 +609,15 @@ void install_ui_assets(Engine& engine) {
         auto s = std::make_shared<Sprite>();
         s->name = std::string(name);
         s->file = path;
-        read_png_size(path, s->width, s->height);
+        // A damaged picture or border file is a content error of that file, reported
+        // when the scene that names the sprite loads, not later by the picture decoder.
         std::string error;
-        // A wrong border file is a content error, reported with the scene that names the sprite.
-        if (!read_sprite_border(std::filesystem::path(path).replace_extension(".json"), *s, error))
-            throw LoadError(std::string(name), error);
+        PngInfo png;
+        if (!check_png_file(path, png, error)) throw LoadError(std::string(name), error, path.string());
+        s->width = png.width;
+        s->height = png.height;
+        const std::filesystem::path border = std::filesystem::path(path).replace_extension(".json");
+        if (!read_sprite_border(border, *s, error)) throw LoadError(std::string(name), error, border.string());
         return s;
     });
     engine.assets().set_loader<Font>([](std::string_view name) -> std::shared_ptr<Font> {

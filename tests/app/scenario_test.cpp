@@ -232,6 +232,28 @@ TEST(ScenarioRunnerTest, EveryFrameGoesThroughTheFrameDriver) {
     EXPECT_NE(f.out().find("scenario:1: frames 1: the window was closed"), std::string::npos) << f.out();
 }
 
+// A load that fails after start stops the game when no scene has a message
+// panel to show it, as the real game does, and the script says why.
+TEST(ScenarioRunnerTest, AFailedLoadThatNoPanelTakesStopsTheGame) {
+    for (const bool panel : {false, true}) {
+        SCOPED_TRACE(panel ? "a panel takes it" : "no panel");
+        Fixture f;
+        f.content.write("scenes/menu.json", "{");
+        if (panel)
+            f.content.write("scenes/gameplay.json", R"({ "objects": [ { "name": "Messages", "components": [ { "type": "MessagePanel" } ] } ] })");
+        ASSERT_TRUE(f.run("start 2\n")) << f.out();
+        f.game->engine().load_scene(1);
+        const bool ran = f.run("frames 3\n");
+        EXPECT_EQ(ran, panel) << f.out();
+        EXPECT_EQ(f.game->app->content_fault() == nullptr, panel);
+        if (panel) continue;
+        const std::string menu = (f.content.path() / "scenes/menu.json").string();
+        EXPECT_NE(f.out().find("scenario:1: frames 3: the game stopped: " + menu + ": (file): JSON"), std::string::npos)
+            << f.out();
+        EXPECT_EQ(f.game->engine().time().frame_count, 2) << "a frame to take it, then no more";
+    }
+}
+
 TEST(ScenarioRunnerTest, AdvanceClockMovesTheDeviceClock) {
     Fixture f;
     using namespace std::chrono;

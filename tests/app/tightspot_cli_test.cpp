@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/run_program.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -102,6 +106,61 @@ TEST_F(CliTest, WhatTheContentCannotServeStopsBeforeTheGame) {
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
     }
     EXPECT_FALSE(std::filesystem::exists(data.path() / "prefs.sqlite")) << "no store was opened";
+}
+
+// Damaged content is not a bad command line: exit status 1 (0 where the game
+// shows it in its message panel and goes on), and one line, which names the
+// damaged file first, wherever in the content it sits.
+TEST(CliContentTest, DamagedContentIsOneLineNamingTheFileAndExitsOne) {
+    namespace fs = std::filesystem;
+    const auto truncate = [](const fs::path& f) {
+        const std::string bytes = ts::test::read_bytes(f);
+        ts::test::write_bytes(f, bytes.substr(0, bytes.size() / 2));
+    };
+    const std::string level = "--mode classic --level 1 --frames 120";
+    const std::string menu = "--frames 300";  // the splash hands over to the menu at 4 s
+    const struct {
+        const char* label;
+        const char* file;  // damaged, content-relative
+        std::function<void(const fs::path&)> damage;
+        std::string args;
+        int status;
+        const char* prefix;  // before the file's path
+    } cases[] = {
+        {"gameplay scene not JSON", "scenes/gameplay.json", [](const fs::path& f) { ts::test::write_bytes(f, "{"); }, level, 1,
+         "tightspot: "},
+        {"gameplay scene without its controller", "scenes/gameplay.json",
+         [](const fs::path& f) { ts::test::write_bytes(f, R"({ "objects": [] })"); }, level, 1, "tightspot: "},
+        {"material of the gameplay scene", "materials/asphalt.json", [](const fs::path& f) { ts::test::write_bytes(f, "[]"); },
+         level, 1, "tightspot: "},
+        {"first scene", "scenes/splash.json", [](const fs::path& f) { ts::test::write_bytes(f, "{"); }, menu, 1, ""},
+        {"menu scene", "scenes/menu.json", [](const fs::path& f) { ts::test::write_bytes(f, "{"); }, menu, 1, ""},
+        {"prefab the menu includes", "prefabs/garage/car3.json", [](const fs::path& f) { ts::test::write_bytes(f, "{"); },
+         menu, 1, ""},
+        {"sound of the menu", "sounds/button_click.wav", [](const fs::path& f) { ts::test::write_bytes(f, "RIFF"); }, menu,
+         1, ""},
+        {"picture of the menu cut short", "sprites/menu_card.png", truncate, menu, 1, ""},
+        // The gameplay scene has its message panel: the player is told, and the game goes on.
+        {"level", "levels/ClassicLevel1.json", [](const fs::path& f) { ts::test::write_bytes(f, "{}"); }, level, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ts::test::TempDir dir;
+        const fs::path content = dir.path() / "content";
+        fs::copy(TS_CONTENT_DIR, content, fs::copy_options::recursive);
+        c.damage(content / c.file);
+        Outcome r = run("--headless " + c.args + " --data-dir " + (dir.path() / "data").string() + " --content-dir " +
+                        content.string());
+        EXPECT_EQ(r.status, c.status) << r.output;
+        // Every line about the content names a file of it; there is to be one.
+        std::istringstream out(r.output);
+        std::vector<std::string> faults;
+        for (std::string line; std::getline(out, line);)
+            if (line.find(content.string()) != std::string::npos || line.find("libpng") != std::string::npos)
+                faults.push_back(line);
+        ASSERT_EQ(faults.size(), 1u) << r.output;
+        EXPECT_EQ(faults[0].rfind(c.prefix + (content / c.file).string() + ": ", 0), 0u) << faults[0];
+    }
 }
 
 TEST_F(CliTest, ScenarioStartsWhereTheCommandLineSays) {

@@ -930,7 +930,7 @@ std::vector<Fault> check_file(const fs::path& file, const fs::path& content_dir,
     if (!e.load_scene_file(file, nullptr, &error)) {
         std::string what = "does not load: ";
         // A fault inside an included prefab names that file too.
-        if (error.file != file.string()) what += "in " + error.file + ": ";
+        if (error.file != file.string()) what += "in " + fs::path(error.file).lexically_relative(content_dir).string() + ": ";
         if (!error.field.empty()) what += error.field + ": ";
         return {{error.object.empty() ? "(file)" : error.object, what + error.message}};
     }

@@ -89,17 +89,24 @@ TEST(GameManager, LoadsTheLevelSceneOneSecondAfterTheFirstFrame) {
         const char* scene;  // "" loads nothing
         bool tutorial_overlay;
         bool steering_hand;
+        const char* failure;  // what the game is told when nothing loads
+        const char* level_file = nullptr;  // replaces the file of `level`
     } cases[] = {
-        {"classicmode", 2, "c2", false, false},
-        {"impossible", 2, "i2", false, false},
-        {"SteeringParking", 2, "s2", false, true},
-        {"SteeringParking", 1, "tutorial", true, true},
-        {"", 2, "", false, false},
-        {"classicmode", 40, "", false, false},  // beyond the mode's levels
+        {"classicmode", 2, "c2", false, false, ""},
+        {"impossible", 2, "i2", false, false, ""},
+        {"SteeringParking", 2, "s2", false, true, ""},
+        {"SteeringParking", 1, "tutorial", true, true, ""},
+        {"", 2, "", false, false, "no level mode chosen"},
+        {"drift", 2, "", false, false, "no level mode \"drift\""},
+        {"classicmode", 40, "", false, false, "classicmode has no level 40"},  // beyond the mode's levels
+        {"classicmode", 4, "", false, false, "no scene named \"c4\""},        // listed, but no file
+        // A file without its LevelScript is no level: nothing of it loads.
+        {"classicmode", 3, "", false, false, "holds no LevelScript", R"({ "objects": [ { "name": "Ground" } ] })"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.level));
         Play p(c.mode, c.level);
+        if (c.level_file) p.f.content.write("levels/c" + std::to_string(c.level) + ".json", c.level_file);
         p.run(0.9);
         EXPECT_EQ(p.f.engine->loaded_scenes().size(), 1u);
         EXPECT_FALSE(p.device.busy_shown());
@@ -111,6 +118,14 @@ TEST(GameManager, LoadsTheLevelSceneOneSecondAfterTheFirstFrame) {
             EXPECT_EQ(p.f.engine->active_build_index(), gameplay_scene) << "the gameplay scene stays";
         } else {
             EXPECT_EQ(scenes.size(), 1u);
+            EXPECT_FALSE(p.f.engine->find("Ground"));
+        }
+        const auto failures = p.f.engine->take_load_failures();
+        if (*c.failure) {
+            ASSERT_EQ(failures.size(), 1u);
+            EXPECT_NE(failures[0].message.find(c.failure), std::string::npos) << failures[0].text();
+        } else {
+            EXPECT_TRUE(failures.empty()) << failures.front().text();
         }
         EXPECT_TRUE(p.device.busy_shown()) << "the level scene's set-up stops it";
         EXPECT_EQ(p.device.busy_style(), BusyStyle::small);

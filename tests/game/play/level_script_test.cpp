@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/vehicle/vehicle_controller.hpp"
 #include "tests/game/play/play_fixture.hpp"
 
 namespace ts {
@@ -11,7 +12,8 @@ namespace {
 // A car template: a body with its front and rear sensor-camera mounts.
 std::string car_prefab(int n) {
     return R"({ "name": "Car)" + std::to_string(n) + R"(", "tag": "Player",
-      "components": [ { "type": "PlayerColission", "forwardSensorCamPos": "./Front", "BackSensorCamPos": "./Rear" } ],
+      "components": [ { "type": "VehicleController" },
+                      { "type": "PlayerColission", "forwardSensorCamPos": "./Front", "BackSensorCamPos": "./Rear" } ],
       "children": [ { "name": "Front", "position": [0, 1, 2] }, { "name": "Rear", "position": [0, 1, -2] } ] })";
 }
 
@@ -24,6 +26,7 @@ struct Level : test::PlayFixture {
 
     explicit Level(const char* mode = "classicmode") : PlayFixture(mode, 2) {
         Engine& e = *f.engine;
+        e.registry().add<VehicleController>("VehicleController");
         rig = e.create_object("VehicleCamRig");
         rig->transform().set_position(Vec3(0, 2, -6));
         rig->transform().set_euler_angles(Vec3(10, 0, 0));
@@ -92,6 +95,50 @@ TEST(LevelScript, SpawnsTheSelectedCarAtTheSpawnPoint) {
         EXPECT_EQ(l.script->PlayerTemplate.name, "prefabs/car" + std::to_string(c.car + 1) + ".json");
         EXPECT_NEAR(glm::length(car->transform().position() - Vec3(5, 0, 7)), 0, 1e-4);
         EXPECT_NEAR(car->transform().euler_angles().y, 90, 1e-3);
+    }
+}
+
+// A level whose car cannot be made cannot be played: the cover stays up and
+// the game is told why, in one line that names the file at fault.
+TEST(LevelScript, ACarThatCannotBeMadeIsALoadFailure) {
+    const struct {
+        const char* label;
+        const char* prefab;  // what car1.json holds; null leaves Car_Template_1 unset
+        const char* file;    // the file the failure names, "" for the scene of the level
+        const char* field;
+        const char* message;
+    } cases[] = {
+        {"template not set", nullptr, "", "LevelScript.Car_Template_1", "not set"},
+        {"template that does not build", R"({ "name": "Car1", "components": [ { "type": "Bogus" } ] })",
+         "prefabs/car1.json", "Bogus", "unknown type"},
+        {"template without a VehicleController", R"({ "name": "Shell", "children": [ { "name": "Seat" } ] })",
+         "prefabs/car1.json", "", "a car template needs a VehicleController"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Level l;
+        if (c.prefab) {
+            l.f.content.write("prefabs/car1.json", c.prefab);
+            l.script->Car_Template_1 = {"prefabs/car1.json", l.f.engine->load_prefab("prefabs/car1.json")};
+        } else {
+            l.script->Car_Template_1 = {};
+        }
+        l.prefs.set_int(keys::SelCarDB, 0);
+        const size_t lines = l.f.engine->log().lines().size();
+        l.open();
+        l.frames(2);
+        EXPECT_FALSE(l.script->wreckClone);
+        EXPECT_FALSE(l.f.engine->find("Shell")) << "a half-made car does not stay";
+        EXPECT_TRUE(l.shown(l.gm->LoadingPanel)) << "the level cannot be played";
+        const auto failures = l.f.engine->take_load_failures();
+        ASSERT_EQ(failures.size(), 1u);
+        const SceneLoadError& e = failures[0];
+        const std::string file = *c.file ? (l.f.content.path() / c.file).string() : l.f.engine->active_scene()->path();
+        EXPECT_EQ(e.file, file);
+        EXPECT_EQ(e.field, c.field);
+        EXPECT_EQ(e.message, c.message);
+        ASSERT_EQ(l.f.engine->log().lines().size(), lines + 1) << "one line per fault";
+        EXPECT_EQ(l.f.engine->log().lines().back(), e.text());
     }
 }
 

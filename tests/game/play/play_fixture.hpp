@@ -88,8 +88,10 @@ struct PlayFixture {
         if (physics) world = install_physics(e);
         for (const char* s : {"scenes/splash.json", "scenes/menu.json", "scenes/gameplay.json"})
             f.content.write(s, R"({ "objects": [] })");
+        // Level scenes hold their LevelScript, asleep so that loading one changes nothing else.
         for (const char* s : {"c2", "c3", "i2", "s2", "tutorial"})
-            f.content.write(std::string("levels/") + s + ".json", R"({ "objects": [] })");
+            f.content.write(std::string("levels/") + s + ".json",
+                            R"({ "objects": [ { "name": "Level", "active": false, "components": [ { "type": "LevelScript" } ] } ] })");
         e.load_scene_now(gameplay_scene);
         prefs.set_string(keys::levelmode, mode);
         prefs.set_int(keys::currentlevel, current_level);

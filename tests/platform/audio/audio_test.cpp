@@ -51,8 +51,13 @@ TEST(AudioClips, UnknownUnsafeAndBrokenNamesGiveNothing) {
     EXPECT_TRUE(a.engine().assets().get<AudioClip>("ok.wav"));
     EXPECT_FALSE(a.engine().assets().get<AudioClip>("missing"));
     EXPECT_FALSE(a.engine().assets().get<AudioClip>("../secret"));
-    EXPECT_FALSE(a.engine().assets().get<AudioClip>("broken"));
-    EXPECT_TRUE(a.engine().log().contains("broken.wav")) << "a bad file is named in the log";
+    // A damaged file is a load error that names it, for the scene that asked.
+    try {
+        a.engine().assets().get<AudioClip>("broken");
+        ADD_FAILURE() << "a damaged sound loaded";
+    } catch (const LoadError& e) {
+        EXPECT_NE(e.file.find("broken.wav"), std::string::npos) << e.file;
+    }
 }
 
 TEST(AudioClock, ClipsEndAtTheirLengthLoopsGoOnAndStopStops) {

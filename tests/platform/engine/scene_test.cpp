@@ -26,6 +26,7 @@ public:
     Ref<Lamp> partner;
     std::vector<Ref<GameObject>> spares;
     std::vector<MethodCall> on_blink;
+    Asset<Prefab> spare_kit;
     int awakes = 0;
     bool saw_bulb_in_awake = false;
 
@@ -41,6 +42,7 @@ public:
             .field("spares", &Lamp::spares)
             .field("on_blink", &Lamp::on_blink)
             .field("odd", &Lamp::odd)
+            .field("spare_kit", &Lamp::spare_kit)
             .method("Blink", &Lamp::Blink)
             .method("SetCount", &Lamp::SetCount);
     }
@@ -62,6 +64,8 @@ struct SceneTest : ::testing::Test {
         f.engine->registry().add<Keeper>("Keeper");
     }
     void write(const std::string& rel, const std::string& text) { f.content.write(rel, text); }
+    std::string content(const std::string& rel) const { return (f.content.path() / rel).string(); }
+    std::string scene_b() const { return content("scenes/b.json"); }
 };
 
 const char* good_scene = R"({ "objects": [
@@ -245,6 +249,9 @@ struct BadCase {
     std::string object;
     std::string field;
     std::string message;  // part of the message
+    // The damaged file, content-relative, and part of where it was named or included.
+    std::string file = "scenes/b.json";
+    std::string context = "";
 };
 
 // `depth` objects, each the only child of the one before.
@@ -266,9 +273,31 @@ std::string lamp_with(const std::string& values) {
     return R"({ "objects": [ { "name": "A", "components": [ { "type": "Lamp", )" + values + " } ] } ] }";
 }
 
+// `count` root objects, each with `components` lamps, or each a copy of `prefab`.
+std::string many_objects(int count, int components, const std::string& prefab = "") {
+    std::string s = R"({ "objects": [ )";
+    for (int i = 0; i < count; ++i) {
+        if (i) s += ", ";
+        if (!prefab.empty()) {
+            s += R"({ "prefab": ")" + prefab + R"(" })";
+            continue;
+        }
+        s += R"({ "name": "O", "components": [ )";
+        for (int c = 0; c < components; ++c) s += c ? R"(, { "type": "Lamp" })" : R"({ "type": "Lamp" })";
+        s += " ] }";
+    }
+    return s + " ] }";
+}
+
 TEST_F(SceneTest, BadFilesFailWithOneMessageAndLoadNothing) {
     write("prefabs/cone.json", cone_prefab);
     write("prefabs/broken.json", "{ \"name\": ");
+    write("prefabs/holds_broken.json", R"({ "name": "Outer", "children": [ { "name": "In", "prefab": "prefabs/broken.json" } ] })");
+    write("prefabs/bad_type.json", R"({ "name": "Sign", "components": [ { "type": "Lamb" } ] })");
+    // A hundred objects: a root and its 99 children.
+    std::string hundred = R"({ "name": "Row", "children": [ )";
+    for (int i = 0; i < 99; ++i) hundred += i ? R"(, { "name": "C" })" : R"({ "name": "C" })";
+    write("prefabs/hundred.json", hundred + " ] }");
     const int limit = Engine::max_object_depth;
     const std::string too_deep = "nest more than " + std::to_string(limit) + " deep";
     const BadCase cases[] = {
@@ -288,8 +317,16 @@ TEST_F(SceneTest, BadFilesFailWithOneMessageAndLoadNothing) {
          "/A", "Lamp.on_blink \"SetCount\"", "takes an integer"},
         {"unknown prefab", R"({ "objects": [ { "name": "A", "prefab": "prefabs/nope.json" } ] })", "", "prefabs/nope.json",
          "unknown prefab"},
-        {"broken prefab", R"({ "objects": [ { "name": "A", "prefab": "prefabs/broken.json" } ] })", "",
-         "prefabs/broken.json", "JSON"},
+        // A damaged file that the scene names is the one the message starts with.
+        {"broken prefab", R"({ "objects": [ { "name": "A", "prefab": "prefabs/broken.json" } ] })", "", "",
+         "JSON: parse error", "prefabs/broken.json", "named by " + scene_b() + ": prefab \"prefabs/broken.json\""},
+        {"broken prefab inside a prefab", R"({ "objects": [ { "name": "A", "prefab": "prefabs/holds_broken.json" } ] })",
+         "", "", "JSON: parse error", "prefabs/broken.json",
+         "named by " + content("prefabs/holds_broken.json") + ": /Outer: prefab \"prefabs/broken.json\""},
+        {"broken prefab named by a field", lamp_with(R"("spare_kit": "prefabs/broken.json")"), "", "", "JSON: parse error",
+         "prefabs/broken.json", "named by " + scene_b() + ": /A: Lamp.spare_kit \"prefabs/broken.json\""},
+        {"fault inside a prefab", R"({ "objects": [ { "name": "A", "prefab": "prefabs/bad_type.json" } ] })", "/Sign",
+         "Lamb", "unknown type", "prefabs/bad_type.json", "included in " + scene_b()},
         {"bad override path",
          R"({ "objects": [ { "name": "A", "prefab": "prefabs/cone.json", "overrides": [ { "path": "Nose", "type": "Lamp", "values": {} } ] } ] })",
          "/A", "Nose", "no object at this path in the prefab"},
@@ -311,6 +348,18 @@ TEST_F(SceneTest, BadFilesFailWithOneMessageAndLoadNothing) {
          "Lamp.on_blink", "out of range"},
         {"nesting too deep", nested_scene(limit), chain_path(limit), "children", too_deep},
         {"nesting far too deep", nested_scene(20000), chain_path(limit), "children", too_deep},
+        // Sizes that would take seconds and gigabytes to build.
+        {"too many objects", many_objects(Engine::max_file_objects + 1, 0), "", "",
+         "more than " + std::to_string(Engine::max_file_objects) + " objects"},
+        {"too many objects through prefabs", many_objects(Engine::max_file_objects / 100 + 1, 0, "prefabs/hundred.json"),
+         "", "", "more than " + std::to_string(Engine::max_file_objects) + " objects, prefabs included"},
+        {"too many components on one object", many_objects(1, Engine::max_object_components + 1), "/O", "components",
+         "more than " + std::to_string(Engine::max_object_components) + " on one object"},
+        {"too many components in the file",
+         many_objects(Engine::max_file_components / Engine::max_object_components + 1, Engine::max_object_components), "/O",
+         "components", "more than " + std::to_string(Engine::max_file_components) + " components"},
+        {"file too large", lamp_with(R"("label": ")" + std::string(Engine::max_file_bytes, 'x') + R"(")"), "", "",
+         "larger than 16 MB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -326,11 +375,13 @@ TEST_F(SceneTest, BadFilesFailWithOneMessageAndLoadNothing) {
         SceneLoadError e;
         EXPECT_FALSE(f.engine->load_scene_file(f.content.path() / "scenes/b.json", nullptr, &e));
         EXPECT_EQ(f.engine->objects().size(), objects_before);
-        EXPECT_EQ(e.file, (f.content.path() / "scenes/b.json").string());
+        EXPECT_EQ(e.file, content(c.file));
         EXPECT_EQ(e.object, c.object);
         EXPECT_EQ(e.field, c.field);
         EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message;
-        EXPECT_EQ(msg, "Scene load failed: " + e.text());
+        EXPECT_EQ(e.context, c.context);
+        EXPECT_EQ(msg, e.text());
+        EXPECT_EQ(msg.rfind(content(c.file) + ": ", 0), 0u) << "the damaged file comes first: " << msg.substr(0, 300);
     }
 }
 
@@ -339,10 +390,51 @@ TEST_F(SceneTest, NestingUpToTheLimitLoadsAndTheErrorTextNamesFileObjectAndField
     ASSERT_TRUE(f.engine->load_scene_now(0)) << f.engine->log().lines().back();
     EXPECT_TRUE(f.engine->find_path(chain_path(Engine::max_object_depth - 1) + "/Leaf"));
 
-    const SceneLoadError with_object{"scenes/b.json", "/A/B", "Lamp.count", "expected a whole number"};
+    const SceneLoadError with_object{"scenes/b.json", "/A/B", "Lamp.count", "expected a whole number", ""};
     EXPECT_EQ(with_object.text(), "scenes/b.json: /A/B: Lamp.count: expected a whole number");
-    const SceneLoadError whole_file{"scenes/b.json", "", "", "cannot be read"};
+    const SceneLoadError whole_file{"scenes/b.json", "", "", "cannot be read", ""};
     EXPECT_EQ(whole_file.text(), "scenes/b.json: (file): cannot be read");
+    const SceneLoadError named{"prefabs/kit.json", "", "", "JSON: parse error", "named by scenes/b.json: /A: prefab"};
+    EXPECT_EQ(named.text(), "prefabs/kit.json: (file): JSON: parse error (named by scenes/b.json: /A: prefab)");
+    const SceneLoadError no_file{"", "", "", "no scene named \"Level9\"", ""};
+    EXPECT_EQ(no_file.text(), "no scene named \"Level9\"");
+}
+
+TEST_F(SceneTest, LoadsThatFailDuringFramesAreKeptUntilTheGameTakesThem) {
+    write("scenes/a.json", R"({ "objects": [ { "name": "Base" } ] })");
+    write("levels/Bare.json", R"({ "objects": [ { "name": "Ground" } ] })");
+    write("levels/Lit.json", R"({ "objects": [ { "name": "Ground", "components": [ { "type": "Lamp" } ] } ] })");
+    ASSERT_TRUE(f.engine->load_scene_now(0));
+    const TypeInfo* lamp = f.engine->registry().find("Lamp");
+    const size_t objects_before = f.engine->objects().size();
+    const size_t lines_before = f.engine->log().lines().size();
+
+    f.engine->load_scene_additive("Bare", lamp);  // a level without what makes it one
+    f.engine->load_scene_additive("Nowhere");
+    f.frames(1);
+    EXPECT_EQ(f.engine->objects().size(), objects_before) << "nothing of either stays";
+    EXPECT_FALSE(f.engine->is_scene_loaded("Bare"));
+    ASSERT_EQ(f.engine->load_failures().size(), 2u);
+    const SceneLoadError& bare = f.engine->load_failures()[0];
+    EXPECT_EQ(bare.file, content("levels/Bare.json"));
+    EXPECT_EQ(bare.message, "holds no Lamp");
+    EXPECT_NE(f.engine->load_failures()[1].message.find("no scene named \"Nowhere\""), std::string::npos);
+    ASSERT_EQ(f.engine->log().lines().size(), lines_before + 2) << "one line per fault";
+    EXPECT_EQ(f.engine->log().lines()[lines_before], bare.text());
+
+    // The same file with what it must hold loads, and the failures wait until taken.
+    f.engine->load_scene_additive("Lit", lamp);
+    f.frames(1);
+    EXPECT_TRUE(f.engine->find("Ground"));
+    EXPECT_EQ(f.engine->load_failures().size(), 2u);
+    EXPECT_EQ(f.engine->take_load_failures().size(), 2u);
+    EXPECT_TRUE(f.engine->load_failures().empty());
+    EXPECT_EQ(f.engine->load_failures_taken(), 2u);
+
+    // A failed first scene stops the host: logged, not kept for a panel.
+    write("scenes/b.json", "{");
+    EXPECT_FALSE(f.engine->load_scene_now(1));
+    EXPECT_TRUE(f.engine->load_failures().empty());
 }
 
 TEST_F(SceneTest, PlainFieldsSetFromTextRefuseNumbersThatDoNotFit) {
@@ -419,6 +511,26 @@ TEST_F(SceneTest, InstantiateAtRunTimeAndDeferredDestroy) {
     EXPECT_TRUE(ref);
     f.run_for(0.2);
     EXPECT_FALSE(ref);
+}
+
+TEST_F(SceneTest, APrefabThatDoesNotBuildAtRunTimeIsOneLineNamingIt) {
+    write("prefabs/odd.json", R"({ "name": "Odd", "children": [ { "name": "Part", "components": [ { "type": "Lamb" } ] } ] })");
+    auto prefab = f.engine->assets().get<Prefab>("prefabs/odd.json");
+    ASSERT_TRUE(prefab);
+    const size_t objects = f.engine->objects().size();
+    const size_t lines = f.engine->log().lines().size();
+    EXPECT_FALSE(f.engine->instantiate(*prefab, Vec3(0, 0, 0), quat_identity()));
+    EXPECT_EQ(f.engine->objects().size(), objects);
+    ASSERT_EQ(f.engine->log().lines().size(), lines + 1);
+    EXPECT_EQ(f.engine->log().lines().back(), content("prefabs/odd.json") + ": /Odd/Part: Lamb: unknown type");
+
+    // A caller that asks for the reason reports it itself: still one line per fault.
+    SceneLoadError error;
+    EXPECT_FALSE(f.engine->instantiate(*prefab, Vec3(0, 0, 0), quat_identity(), nullptr, &error));
+    EXPECT_EQ(f.engine->log().lines().size(), lines + 1);
+    EXPECT_EQ(error.file, content("prefabs/odd.json"));
+    EXPECT_EQ(error.message, "unknown type");
+    EXPECT_EQ(f.engine->objects().size(), objects);
 }
 
 TEST_F(SceneTest, AnimatorDrivesGateStatesAndLoopsWhileEnabled) {

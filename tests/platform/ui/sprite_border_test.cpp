@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/ui/ui_fixture.hpp"
+#include "tests/support/png_bytes.hpp"
 
 namespace ts {
 namespace {
@@ -130,7 +131,7 @@ TEST(SpriteBorderFile, GoodFilesSetTheBorderAndBadOnesFailTheSceneWithTheFile) {
     };
     for (const Case& c : cases) {
         test::UiFixture u({"scenes/menu.json"});
-        u.f.content.write("sprites/pill.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x20", 24));
+        u.f.content.write("sprites/pill.png", test::png_bytes(64, 32));
         if (c.json) u.f.content.write("sprites/pill.json", c.json);
         u.f.content.write("scenes/menu.json", R"({ "objects": [
           { "name": "Canvas", "components": [ { "type": "Canvas" } ], "children": [

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/ui/ui_fixture.hpp"
+#include "tests/support/png_bytes.hpp"
 
 namespace ts {
 namespace {
@@ -164,8 +165,7 @@ TEST_F(UiWidgets, PressingElsewhereEndsTheEdit) {
 
 TEST(UiScene, SceneButtonCallsAPublishedMethod) {
     test::UiFixture u({"scenes/menu.json", "scenes/broken.json"});
-    // A PNG signature and header: 64 x 32 pixels.
-    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x20", 24);
+    const std::string png = test::png_bytes(64, 32);
     u.f.content.write("sprites/ui/play.png", png);
     u.f.content.write("scenes/menu.json", R"({ "objects": [
       { "name": "Menu", "components": [ { "type": "Recorder" } ] },
