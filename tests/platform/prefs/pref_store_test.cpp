@@ -315,6 +315,8 @@ TEST_F(PrefStoreFile, FailsCleanlyWhenNoStoreCanBeMade) {
 struct Damage {
     const char* name;
     void (*make)(const fs::path& file);
+    size_t keys = 0;       // keys of ours the file held
+    bool all_back = true;  // every one of them still reads
 };
 
 void run_sql(const fs::path& file, const char* sql) {
@@ -343,22 +345,26 @@ const Damage damages[] = {
      [](const fs::path& f) {
          PrefStore::open(f)->set_int("a", 1);
          run_sql(f, "CREATE TRIGGER t AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END");
-     }},
+     },
+     1},
     {"unsupported_file_format",
      [](const fs::path& f) {
          PrefStore::open(f)->set_int("a", 1);
          patch_header(f, 44, {0, 0, 0, 5});  // a schema format this SQLite does not know
-     }},
+     },
+     1},
     {"unwritable_file_format",
      [](const fs::path& f) {
          PrefStore::open(f)->set_int("a", 1);
          patch_header(f, 18, {3});  // readable, but SQLite would refuse every write
-     }},
+     },
+     1},
     {"older_store_version",
      [](const fs::path& f) {
          PrefStore::open(f)->set_int("a", 1);
          run_sql(f, "PRAGMA user_version = 0");
-     }},
+     },
+     1},
     {"truncated",
      [](const fs::path& f) {
          {
@@ -366,7 +372,8 @@ const Damage damages[] = {
              for (int i = 0; i < 2000; ++i) s->set_string("key" + std::to_string(i), std::string(40, 'v'));
          }
          fs::resize_file(f, fs::file_size(f) / 2);
-     }},
+     },
+     2000, false},
 };
 
 class DamagedStore : public PrefStoreFile, public ::testing::WithParamInterface<Damage> {};
@@ -393,15 +400,52 @@ TEST_P(DamagedStore, IsMovedAsideAndAFreshStoreStarts) {
               std::string::npos)
         << store->notice();
 
-    EXPECT_TRUE(store->entries().empty());
+    // Every row that still reads came over, through the checks of a normal open.
+    const Damage& d = GetParam();
+    const auto kept = store->entries();
+    if (d.all_back) {
+        ASSERT_EQ(kept.size(), d.keys);
+    } else {
+        EXPECT_GT(kept.size(), d.keys / 4);
+        EXPECT_LT(kept.size(), d.keys);
+    }
+    for (const PrefEntry& e : kept) {
+        SCOPED_TRACE(e.key);
+        if (d.keys == 1) {
+            EXPECT_EQ(e.key, "a");
+        }
+        EXPECT_EQ(e.value, d.keys == 1 ? PrefValue(1) : PrefValue(std::string(40, 'v')));
+    }
+    ASSERT_EQ(store->notices().size(), 2u);
+    const StoreNotice& moved_notice = store->notices()[0];
+    EXPECT_EQ(moved_notice.kind, StoreNotice::Kind::moved_aside);
+    EXPECT_EQ(moved_notice.path, file);
+    EXPECT_EQ(moved_notice.moved_to, moved[0]);
+    const StoreNotice& recovered = store->notices()[1];
+    EXPECT_EQ(recovered.kind, StoreNotice::Kind::recovered);
+    EXPECT_EQ(recovered.recovered, static_cast<int>(kept.size()));
+    if (d.all_back) {
+        EXPECT_EQ(recovered.lost, 0);
+        EXPECT_EQ(recovered.lost_exact, d.keys > 0);  // no table of ours: nothing tells how much there was
+    } else {
+        EXPECT_GT(recovered.lost, 0);
+        EXPECT_LE(static_cast<size_t>(recovered.recovered + recovered.lost), d.keys);
+    }
+    const char* words = d.keys == 0 ? "nothing in it could be read" : d.all_back ? "its 1 key was recovered" : " keys were recovered and ";
+    EXPECT_NE(store->notice().find(words), std::string::npos) << store->notice();
+    // They are on disk already, not only in memory.
+    EXPECT_EQ(PrefStore::open_read_only(file)->entries().size(), kept.size());
+
     store->set_int("fresh", 1);
     store->commit();
     store.reset();
     log.clear();
     store = open_store();
     EXPECT_EQ(store->get_int("fresh"), 1);
+    EXPECT_EQ(store->entries().size(), kept.size() + 1);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(store->notice(), "");
+    EXPECT_TRUE(store->notices().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStore, ::testing::ValuesIn(damages),
