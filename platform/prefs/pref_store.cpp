@@ -514,7 +514,13 @@ struct PrefStore::Db {
     }
 
     [[noreturn]] void fail(const char* what, int rc) const {
-        throw OpenFailure(std::string(what) + ": " + sqlite3_errmsg(handle), is_damage_code(rc), rc);
+        std::string message = std::string(what) + ": " + sqlite3_errmsg(handle);
+        // "disk I/O error" alone does not say which: the system's words do.
+        const int primary = rc & 0xff;
+        const int err = sqlite3_system_errno(handle);
+        if (err != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL))
+            message += std::string(" (") + std::strerror(err) + ")";
+        throw OpenFailure(message, is_damage_code(rc), rc);
     }
 
     Stmt prepare(const char* sql) const {
