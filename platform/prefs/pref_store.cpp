@@ -927,8 +927,9 @@ std::unique_ptr<PrefStore> PrefStore::open_read_only(const fs::path& file, LogSi
         const size_t recovered = store->values_.size();
         const std::string lost = (got.exact ? "" : "at least ") + std::to_string(got.lost);
         if (store->log_)
-            store->log_("prefs: " + file.string() + " is damaged (" + e.what() + "); read the " +
-                        key_count(recovered) + " that still read, " + lost + " could not be read");
+            store->log_("prefs: " + file.string() + " is damaged (" + e.what() + "); " +
+                        (recovered ? "read back " + key_count(recovered) : std::string("nothing in it reads")) + ", " +
+                        lost + " could not be read");
         store->tell({StoreNotice::Kind::recovered, file, {}, e.what(), static_cast<int>(recovered),
                      static_cast<int>(got.lost), got.exact,
                      "your saved game is damaged; " + recovery_words(recovered, got.lost, got.exact)});
