@@ -221,7 +221,6 @@ std::pair<fs::path, std::string> why_unwritable(const fs::path& file) {
         if (::access(p.c_str(), W_OK) == 0 || errno == ENOENT) return {};
         return errno == EROFS ? "is on a read-only file system" : "is read-only";
     };
-    std::error_code ec;
     if (std::string why = read_only(file); !why.empty()) return {file, why};
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
     if (std::string why = read_only(folder); !why.empty())

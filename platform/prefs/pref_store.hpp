@@ -105,8 +105,8 @@ public:
     // the result holds the entries in memory only. Unreadable entries are
     // skipped and reported through `log`; a damaged file gives the rows that
     // still read, with a recovered notice. Throws std::runtime_error for a
-    // missing file, one that is not a regular file, or one with nothing
-    // readable in it, NewerStoreError as above.
+    // missing file, one that is not a regular file, or one that holds no
+    // table of ours, NewerStoreError as above.
     static std::unique_ptr<PrefStore> open_read_only(const std::filesystem::path& file, LogSink log = {});
 
     // The store file inside a data folder.
