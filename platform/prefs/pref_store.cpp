@@ -122,6 +122,22 @@ fs::path move_aside(const fs::path& file) {
     return target;
 }
 
+// Undoes move_aside when no fresh store could take the file's place, so the
+// next start tries again. What the failed attempt left there is its own and
+// goes first: a journal of it beside the old file would be played into it.
+bool move_back(const fs::path& moved, const fs::path& file) {
+    std::error_code ec;
+    for (const char* s : companion_suffixes) {
+        fs::remove(with_suffix(file, s), ec);
+        if (ec) return false;
+    }
+    fs::rename(moved, file, ec);
+    if (ec) return false;
+    for (const char* s : companion_suffixes)
+        if (fs::exists(fs::symlink_status(with_suffix(moved, s), ec))) fs::rename(with_suffix(moved, s), with_suffix(file, s), ec);
+    return true;
+}
+
 // Writes the whole text and syncs it; false with `error` set otherwise.
 bool write_synced(const fs::path& file, const std::string& text, std::string& error) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -814,7 +830,10 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file, LogSink log) {
         try {
             store->db_ = Db::open_file(file, store->values_, bad);
         } catch (const OpenFailure& again) {
-            throw std::runtime_error("cannot create store " + file.string() + ": " + again.what());
+            store->db_.reset();
+            const bool back = move_back(moved, file);
+            throw std::runtime_error("cannot create store " + file.string() + ": " + again.what() +
+                                     (back ? "; the damaged file was left in its place" : "; the damaged file is " + moved.string()));
         }
         // The old file stays as it was; what still reads of it goes on in the new one.
         Db::Salvage got = Db::salvage(moved);

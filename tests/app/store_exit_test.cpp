@@ -74,16 +74,20 @@ TEST(GameStore, ARescuedSaveIsToldToThePlayer) {
     struct Case {
         const char* name;
         void (*damage)(const fs::path& file);
+        const char* rescued;  // what the line says came back
+        int coins;            // and what the store holds afterwards
     };
     const Case cases[] = {
-        {"garbage", [](const fs::path& f) { test::write_bytes(f, "not a store at all"); }},
+        {"garbage", [](const fs::path& f) { test::write_bytes(f, "not a store at all"); },
+         "; nothing in it could be read, so a new one was started\n", 0},
         {"unsupported file format",
          [](const fs::path& f) {
              PrefStore::open(f)->set_int("HighScoreDB", 900);
              std::fstream file(f, std::ios::binary | std::ios::in | std::ios::out);
              file.seekp(47);
              file.put('\x05');  // schema format 5
-         }},
+         },
+         "; its 1 key was recovered\n", 900},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,6 +99,8 @@ TEST(GameStore, ARescuedSaveIsToldToThePlayer) {
                                 PrefStore::file_in(data.path()).string() + ".damaged-"),
                   std::string::npos)
             << r.output;
+        EXPECT_NE(r.output.find(c.rescued), std::string::npos) << r.output;
+        EXPECT_EQ(PrefStore::open_read_only(PrefStore::file_in(data.path()))->get_int("HighScoreDB"), c.coins);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -920,6 +922,36 @@ TEST_F(PrefStoreFile, AStoreThatCannotBeWrittenIsPlayedAndNothingSaved) {
     auto store = PrefStore::open_for_play(file);
     EXPECT_TRUE(store->saves_to_disk());
     EXPECT_TRUE(store->notices().empty());
+}
+
+TEST_F(PrefStoreFile, ADamagedStoreThatCannotBeReplacedIsPlayedFromWhatReads) {
+    {
+        auto store = open_store();
+        store->set_int("HighScoreDB", 900);
+    }
+    patch_header(file, 44, {0, 0, 0, 5});
+    const std::string bytes = test::read_bytes(file);
+    const std::string problem = in_child([&]() -> std::string {
+        // No file may grow: the damaged file can be moved, but no fresh store made.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_FSIZE, &none) != 0) return "cannot limit file sizes";
+        auto store = PrefStore::open_for_play(file);
+        if (store->saves_to_disk()) return "it saves";
+        if (store->get_int("HighScoreDB") != 900) return "no coins: " + store->notice();
+        if (store->notices().size() != 2 || store->notices()[0].kind != StoreNotice::Kind::recovered ||
+            store->notices()[1].kind != StoreNotice::Kind::not_saved)
+            return "notices: " + store->notice();
+        return {};
+    });
+    EXPECT_EQ(problem, "");
+    // Back where it was, for the next start to try again.
+    EXPECT_TRUE(test::read_bytes(file) == bytes) << "the store changed";
+    EXPECT_TRUE(damaged_files().empty());
+    for (const char* s : {"-journal", "-wal"}) EXPECT_FALSE(fs::exists(file.string() + s)) << s;
+    auto store = open_store();
+    EXPECT_EQ(store->get_int("HighScoreDB"), 900);
+    EXPECT_EQ(damaged_files().size(), 1u);
 }
 
 // A store the size of a long-played game: the coins, 3110 other keys and one
