@@ -44,8 +44,9 @@ struct NewerStoreError : std::runtime_error {
 // keeps them in the order they happened; `text` is the sentence to show.
 struct StoreNotice {
     enum class Kind {
-        // `path` was not a readable store: it now is `moved_to`, and a fresh
-        // store took its place. A `recovered` notice follows.
+        // `path` was not a readable store (`reason` says why): it now is
+        // `moved_to`, and a fresh store took its place. A `recovered` notice
+        // follows.
         moved_aside,
         // Rows read back from a damaged store (`path`): `recovered` keys came
         // back, `lost` did not. With `lost_exact` false the damage hid how many
