@@ -37,9 +37,15 @@ GameApp::GameApp(const AppOptions& options) : device_(options.device) {
     engine_ = std::make_unique<Engine>(config);
     Log& log = engine_->log();
     std::string lock_error;
-    instance_lock_ = InstanceLock::acquire(data, lock_error);
-    if (!instance_lock_) throw std::runtime_error(lock_error);
-    prefs_ = PrefStore::open(PrefStore::file_in(data), [&log](const std::string& line) { log.write(line); });
+    bool in_use = false;
+    instance_lock_ = InstanceLock::acquire(data, lock_error, &in_use);
+    if (!instance_lock_ && in_use) throw std::runtime_error(lock_error);
+    // A store that cannot be written still plays; the player is told nothing is saved.
+    auto to_log = [&log](const std::string& line) { log.write(line); };
+    const std::filesystem::path store_file = PrefStore::file_in(data);
+    // Without the lock another game may be writing the store: read it only.
+    prefs_ = instance_lock_ ? PrefStore::open_for_play(store_file, to_log)
+                            : PrefStore::open_unsaved(store_file, lock_error, to_log);
 
     engine_->set_service<PrefStore>(prefs_.get());
     engine_->set_service<Device>(&device_);

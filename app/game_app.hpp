@@ -25,8 +25,9 @@ class GameApp {
 public:
     static constexpr double headless_frame_time = 1.0 / 60.0;
 
-    // Throws std::runtime_error when the store cannot be opened at all, or
-    // another game runs on the same data folder.
+    // Throws std::runtime_error when another game runs on the same data
+    // folder or the store is a newer game's. A store that cannot be written
+    // is played on without saving (see PrefStore::notices()).
     explicit GameApp(const AppOptions& options);
     ~GameApp();
 

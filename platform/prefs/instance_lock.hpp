@@ -11,9 +11,11 @@ namespace ts {
 class InstanceLock {
 public:
     // Takes the folder's lock, creating the folder when needed. Null, with
-    // `error` saying why, when another process holds it or it cannot be taken.
-    // The lock goes with the process, however that ends.
-    static std::unique_ptr<InstanceLock> acquire(const std::filesystem::path& data_dir, std::string& error);
+    // `error` saying why, when another process holds it (then `in_use`, when
+    // given, is set) or it cannot be taken. The lock goes with the process,
+    // however that ends.
+    static std::unique_ptr<InstanceLock> acquire(const std::filesystem::path& data_dir, std::string& error,
+                                                 bool* in_use = nullptr);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,10 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 namespace ts {
@@ -118,6 +122,22 @@ fs::path move_aside(const fs::path& file) {
     return target;
 }
 
+// Undoes move_aside when no fresh store could take the file's place, so the
+// next start tries again. What the failed attempt left there is its own and
+// goes first: a journal of it beside the old file would be played into it.
+bool move_back(const fs::path& moved, const fs::path& file) {
+    std::error_code ec;
+    for (const char* s : companion_suffixes) {
+        fs::remove(with_suffix(file, s), ec);
+        if (ec) return false;
+    }
+    fs::rename(moved, file, ec);
+    if (ec) return false;
+    for (const char* s : companion_suffixes)
+        if (fs::exists(fs::symlink_status(with_suffix(moved, s), ec))) fs::rename(with_suffix(moved, s), with_suffix(file, s), ec);
+    return true;
+}
+
 // Writes the whole text and syncs it; false with `error` set otherwise.
 bool write_synced(const fs::path& file, const std::string& text, std::string& error) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -170,7 +190,113 @@ std::string describe_rows(const std::vector<BadRow>& rows) {
     return out;
 }
 
-enum class Access { read_write, read_only, immutable };
+// "1 key", "2 keys".
+std::string count_of(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+std::string key_count(size_t n) { return count_of(n, "key", "keys"); }
+std::string entry_count(size_t n) { return count_of(n, "entry", "entries"); }
+const char* was_were(size_t n) { return n == 1 ? "was" : "were"; }
+
+// Why `p` cannot be a store's file, as words that follow its path; empty when
+// it is a regular file or not there. Checked before anything opens it: a FIFO
+// blocks the first read for ever.
+std::string not_a_file(const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    const char* what = S_ISDIR(st.st_mode)    ? "a directory"
+                       : S_ISFIFO(st.st_mode) ? "a FIFO"
+                       : S_ISSOCK(st.st_mode) ? "a socket"
+                       : S_ISCHR(st.st_mode)  ? "a character device"
+                       : S_ISBLK(st.st_mode)  ? "a block device"
+                                              : "something other than a file";
+    std::string out = "is ";
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(p, ec))) {
+        const fs::path target = fs::read_symlink(p, ec);
+        if (!ec) out += "a link to " + target.string() + ", ";
+    }
+    return out + what + ", not a file";
+}
+
+// The store file or the first of its companions that is not a file, with why.
+std::pair<fs::path, std::string> first_not_a_file(const fs::path& file) {
+    if (std::string why = not_a_file(file); !why.empty()) return {file, why};
+    for (const char* s : companion_suffixes) {
+        const fs::path p = with_suffix(file, s);
+        if (std::string why = not_a_file(p); !why.empty()) return {p, why};
+    }
+    return {};
+}
+
+// What keeps the store from being written, as a path and the words that
+// follow it; empty when nothing plain is found.
+std::pair<fs::path, std::string> why_unwritable(const fs::path& file) {
+    if (auto special = first_not_a_file(file); !special.first.empty()) return special;
+    auto read_only = [](const fs::path& p) -> std::string {
+        if (::access(p.c_str(), W_OK) == 0 || errno == ENOENT) return {};
+        return errno == EROFS ? "is on a read-only file system" : "is read-only";
+    };
+    if (std::string why = read_only(file); !why.empty()) return {file, why};
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (std::string why = read_only(folder); !why.empty())
+        return {folder, why == "is read-only" ? "is a read-only folder" : why};
+    for (const char* s : companion_suffixes) {
+        const fs::path p = with_suffix(file, s);
+        if (std::string why = read_only(p); !why.empty()) return {p, why};
+    }
+    struct statvfs vfs {};
+    if (::statvfs(folder.c_str(), &vfs) == 0 && vfs.f_bavail == 0) return {folder, "is on a full disk"};
+    return {};
+}
+
+enum class Access { read_write, read_only, immutable, patched_copy };
+
+// A damaged header can keep SQLite from pages that are fine. The copy in
+// memory has the fields it refuses set to what this game writes, and leaves
+// out the WAL (a header that bad left nothing trustworthy there).
+constexpr std::uintmax_t max_patched_copy_bytes = std::uintmax_t{256} << 20;
+
+sqlite3* open_patched_copy(const fs::path& file, std::string& error) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || size < 100 || size > max_patched_copy_bytes) {
+        error = ec ? ec.message() : size < 100 ? "too short for a database" : "too big to read back in memory";
+        return nullptr;
+    }
+    std::ifstream in(file, std::ios::binary);
+    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(size));
+    if (!bytes || !in.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(size)) ||
+        std::memcmp(bytes, "SQLite format 3", 16) != 0) {
+        error = bytes ? "not an SQLite database" : "out of memory";
+        sqlite3_free(bytes);
+        return nullptr;
+    }
+    const unsigned page_size = (unsigned{bytes[16]} << 8) | bytes[17];
+    const bool page_size_ok = page_size == 1 || (page_size >= 512 && (page_size & (page_size - 1)) == 0);
+    if (!page_size_ok) {
+        bytes[16] = 0x10;  // 4096, the size this game's stores use
+        bytes[17] = 0;
+    }
+    bytes[18] = bytes[19] = 1;  // rollback journal: a copy in memory has no WAL
+    if (bytes[44] || bytes[45] || bytes[46] || bytes[47] > 4) {
+        bytes[44] = bytes[45] = bytes[46] = 0;
+        bytes[47] = 4;
+    }
+    sqlite3* handle = nullptr;
+    int rc = sqlite3_open(":memory:", &handle);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_deserialize(handle, "main", bytes, static_cast<sqlite3_int64>(size), static_cast<sqlite3_int64>(size),
+                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+    else
+        sqlite3_free(bytes);
+    if (rc != SQLITE_OK) {
+        error = sqlite3_errmsg(handle);
+        sqlite3_close(handle);
+        return nullptr;
+    }
+    return handle;
+}
 
 }  // namespace
 
@@ -185,7 +311,12 @@ struct PrefStore::Db {
 
     Db(const fs::path& file, Access access) {
         int rc;
-        if (access == Access::read_write) {
+        if (access == Access::patched_copy) {
+            std::string error;
+            handle = open_patched_copy(file, error);
+            if (!handle) throw OpenFailure("cannot read a copy: " + error, true, SQLITE_NOTADB);
+            rc = SQLITE_OK;
+        } else if (access == Access::read_write) {
             rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         } else if (access == Access::read_only) {
             rc = sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
@@ -230,17 +361,110 @@ struct PrefStore::Db {
             db.check_health();
             if (db.check_schema()) db.load(values, bad);
         };
+        // SQLite would open a -wal or -shm that is not a file (a FIFO for
+        // ever); such a thing holds no data, so the file alone is the store.
+        if (!first_not_a_file(file).first.empty()) return read(Access::immutable);
         try {
             read(Access::read_only);
         } catch (const OpenFailure& e) {
-            // A read-only folder cannot take the WAL's shared-memory file; with
-            // no WAL data to miss, the file alone is the whole store.
+            // A read-only folder cannot take the WAL's shared-memory file, nor
+            // can a full disk; with no WAL data to miss, the file alone is the
+            // whole store.
             const int primary = e.code & 0xff;
-            if (e.damaged || (primary != SQLITE_READONLY && primary != SQLITE_CANTOPEN) || has_nonempty_wal(file)) throw;
+            const bool cannot_share = primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN ||
+                                      primary == SQLITE_IOERR || primary == SQLITE_FULL;
+            if (e.damaged || !cannot_share || has_nonempty_wal(file)) throw;
             values.clear();
             bad.clear();
             read(Access::immutable);
         }
+    }
+
+    // The rows of a damaged store that still read.
+    struct Salvage {
+        Map values;
+        size_t lost = 0;     // rows known to be there that did not read or failed the checks
+        bool exact = false;  // every row of the table is known, so `lost` is all that went
+        std::string problem; // why nothing could be read, when nothing could
+    };
+
+    // Reads a damaged store file row by row, through the checks of a normal
+    // load, and writes nothing to it. A scan stops at the first bad page, so
+    // the table is read from both ends, and the rows between are looked up
+    // one by one through the key index, which also tells how many there were.
+    static Salvage salvage(const fs::path& file) {
+        Salvage out;
+        std::unique_ptr<Db> db;
+        const Access direct = has_nonempty_wal(file) ? Access::read_only : Access::immutable;
+        for (const Access access : {direct, Access::patched_copy}) {
+            try {
+                auto candidate = std::make_unique<Db>(file, access);
+                candidate->check_salvageable();
+                db = std::move(candidate);
+                break;
+            } catch (const OpenFailure& e) {
+                if (out.problem.empty()) out.problem = e.what();
+            }
+        }
+        if (!db) return out;
+        out.problem.clear();
+
+        std::unordered_set<sqlite3_int64> seen, kept;  // rowids
+        auto take = [&](sqlite3_stmt* r) {
+            if (!seen.insert(sqlite3_column_int64(r, 0)).second) return;
+            PrefValue value;
+            if (!check_row(r, value).empty()) return;
+            out.values.insert_or_assign(column_text(r, 1), std::move(value));
+            kept.insert(sqlite3_column_int64(r, 0));
+        };
+        // True when the statement ran to its end; `row` returns false to stop early.
+        auto scan = [&](const char* sql, const std::function<bool(sqlite3_stmt*)>& row) {
+            sqlite3_stmt* raw = nullptr;
+            if (sqlite3_prepare_v2(db->handle, sql, -1, &raw, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(raw);
+                return false;
+            }
+            Stmt s(raw);
+            int rc;
+            while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
+                if (!row(raw)) return true;
+            return rc == SQLITE_DONE;
+        };
+
+        out.exact = scan("SELECT rowid, key, kind, value FROM prefs", [&](sqlite3_stmt* r) {
+            take(r);
+            return true;
+        });
+        if (!out.exact) {
+            scan("SELECT rowid, key, kind, value FROM prefs ORDER BY rowid DESC", [&](sqlite3_stmt* r) {
+                if (seen.count(sqlite3_column_int64(r, 0))) return false;
+                take(r);
+                return true;
+            });
+            std::unordered_set<sqlite3_int64> listed;
+            auto list = [&](sqlite3_stmt* r) {
+                listed.insert(sqlite3_column_int64(r, 0));
+                return true;
+            };
+            out.exact = scan("SELECT rowid FROM prefs INDEXED BY sqlite_autoindex_prefs_1 ORDER BY key", list);
+            if (!out.exact) scan("SELECT rowid FROM prefs INDEXED BY sqlite_autoindex_prefs_1 ORDER BY key DESC", list);
+            sqlite3_stmt* raw = nullptr;
+            if (sqlite3_prepare_v2(db->handle, "SELECT rowid, key, kind, value FROM prefs WHERE rowid = ?1", -1, &raw,
+                                   nullptr) == SQLITE_OK) {
+                Stmt one(raw);
+                for (const sqlite3_int64 rowid : listed) {
+                    if (seen.count(rowid)) continue;
+                    sqlite3_bind_int64(raw, 1, rowid);
+                    if (sqlite3_step(raw) == SQLITE_ROW) take(raw);
+                    sqlite3_reset(raw);
+                }
+            } else {
+                sqlite3_finalize(raw);
+            }
+            seen.insert(listed.begin(), listed.end());
+        }
+        out.lost = seen.size() - kept.size();
+        return out;
     }
 
     ~Db() {
@@ -256,11 +480,16 @@ struct PrefStore::Db {
     // keeps both intact for the move. The header fields checked here are the
     // ones this SQLite refuses ("unsupported file format", or read-only).
     static void check_header(const fs::path& file) {
-        std::FILE* f = std::fopen(file.c_str(), "rb");
-        if (!f) return;
+        // Without blocking: whatever is there by now, a FIFO must not hang the open.
+        const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
         unsigned char header[100] = {};
-        const size_t n = std::fread(header, 1, sizeof header, f);
-        std::fclose(f);
+        const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        const ssize_t got = regular ? ::pread(fd, header, sizeof header, 0) : 0;
+        ::close(fd);
+        if (!regular) throw OpenFailure(file.string() + " is not a regular file", false);
+        const size_t n = got > 0 ? static_cast<size_t>(got) : 0;
         if (n == 0) return;  // an empty file is an empty database
         if (n < 16 || std::memcmp(header, "SQLite format 3", 16) != 0) throw OpenFailure("not an SQLite database", true);
         if (n < sizeof header) throw OpenFailure("truncated database header", true);
@@ -274,8 +503,39 @@ struct PrefStore::Db {
         if (schema_format > 4) throw OpenFailure("unsupported file format (schema format " + std::to_string(schema_format) + ")", true);
     }
 
+    // Makes a connection to a damaged file ready to read its rows: past a
+    // page count that the file is too short for, and with nothing in its
+    // schema run. Throws when it has no prefs table to read.
+    void check_salvageable() const {
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        run("PRAGMA writable_schema = ON");  // reads only: it lets SQLite go on where the header is wrong
+        Stmt s = prepare("SELECT type, sql FROM sqlite_schema WHERE name = 'prefs' COLLATE NOCASE");
+        int rc = sqlite3_step(s.get());
+        if (rc != SQLITE_ROW) {
+            if (rc != SQLITE_DONE) fail("reading the schema", rc);
+            throw OpenFailure("no prefs table", true);
+        }
+        if (column_text(s.get(), 0) != "table" || column_text(s.get(), 1).rfind("CREATE VIRTUAL", 0) == 0)
+            throw OpenFailure("prefs is not a plain table", true);
+        // Only stored columns: a computed one would run its expression on every read.
+        Stmt info = prepare("PRAGMA table_xinfo(prefs)");
+        int found = 0;
+        while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
+            const std::string name = column_text(info.get(), 1);
+            if ((name == "key" || name == "kind" || name == "value") && sqlite3_column_int(info.get(), 6) == 0) ++found;
+        }
+        if (rc != SQLITE_DONE) fail("reading the table layout", rc);
+        if (found != 3) throw OpenFailure("prefs table has no key, kind and value", true);
+    }
+
     [[noreturn]] void fail(const char* what, int rc) const {
-        throw OpenFailure(std::string(what) + ": " + sqlite3_errmsg(handle), is_damage_code(rc), rc);
+        std::string message = std::string(what) + ": " + sqlite3_errmsg(handle);
+        // "disk I/O error" alone does not say which: the system's words do.
+        const int primary = rc & 0xff;
+        const int err = sqlite3_system_errno(handle);
+        if (err != 0 && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL))
+            message += std::string(" (") + std::strerror(err) + ")";
+        throw OpenFailure(message, is_damage_code(rc), rc);
     }
 
     Stmt prepare(const char* sql) const {
@@ -522,19 +782,40 @@ PrefStore::~PrefStore() {
 
 fs::path PrefStore::file_in(const fs::path& data_dir) { return data_dir / "prefs.sqlite"; }
 
+void PrefStore::tell(StoreNotice n) {
+    notice_ += (notice_.empty() ? "" : "; ") + n.text;
+    notices_.push_back(std::move(n));
+}
+
+namespace {
+
+// What a salvage gave back, in words: "3 keys were recovered and 2 were lost".
+std::string recovery_words(size_t recovered, size_t lost, bool exact) {
+    if (recovered == 0) return "nothing in it could be read";
+    if (lost == 0 && exact) return recovered == 1 ? "its 1 key was recovered" : "all " + key_count(recovered) + " were recovered";
+    std::string out = key_count(recovered) + " " + was_were(recovered) + " recovered";
+    if (lost > 0) out += std::string(" and ") + (exact ? "" : "at least ") + std::to_string(lost) + " " + was_were(lost) + " lost";
+    else out += "; more may have been lost";
+    return out;
+}
+
+}  // namespace
+
 std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file, LogSink log) {
     if (file.has_parent_path()) {
         std::error_code ec;
         fs::create_directories(file.parent_path(), ec);
         if (ec) throw std::runtime_error("cannot create folder " + file.parent_path().string() + ": " + ec.message());
     }
+    if (const auto [where, why] = first_not_a_file(file); !where.empty())
+        throw std::runtime_error(where == file ? file.string() + " " + why
+                                               : "cannot open store " + file.string() + ": " + where.string() + " " + why);
 
     std::unique_ptr<PrefStore> store(new PrefStore());
     store->path_ = file;
     store->log_ = std::move(log);
-    auto tell = [&store](const std::string& line, std::string notice) {
+    auto say = [&store](const std::string& line) {
         if (store->log_) store->log_(line);
-        store->notice_ = std::move(notice);
     };
     std::vector<BadRow> bad;
     try {
@@ -546,14 +827,30 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file, LogSink log) {
         store->values_.clear();
         bad.clear();
         const fs::path moved = move_aside(file);
-        tell("prefs: " + file.string() + " is not a readable store (" + e.what() + "); moved it to " + moved.string() +
-                 " and started a fresh store",
-             "your saved game was damaged and moved aside to " + moved.string() + "; a new one was started");
         try {
             store->db_ = Db::open_file(file, store->values_, bad);
         } catch (const OpenFailure& again) {
-            throw std::runtime_error("cannot create store " + file.string() + ": " + again.what());
+            store->db_.reset();
+            const bool back = move_back(moved, file);
+            throw std::runtime_error("cannot create store " + file.string() + ": " + again.what() +
+                                     (back ? "; the damaged file was left in its place" : "; the damaged file is " + moved.string()));
         }
+        // The old file stays as it was; what still reads of it goes on in the new one.
+        Db::Salvage got = Db::salvage(moved);
+        for (auto& [key, value] : got.values) store->put(key, std::move(value));
+        store->flush();
+        const size_t recovered = got.values.size();
+        say("prefs: " + file.string() + " is not a readable store (" + e.what() + "); moved it to " + moved.string() +
+            " and started a fresh store" +
+            (recovered ? " with the " + key_count(recovered) + " that still read (" +
+                             (got.exact ? "" : "at least ") + std::to_string(got.lost) + " lost)"
+                       : ", as nothing in it could be read" + (got.problem.empty() ? "" : " (" + got.problem + ")")));
+        store->tell({StoreNotice::Kind::moved_aside, file, moved, e.what(), 0, 0, true,
+                     "your saved game was damaged and moved aside to " + moved.string()});
+        store->tell({StoreNotice::Kind::recovered, moved, {}, got.problem, static_cast<int>(recovered),
+                     static_cast<int>(got.lost), got.exact,
+                     recovered ? recovery_words(recovered, got.lost, got.exact)
+                               : "nothing in it could be read, so a new one was started"});
     }
     if (bad.empty()) return store;
 
@@ -561,28 +858,74 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file, LogSink log) {
     std::string sql = "-- Entries of " + file.string() + " that could not be read, set aside on " + timestamp_now() + ".\n";
     for (const BadRow& b : bad) sql += "-- " + b.what + "\n" + b.sql + "\n";
     const fs::path side = free_name(file.string() + ".unreadable-" + timestamp_now(), ".sql");
-    const std::string count = std::to_string(bad.size()) + (bad.size() == 1 ? " entry" : " entries");
+    const std::string count = entry_count(bad.size());
+    const std::string were = was_were(bad.size());
+    StoreNotice n{StoreNotice::Kind::entries_set_aside, file, side, {}, 0, static_cast<int>(bad.size()), true, {}};
     std::string error;
     if (!write_synced(side, sql, error)) {
-        tell("prefs: " + count + " of " + file.string() + " could not be read and were skipped (" + describe_rows(bad) +
-                 "); cannot write " + side.string() + ": " + error + ", so they stay in the file",
-             count + " of your saved game could not be read and were skipped; everything else was kept");
+        say("prefs: " + count + " of " + file.string() + " could not be read and " + were + " skipped (" +
+            describe_rows(bad) + "); cannot write " + side.string() + ": " + error + ", so they stay in the file");
+        n.moved_to.clear();
+        n.reason = "cannot write " + side.string() + ": " + error;
+        n.text = count + " of your saved game could not be read and " + were + " skipped; everything else was kept";
     } else if (!store->db_->remove_rows(bad)) {
-        tell("prefs: " + count + " of " + file.string() + " could not be read (" + describe_rows(bad) + "); copied to " +
-                 side.string() + " but cannot remove them from the store: " + store->db_->last_error,
-             count + " of your saved game could not be read and were copied to " + side.string() +
-                 "; everything else was kept");
+        say("prefs: " + count + " of " + file.string() + " could not be read (" + describe_rows(bad) + "); copied to " +
+            side.string() + " but cannot remove them from the store: " + store->db_->last_error);
+        n.reason = "cannot remove them from the store: " + store->db_->last_error;
+        n.text = count + " of your saved game could not be read and " + were + " copied to " + side.string() +
+                 "; everything else was kept";
     } else {
-        tell("prefs: " + count + " of " + file.string() + " could not be read (" + describe_rows(bad) +
-                 "); moved them to " + side.string() + " and kept the rest",
-             count + " of your saved game could not be read and were set aside in " + side.string() +
-                 "; everything else was kept");
+        say("prefs: " + count + " of " + file.string() + " could not be read (" + describe_rows(bad) + "); moved them to " +
+            side.string() + " and kept the rest");
+        n.text = count + " of your saved game could not be read and " + were + " set aside in " + side.string() +
+                 "; everything else was kept";
     }
+    store->tell(std::move(n));
+    return store;
+}
+
+std::unique_ptr<PrefStore> PrefStore::open_for_play(const fs::path& file, LogSink log) {
+    try {
+        return open(file, log);
+    } catch (const NewerStoreError&) {
+        throw;
+    } catch (const std::runtime_error& e) {
+        return open_unsaved(file, e.what(), std::move(log));
+    }
+}
+
+std::unique_ptr<PrefStore> PrefStore::open_unsaved(const fs::path& file, const std::string& why, LogSink log) {
+    std::unique_ptr<PrefStore> store;
+    try {
+        store = open_read_only(file, log);
+    } catch (const NewerStoreError&) {
+        throw;
+    } catch (const std::runtime_error&) {
+        // Nothing to read (no file, or not one): the game starts afresh, in memory.
+        store.reset(new PrefStore());
+        store->path_ = file;
+        store->log_ = log;
+    }
+    const auto [where, reason] = why_unwritable(file);
+    StoreNotice n{StoreNotice::Kind::not_saved, where, {}, reason, 0, 0, true, {}};
+    if (where.empty()) {
+        // Nothing plain to point at: SQLite's own words, with the store's path.
+        const std::string prefix = "cannot open store " + file.string() + ": ";
+        n.path = file;
+        n.reason = why.rfind(prefix, 0) == 0 ? "cannot be written (" + why.substr(prefix.size()) + ")" : why;
+        n.text = "your progress will not be saved: " + (why.rfind(prefix, 0) == 0 ? file.string() + " " + n.reason : why);
+    } else {
+        n.text = "your progress will not be saved: " + where.string() + " " + reason;
+    }
+    if (log) log("prefs: cannot save to " + file.string() + " (" + n.path.string() + " " + n.reason + "); playing on with " +
+                 key_count(store->values_.size()) + " read from it, and nothing will be saved");
+    store->tell(std::move(n));
     return store;
 }
 
 std::unique_ptr<PrefStore> PrefStore::open_read_only(const fs::path& file, LogSink log) {
     std::error_code ec;
+    if (std::string why = not_a_file(file); !why.empty()) throw std::runtime_error(file.string() + " " + why);
     if (!fs::is_regular_file(file, ec)) throw std::runtime_error("no store at " + file.string());
     std::unique_ptr<PrefStore> store(new PrefStore());
     store->path_ = file;
@@ -593,12 +936,26 @@ std::unique_ptr<PrefStore> PrefStore::open_read_only(const fs::path& file, LogSi
     } catch (const NewerStoreError& e) {
         throw NewerStoreError("cannot open " + file.string() + ": " + e.what());
     } catch (const OpenFailure& e) {
-        if (e.damaged) throw std::runtime_error(file.string() + " is not a readable store (" + e.what() + ")");
-        throw std::runtime_error("cannot read store " + file.string() + ": " + e.what());
+        if (!e.damaged) throw std::runtime_error("cannot read store " + file.string() + ": " + e.what());
+        // Damaged: whatever still reads, so the player can always get it out.
+        Db::Salvage got = Db::salvage(file);
+        if (!got.problem.empty())
+            throw std::runtime_error(file.string() + " is not a readable store (" + e.what() + "; " + got.problem + ")");
+        store->values_ = std::move(got.values);
+        const size_t recovered = store->values_.size();
+        const std::string lost = (got.exact ? "" : "at least ") + std::to_string(got.lost);
+        if (store->log_)
+            store->log_("prefs: " + file.string() + " is damaged (" + e.what() + "); " +
+                        (recovered ? "read back " + key_count(recovered) : std::string("nothing in it reads")) + ", " +
+                        lost + " could not be read");
+        store->tell({StoreNotice::Kind::recovered, file, {}, e.what(), static_cast<int>(recovered),
+                     static_cast<int>(got.lost), got.exact,
+                     "your saved game is damaged; " + recovery_words(recovered, got.lost, got.exact)});
+        return store;
     }
     if (!bad.empty() && store->log_)
-        store->log_("prefs: skipped " + std::to_string(bad.size()) + (bad.size() == 1 ? " entry" : " entries") + " of " +
-                    file.string() + " that could not be read (" + describe_rows(bad) + ")");
+        store->log_("prefs: skipped " + entry_count(bad.size()) + " of " + file.string() +
+                    " that could not be read (" + describe_rows(bad) + ")");
     return store;
 }
 

@@ -168,6 +168,16 @@ TEST_F(SaveTool, BadImportChangesNothingAndNamesTheEntry) {
          {"entry 1", "value_hex is only for type string"}},
         {"duplicate through hex", after_good(R"({"key_hex":"46696e65","type":"int","value":2})"),
          {"entry 1", "duplicate of entry 0"}},
+        {"a field twice in an entry", after_good(R"({"key":"HighScoreDB","type":"int","value":1,"value":999999})"),
+         {"entry 1", "\"HighScoreDB\"", "has \"value\" twice"}},
+        {"the key twice in an entry", after_good(R"({"key":"a","type":"int","value":1,"key":"b"})"),
+         {"entry 1", "has \"key\" twice"}},
+        {"entries twice", R"({"format":"tightspot-save","version":1,"entries":[{"key":"x","type":"int","value":1}],"entries":[]})",
+         {"\"entries\" appears twice"}},
+        {"empty key", after_good(R"({"key":"","type":"int","value":1})"), {"entry 1", "the key is empty"}},
+        {"empty key through hex", after_good(R"({"key_hex":"","type":"int","value":1})"), {"entry 1", "the key is empty"}},
+        {"key holding NUL", after_good(R"({"key":"Car\u00003","type":"int","value":1})"), {"entry 1", "NUL"}},
+        {"key holding NUL through hex", after_good(R"({"key_hex":"610062","type":"int","value":1})"), {"entry 1", "NUL"}},
     };
     PrefStore::open(PrefStore::file_in(root))->set_string("Keep", "me");
     const auto before = stored(root);
@@ -344,6 +354,207 @@ TEST_F(SaveTool, AStoreOfANewerGameIsLeftAlone) {
         EXPECT_TRUE(read_file(file) == bytes) << "the store changed";
     }
     EXPECT_FALSE(fs::exists(root / "out.json"));
+}
+
+std::string save_of(const std::string& entries) {
+    return R"({"format":"tightspot-save","version":1,"entries":[)" + entries + "]}";
+}
+
+// The copies import kept beside the store, in name order.
+std::vector<fs::path> kept_copies(const fs::path& data) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(data))
+        if (e.path().filename().string().rfind("prefs.sqlite.before-import-", 0) == 0) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(SaveTool, ImportKeepsACopyOfWhatItReplaces) {
+    const fs::path data = root / "data";
+    {
+        auto store = PrefStore::open(PrefStore::file_in(data));
+        store->set_int("HighScoreDB", 123456);
+        store->set_string("levelmode", "classicmode");
+        store->set_float("Volume", 0.25f);
+    }
+    const auto original = stored(data);
+    const fs::path save = root / "save.json";
+    std::ofstream(save) << save_of(R"({"key":"HighScoreDB","type":"int","value":1000})");
+
+    const Run r = run(dir_arg(data) + " import " + quoted(save.string()));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto copies = kept_copies(data);
+    ASSERT_EQ(copies.size(), 1u);
+    const std::string name = copies[0].filename().string();
+    // prefs.sqlite.before-import-YYYYMMDD-HHMMSS.json
+    EXPECT_EQ(name.size(), std::string("prefs.sqlite.before-import-20240101-120000.json").size()) << name;
+    EXPECT_EQ(name.substr(name.size() - 5), ".json");
+    EXPECT_EQ(r.output, "kept the saved game of 3 entries in " + copies[0].string() + "\nimported 1 entry into " +
+                            PrefStore::file_in(data).string() + "\n");
+    EXPECT_EQ(stored(data).size(), 1u);
+
+    // The copy is an export: it brings the old save back whole, keeping the one it replaces in turn.
+    const Run back = run(dir_arg(data) + " import " + quoted(copies[0].string()));
+    ASSERT_EQ(back.status, 0) << back.output;
+    const auto restored = stored(data);
+    ASSERT_EQ(restored.size(), original.size());
+    for (size_t i = 0; i < original.size(); ++i) {
+        EXPECT_EQ(restored[i].key, original[i].key);
+        EXPECT_TRUE(same_value(restored[i].value, original[i].value)) << original[i].key;
+    }
+    const auto after = kept_copies(data);
+    ASSERT_EQ(after.size(), 2u) << "a second import in the same second keeps its own copy";
+    EXPECT_NE(read_file(after[0]), read_file(after[1]));
+}
+
+TEST_F(SaveTool, AnImportThatWouldEmptyTheSaveNeedsReplaceAll) {
+    const fs::path data = root / "data", file = PrefStore::file_in(data);
+    PrefStore::open(file)->set_int("HighScoreDB", 123456);
+    const fs::path empty = root / "empty.json";
+    std::ofstream(empty) << save_of("");
+    const std::string bytes = read_file(file);
+
+    const Run refused = run(dir_arg(data) + " import " + quoted(empty.string()));
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_EQ(std::count(refused.output.begin(), refused.output.end(), '\n'), 1) << refused.output;
+    for (const std::string& part : {empty.string(), std::string("no entries"), std::string("1 entry"), std::string("--replace-all")})
+        EXPECT_NE(refused.output.find(part), std::string::npos) << part << " in " << refused.output;
+    EXPECT_TRUE(read_file(file) == bytes) << "the store changed";
+    EXPECT_TRUE(kept_copies(data).empty());
+
+    const Run forced = run(dir_arg(data) + " import --replace-all " + quoted(empty.string()));
+    ASSERT_EQ(forced.status, 0) << forced.output;
+    EXPECT_TRUE(stored(data).empty());
+    ASSERT_EQ(kept_copies(data).size(), 1u);
+    EXPECT_NE(read_file(kept_copies(data)[0]).find("123456"), std::string::npos);
+
+    // With nothing to lose there is nothing to ask, and nothing to keep.
+    const Run again = run(dir_arg(data) + " import " + quoted(empty.string()));
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(kept_copies(data).size(), 1u);
+}
+
+TEST_F(SaveTool, ExportNeverWritesOverWhatItMustNot) {
+    const fs::path data = root / "data", file = PrefStore::file_in(data);
+    PrefStore::open(file)->set_int("HighScoreDB", 123456);
+    // A live game's companions, as a crash leaves them.
+    test::write_bytes(file.string() + "-wal", "");
+    test::write_bytes(file.string() + "-shm", "");
+    test::write_bytes(InstanceLock::file_in(data), "");
+    fs::create_directories(root / "elsewhere");
+    fs::create_symlink(file, root / "elsewhere" / "link.json");
+    fs::create_hard_link(file, root / "elsewhere" / "hard.json");
+    fs::create_directory(root / "elsewhere" / "folder");
+    ASSERT_EQ(mkfifo((root / "elsewhere" / "fifo").c_str(), 0644), 0);
+    test::write_bytes(root / "elsewhere" / "victim.txt", "keep me");
+    fs::create_symlink(root / "elsewhere" / "victim.txt", root / "elsewhere" / "to-victim.json");
+
+    struct Case {
+        fs::path target;
+        const char* says;
+    };
+    const Case cases[] = {
+        {file, "is the game's store"},
+        {data / ".." / "data" / "prefs.sqlite", "is the game's store"},
+        {fs::path(file.string() + "-wal"), "beside the store"},
+        {fs::path(file.string() + "-shm"), "beside the store"},
+        {fs::path(file.string() + "-journal"), "beside the store"},  // not there: the name alone is enough
+        {InstanceLock::file_in(data), "lock file"},
+        {root / "elsewhere" / "link.json", "is the game's store"},
+        {root / "elsewhere" / "hard.json", "is the game's store"},
+        {root / "elsewhere" / "folder", "is a directory"},
+        {root / "elsewhere" / "fifo", "is a FIFO"},
+        {root / "elsewhere" / "to-victim.json", "is a symbolic link"},
+    };
+    auto listing = [&] {
+        std::vector<std::string> out;
+        for (const fs::path& d : {data, root / "elsewhere"})
+            for (const auto& e : fs::directory_iterator(d))
+                out.push_back(e.path().string() + " " + std::to_string(static_cast<int>(fs::symlink_status(e.path()).type())));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::string bytes = read_file(file);
+    const auto before = listing();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.string());
+        const Run r = run(dir_arg(data) + " export " + quoted(c.target.string()), "timeout 10");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_NE(r.output.find(c.target.string() + " "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_TRUE(read_file(file) == bytes) << "the store changed";
+        EXPECT_EQ(listing(), before);
+    }
+    EXPECT_EQ(read_file(root / "elsewhere" / "victim.txt"), "keep me");
+
+    // A temporary name someone planted is passed over, not followed.
+    fs::create_symlink(root / "elsewhere" / "victim.txt", root / "elsewhere" / ".save.json.tmp");
+    const Run r = run(dir_arg(data) + " export " + quoted((root / "elsewhere" / "save.json").string()));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(read_file(root / "elsewhere" / "victim.txt"), "keep me");
+    EXPECT_NE(read_file(root / "elsewhere" / "save.json").find("123456"), std::string::npos);
+    EXPECT_FALSE(fs::exists(root / "elsewhere" / ".save.json.tmp-1"));
+}
+
+TEST_F(SaveTool, ADamagedStoreStillGivesUpWhatReads) {
+    const fs::path data = root / "data", file = PrefStore::file_in(data);
+    {
+        auto store = PrefStore::open(file);
+        store->set_int("HighScoreDB", 123456);
+        store->commit();
+        for (int i = 1; i < 3111; ++i) store->set_string("Key" + std::to_string(i), std::string(20, 'v'));
+    }
+    // Garbage over a table page in the middle of the file.
+    std::string bytes = read_file(file);
+    std::vector<size_t> leaves;
+    for (size_t at = 4096; at < bytes.size(); at += 4096)
+        if (bytes[at] == '\x0d') leaves.push_back(at);
+    ASSERT_FALSE(leaves.empty());
+    bytes.replace(leaves[leaves.size() / 2], 4096, std::string(4096, '\x5a'));
+    test::write_bytes(file, bytes);
+    // SQLite may leave its empty WAL files beside a store it reads; nothing else may appear.
+    auto files = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(data)) {
+            const std::string name = e.path().filename().string();
+            if (name != "prefs.sqlite-wal" && name != "prefs.sqlite-shm") out.push_back(name);
+        }
+        return out;
+    };
+
+    const Run listed = run(dir_arg(data) + " list");
+    EXPECT_EQ(listed.status, 0) << listed.output.substr(0, 300);
+    EXPECT_NE(listed.output.find("HighScoreDB\tint\t123456\n"), std::string::npos);
+    const auto damaged_line = listed.output.find("prefs: " + file.string() + " is damaged");
+    EXPECT_NE(damaged_line, std::string::npos);
+    const size_t lines = static_cast<size_t>(std::count(listed.output.begin(), listed.output.end(), '\n'));
+    EXPECT_GT(lines, 2900u);
+    EXPECT_LT(lines, 3111u);
+
+    const fs::path save = root / "save.json";
+    const Run exported = run(dir_arg(data) + " export " + quoted(save.string()));
+    EXPECT_EQ(exported.status, 0) << exported.output;
+    EXPECT_EQ(nlohmann::json::parse(read_file(save))["entries"].size(), lines - 1);
+    // Read only: the damaged file is as it was, nothing new beside it.
+    EXPECT_TRUE(read_file(file) == bytes);
+    EXPECT_EQ(files(), std::vector<std::string>{"prefs.sqlite"});
+}
+
+TEST_F(SaveTool, AStoreThatIsNotAFileIsRefusedAtOnce) {
+    const fs::path data = root / "data", file = PrefStore::file_in(data);
+    fs::create_directories(data);
+    ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+    const fs::path save = root / "save.json";
+    std::ofstream(save) << save_of(R"({"key":"HighScoreDB","type":"int","value":1})");
+    const std::string commands[] = {"list", "export " + quoted((root / "out.json").string()), "import " + quoted(save.string())};
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const Run r = run(dir_arg(data) + " " + command, "timeout 10");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_EQ(r.output, "tightspot-save: " + file.string() + " is a FIFO, not a file\n");
+        EXPECT_EQ(fs::symlink_status(file).type(), fs::file_type::fifo);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,9 +15,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,7 +29,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr const char* usage_text = "usage: tightspot-save [--data-dir DIR] list | export FILE | import FILE";
+constexpr const char* usage_text = "usage: tightspot-save [--data-dir DIR] list | export FILE | import [--replace-all] FILE";
 constexpr const char* format_name = "tightspot-save";
 constexpr int format_version = 1;
 // An import waits this long for a lock a backup tool holds on the store.
@@ -41,6 +44,8 @@ int fail(const std::string& message) {
     std::cerr << "tightspot-save: " << message << "\n";
     return 1;
 }
+
+std::string entry_count(size_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
 
 // Length of the well-formed UTF-8 sequence at `at` (RFC 3629: no overlong
 // forms, no surrogates, nothing past U+10FFFF), or 0.
@@ -185,11 +190,57 @@ int list(const ts::PrefStore& store) {
     return 0;
 }
 
-// Writes beside the target and renames, so a crash leaves the old file or the new one.
+// Syncs a folder, so a file just made or renamed in it stays after a crash.
+void sync_folder(const fs::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Why `file` must not be written over, or empty: the store and the files
+// SQLite and the game keep beside it, and anything there that is not a
+// plain file (a device, a FIFO, a folder, a link).
+std::string refuse_target(const fs::path& data_dir, const fs::path& file) {
+    const fs::path store = ts::PrefStore::file_in(data_dir);
+    std::vector<fs::path> kept = {store, ts::InstanceLock::file_in(data_dir)};
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) kept.push_back(store.string() + suffix);
+    std::error_code ec;
+    const fs::path target = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    struct stat target_st {};
+    const bool exists = ::lstat(file.c_str(), &target_st) == 0;
+    for (const fs::path& k : kept) {
+        struct stat st {};
+        const bool same_file = exists && ::stat(k.c_str(), &st) == 0 && st.st_dev == target_st.st_dev &&
+                               st.st_ino == target_st.st_ino;
+        if (same_file || (!target.empty() && target == fs::weakly_canonical(fs::absolute(k, ec), ec)))
+            return file.string() + (k == store                             ? " is the game's store"
+                                    : k == ts::InstanceLock::file_in(data_dir) ? " is the game's lock file"
+                                                                               : " is a file SQLite keeps beside the store") +
+                   "; export to another file";
+    }
+    if (!exists || S_ISREG(target_st.st_mode)) return {};
+    const char* what = S_ISLNK(target_st.st_mode)    ? "a symbolic link"
+                       : S_ISDIR(target_st.st_mode)  ? "a directory"
+                       : S_ISFIFO(target_st.st_mode) ? "a FIFO"
+                       : S_ISSOCK(target_st.st_mode) ? "a socket"
+                       : S_ISCHR(target_st.st_mode) || S_ISBLK(target_st.st_mode) ? "a device"
+                                                                                   : "not a regular file";
+    return file.string() + " is " + what + ", not a regular file; export to a file";
+}
+
+// Writes beside the target and renames, so a crash leaves the old file or the
+// new one. The temporary file is new (O_EXCL) and no link (O_NOFOLLOW): a name
+// planted there cannot send the text elsewhere.
 bool write_whole_file(const fs::path& file, const std::string& text, std::string& error) {
-    fs::path temp = file;
-    temp += ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const fs::path folder = file.parent_path();
+    fs::path temp;
+    int fd = -1;
+    for (int n = 0; fd < 0 && n < 100; ++n) {
+        temp = folder / ("." + file.filename().string() + ".tmp" + (n ? "-" + std::to_string(n) : ""));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         error = "cannot create " + temp.string() + ": " + std::strerror(errno);
         return false;
@@ -201,12 +252,13 @@ bool write_whole_file(const fs::path& file, const std::string& text, std::string
         error = "cannot rename " + temp.string() + " to " + file.string() + ": " + std::strerror(errno);
     }
     if (!ok) ::unlink(temp.c_str());
+    else sync_folder(folder);
     return ok;
 }
 
-int export_to(const ts::PrefStore& store, const fs::path& file) {
+// The export format: every entry, whatever bytes it holds.
+bool export_text(const std::vector<ts::PrefEntry>& all, std::string& text) {
     Json entries = Json::array();
-    const std::vector<ts::PrefEntry> all = store.entries();
     for (const ts::PrefEntry& e : all) {
         // JSON text is UTF-8; other bytes travel as hex, so they come back the same.
         Json entry = valid_utf8(e.key) ? Json{{"key", e.key}} : Json{{"key_hex", to_hex(e.key)}};
@@ -216,23 +268,28 @@ int export_to(const ts::PrefStore& store, const fs::path& file) {
         } else if (const float* f = std::get_if<float>(&e.value)) {
             entry["value"] = float_to_json(*f);
         } else {
-            const std::string& text = std::get<std::string>(e.value);
-            if (valid_utf8(text)) entry["value"] = text;
-            else entry["value_hex"] = to_hex(text);
+            const std::string& t = std::get<std::string>(e.value);
+            if (valid_utf8(t)) entry["value"] = t;
+            else entry["value_hex"] = to_hex(t);
         }
         entries.push_back(std::move(entry));
     }
     const Json doc{{"format", format_name}, {"version", format_version}, {"entries", std::move(entries)}};
-
-    std::string text;
     try {
         text = doc.dump(2) + "\n";
     } catch (const Json::type_error&) {
-        return fail("cannot export: a key or value is not valid UTF-8 text");
+        return false;
     }
+    return true;
+}
+
+int export_to(const ts::PrefStore& store, const fs::path& file) {
+    const std::vector<ts::PrefEntry> all = store.entries();
+    std::string text;
+    if (!export_text(all, text)) return fail("cannot export: a key or value is not valid UTF-8 text");
     std::string error;
     if (!write_whole_file(file, text, error)) return fail(error);
-    std::cout << "exported " << all.size() << " entries to " << file.string() << "\n";
+    std::cout << "exported " << entry_count(all.size()) << " to " << file.string() << "\n";
     return 0;
 }
 
@@ -302,9 +359,37 @@ bool read_save(const fs::path& file, std::vector<ts::PrefEntry>& out, std::strin
         error = "cannot read " + file.string() + ": " + std::strerror(errno);
         return false;
     }
+    // JSON lets a name come twice in one object and keeps the last; a save
+    // file that does has been edited by hand or cut together, and which of
+    // the two was meant is a guess. Noted here, told below with its entry.
+    struct Level {
+        bool object;
+        std::set<std::string> names;
+        std::string name;  // the member being read
+        size_t index = 0;  // the element being read
+    };
+    std::vector<Level> levels;
+    std::string twice;                     // the first name seen twice
+    std::vector<Level> twice_at;           // where
+    auto note = [&](int, Json::parse_event_t event, Json& parsed) {
+        using E = Json::parse_event_t;
+        const bool ends = event == E::object_end || event == E::array_end;
+        if (event == E::object_start || event == E::array_start) levels.push_back(Level{event == E::object_start, {}, {}});
+        if (event == E::key && !levels.empty()) {
+            Level& l = levels.back();
+            l.name = parsed.get<std::string>();
+            if (!l.names.insert(l.name).second && twice.empty()) {
+                twice = l.name;
+                twice_at = levels;
+            }
+        }
+        if (ends && !levels.empty()) levels.pop_back();
+        if ((ends || event == E::value) && !levels.empty() && !levels.back().object) ++levels.back().index;
+        return true;
+    };
     Json doc;
     try {
-        doc = Json::parse(in);
+        doc = Json::parse(in, note);
     } catch (const Json::exception& e) {
         // Parse errors, and numbers too big for a double (1e999).
         std::string what = e.what();
@@ -315,6 +400,21 @@ bool read_save(const fs::path& file, std::vector<ts::PrefEntry>& out, std::strin
         return false;
     }
     const std::string where = file.string() + ": ";
+    if (!twice.empty()) {
+        // Inside an entry: name it as every other problem with an entry is named.
+        const bool in_entry = twice_at.size() == 3 && twice_at[0].name == "entries" && !twice_at[1].object;
+        if (!in_entry) {
+            error = where + "\"" + twice + "\" appears twice" +
+                    (twice_at.size() > 1 ? " in one object" : "") + "; keep one";
+            return false;
+        }
+        const size_t i = twice_at[1].index;
+        const Json& e = doc["entries"][i];
+        const char* field = e.contains("key") ? "key" : e.contains("key_hex") ? "key_hex" : nullptr;
+        error = where + "entry " + std::to_string(i) + (field ? std::string(" (") + field + " " + e[field].dump() + ")" : "") +
+                ": has \"" + twice + "\" twice; keep one";
+        return false;
+    }
     if (!doc.is_object() || doc.value("format", Json()) != format_name) {
         error = where + "not a " + std::string(format_name) + " file (no \"format\": \"" + format_name + "\")";
         return false;
@@ -355,6 +455,15 @@ bool read_save(const fs::path& file, std::vector<ts::PrefEntry>& out, std::strin
             return false;
         }
         const std::string named = entry + " (" + field + " " + key.dump() + "): ";
+        // The game never writes such keys, and lookups by name could not tell them apart.
+        if (name.empty()) {
+            error = named + "the key is empty";
+            return false;
+        }
+        if (name.find('\0') != std::string::npos) {
+            error = named + "the key holds a NUL byte";
+            return false;
+        }
         ts::PrefValue value;
         if (std::string problem = check_entry(e, value); !problem.empty()) {
             error = named + problem;
@@ -370,7 +479,35 @@ bool read_save(const fs::path& file, std::vector<ts::PrefEntry>& out, std::strin
     return true;
 }
 
-int import_from(const fs::path& data_dir, const fs::path& file) {
+std::string timestamp_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+    return buf;
+}
+
+// Writes `text` to a new file named `base` + `ending` (with -1, -2 ... when
+// that is taken), synced with its folder; the path, or empty with `error` set.
+fs::path write_new_file(const std::string& base, const std::string& ending, const std::string& text, std::string& error) {
+    for (int n = 0; n < 100; ++n) {
+        const fs::path file = base + (n ? "-" + std::to_string(n) : "") + ending;
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0 || !ts::write_all_synced(fd, text)) {
+            error = "cannot write " + file.string() + ": " + std::strerror(errno);
+            if (fd >= 0) ::unlink(file.c_str());
+            return {};
+        }
+        sync_folder(file.parent_path());
+        return file;
+    }
+    error = "cannot find a free name for " + base + ending;
+    return {};
+}
+
+int import_from(const fs::path& data_dir, const fs::path& file, bool replace_all) {
     std::vector<ts::PrefEntry> entries;
     std::string error;
     if (!read_save(file, entries, error)) return fail(error);
@@ -381,10 +518,24 @@ int import_from(const fs::path& data_dir, const fs::path& file) {
     if (!lock) return fail("cannot import: " + lock_error);
 
     auto store = ts::PrefStore::open(ts::PrefStore::file_in(data_dir), log_line);
+    const std::vector<ts::PrefEntry> before = store->entries();
+    // An empty list is more often a slip than a wish.
+    if (entries.empty() && !before.empty() && !replace_all)
+        return fail(file.string() + " has no entries, so importing it would empty the saved game of its " +
+                    entry_count(before.size()) + "; give --replace-all to do that");
+
+    // The save that is replaced is kept, in the format that imports it back.
+    if (!before.empty()) {
+        std::string text;
+        if (!export_text(before, text)) return fail("cannot keep a copy of the saved game; nothing imported");
+        const fs::path copy = write_new_file(store->path().string() + ".before-import-" + timestamp_now(), ".json", text, error);
+        if (copy.empty()) return fail("cannot keep a copy of the saved game: " + error + "; nothing imported");
+        std::cout << "kept the saved game of " << entry_count(before.size()) << " in " << copy.string() << "\n";
+    }
     store->replace_all(entries);
     if (!store->flush_retrying(import_wait_seconds))
         return fail(store->unsaved_summary() + "; nothing imported");
-    std::cout << "imported " << entries.size() << " entries into " << store->path().string() << "\n";
+    std::cout << "imported " << entry_count(entries.size()) << " into " << store->path().string() << "\n";
     return 0;
 }
 
@@ -417,6 +568,9 @@ int main(int argc, char** argv) {
     if (words.empty()) return usage_error("no command given");
 
     const std::string& command = words[0];
+    // import's one option comes before its FILE.
+    const bool replace_all = command == "import" && words.size() > 1 && words[1] == "--replace-all";
+    if (replace_all) words.erase(words.begin() + 1);
     const size_t operands = command == "list" ? 0 : (command == "export" || command == "import") ? 1 : 2;
     if (operands == 2) return usage_error("unknown command " + command);
     if (words.size() - 1 < operands) return usage_error(command + " needs a FILE");
@@ -428,7 +582,9 @@ int main(int argc, char** argv) {
     }
 
     try {
-        if (command == "import") return import_from(data_dir, words[1]);
+        if (command == "import") return import_from(data_dir, words[1], replace_all);
+        if (command == "export")
+            if (std::string why = refuse_target(data_dir, words[1]); !why.empty()) return fail("cannot export: " + why);
         const auto store = read_store(data_dir);
         if (command == "list") return list(*store);
         return export_to(*store, words[1]);

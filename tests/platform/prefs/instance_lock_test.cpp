@@ -34,7 +34,9 @@ TEST(InstanceLock, OneHolderPerFolderUntilItLetsGo) {
 
     EXPECT_FALSE(free_for_another_process(data));
     // A second game inside this process is refused too.
-    EXPECT_FALSE(InstanceLock::acquire(data, error));
+    bool in_use = false;
+    EXPECT_FALSE(InstanceLock::acquire(data, error, &in_use));
+    EXPECT_TRUE(in_use);
     EXPECT_EQ(error, "the data folder " + data.string() + " is in use by another running game");
     // Other folders are not affected.
     EXPECT_TRUE(free_for_another_process(dir.path() / "other"));
@@ -71,12 +73,39 @@ TEST(InstanceLock, AKilledHolderLeavesTheFolderFree) {
     EXPECT_TRUE(fs::exists(InstanceLock::file_in(dir.path())));  // kept, so every process locks the same file
 }
 
+TEST(InstanceLock, ALockFileThePlayerCannotWriteStillLocks) {
+    test::TempDir dir;
+    std::string error;
+    ASSERT_TRUE(InstanceLock::acquire(dir.path(), error)) << error;  // made, and let go
+    fs::permissions(InstanceLock::file_in(dir.path()), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Root writes anything, so a root test plays nobody.
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+        std::string e;
+        bool in_use = true;
+        auto first = InstanceLock::acquire(dir.path(), e, &in_use);
+        if (!first || in_use) _exit(11);
+        if (InstanceLock::acquire(dir.path(), e, &in_use) || !in_use) _exit(12);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: cannot drop root, 11: not taken, 12: not exclusive";
+}
+
 TEST(InstanceLock, AFolderThatCannotBeMadeIsReported) {
     test::TempDir dir;
     test::write_bytes(dir.path() / "file", "x");
     std::string error;
-    EXPECT_FALSE(InstanceLock::acquire(dir.path() / "file" / "data", error));
+    bool in_use = true;
+    EXPECT_FALSE(InstanceLock::acquire(dir.path() / "file" / "data", error, &in_use));
     EXPECT_NE(error.find("cannot create folder"), std::string::npos) << error;
+    EXPECT_FALSE(in_use);
 }
 
 }  // namespace

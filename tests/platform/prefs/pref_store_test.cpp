@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -315,6 +320,8 @@ TEST_F(PrefStoreFile, FailsCleanlyWhenNoStoreCanBeMade) {
 struct Damage {
     const char* name;
     void (*make)(const fs::path& file);
+    size_t keys = 0;       // keys of ours the file held
+    bool all_back = true;  // every one of them still reads
 };
 
 void run_sql(const fs::path& file, const char* sql) {
@@ -343,22 +350,26 @@ const Damage damages[] = {
      [](const fs::path& f) {
          PrefStore::open(f)->set_int("a", 1);
          run_sql(f, "CREATE TRIGGER t AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END");
-     }},
+     },
+     1},
     {"unsupported_file_format",
      [](const fs::path& f) {
          PrefStore::open(f)->set_int("a", 1);
          patch_header(f, 44, {0, 0, 0, 5});  // a schema format this SQLite does not know
-     }},
+     },
+     1},
     {"unwritable_file_format",
      [](const fs::path& f) {
          PrefStore::open(f)->set_int("a", 1);
          patch_header(f, 18, {3});  // readable, but SQLite would refuse every write
-     }},
+     },
+     1},
     {"older_store_version",
      [](const fs::path& f) {
          PrefStore::open(f)->set_int("a", 1);
          run_sql(f, "PRAGMA user_version = 0");
-     }},
+     },
+     1},
     {"truncated",
      [](const fs::path& f) {
          {
@@ -366,7 +377,8 @@ const Damage damages[] = {
              for (int i = 0; i < 2000; ++i) s->set_string("key" + std::to_string(i), std::string(40, 'v'));
          }
          fs::resize_file(f, fs::file_size(f) / 2);
-     }},
+     },
+     2000, false},
 };
 
 class DamagedStore : public PrefStoreFile, public ::testing::WithParamInterface<Damage> {};
@@ -393,15 +405,52 @@ TEST_P(DamagedStore, IsMovedAsideAndAFreshStoreStarts) {
               std::string::npos)
         << store->notice();
 
-    EXPECT_TRUE(store->entries().empty());
+    // Every row that still reads came over, through the checks of a normal open.
+    const Damage& d = GetParam();
+    const auto kept = store->entries();
+    if (d.all_back) {
+        ASSERT_EQ(kept.size(), d.keys);
+    } else {
+        EXPECT_GT(kept.size(), d.keys / 4);
+        EXPECT_LT(kept.size(), d.keys);
+    }
+    for (const PrefEntry& e : kept) {
+        SCOPED_TRACE(e.key);
+        if (d.keys == 1) {
+            EXPECT_EQ(e.key, "a");
+        }
+        EXPECT_EQ(e.value, d.keys == 1 ? PrefValue(1) : PrefValue(std::string(40, 'v')));
+    }
+    ASSERT_EQ(store->notices().size(), 2u);
+    const StoreNotice& moved_notice = store->notices()[0];
+    EXPECT_EQ(moved_notice.kind, StoreNotice::Kind::moved_aside);
+    EXPECT_EQ(moved_notice.path, file);
+    EXPECT_EQ(moved_notice.moved_to, moved[0]);
+    const StoreNotice& recovered = store->notices()[1];
+    EXPECT_EQ(recovered.kind, StoreNotice::Kind::recovered);
+    EXPECT_EQ(recovered.recovered, static_cast<int>(kept.size()));
+    if (d.all_back) {
+        EXPECT_EQ(recovered.lost, 0);
+        EXPECT_EQ(recovered.lost_exact, d.keys > 0);  // no table of ours: nothing tells how much there was
+    } else {
+        EXPECT_GT(recovered.lost, 0);
+        EXPECT_LE(static_cast<size_t>(recovered.recovered + recovered.lost), d.keys);
+    }
+    const char* words = d.keys == 0 ? "nothing in it could be read" : d.all_back ? "its 1 key was recovered" : " keys were recovered and ";
+    EXPECT_NE(store->notice().find(words), std::string::npos) << store->notice();
+    // They are on disk already, not only in memory.
+    EXPECT_EQ(PrefStore::open_read_only(file)->entries().size(), kept.size());
+
     store->set_int("fresh", 1);
     store->commit();
     store.reset();
     log.clear();
     store = open_store();
     EXPECT_EQ(store->get_int("fresh"), 1);
+    EXPECT_EQ(store->entries().size(), kept.size() + 1);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(store->notice(), "");
+    EXPECT_TRUE(store->notices().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStore, ::testing::ValuesIn(damages),
@@ -625,20 +674,18 @@ TEST_F(PrefStoreFile, TheLastFlushWaitsForALockThatIsLetGo) {
     EXPECT_EQ(PrefStore::open_read_only(file)->get_int("HighScoreDB"), 1800);
 }
 
-// Runs `check` in a child that cannot write to `folder` (root ignores file
-// modes, so a root child becomes nobody first); returns what went wrong.
-std::string in_read_only_folder(const fs::path& folder, const std::function<std::string()>& check) {
-    fs::permissions(folder.parent_path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+// Runs `check` in a child process, as a player when asked (root ignores file
+// modes, so a root child becomes nobody first); returns what went wrong. A
+// child that hangs is ended after half a minute.
+std::string in_child(const std::function<std::string()>& check, bool as_player = false) {
     int fds[2];
     if (pipe(fds) != 0) return "pipe failed";
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
+        alarm(30);
         std::string problem;
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) problem = "cannot drop root";
-        else if (access(folder.c_str(), W_OK) == 0) problem = "the folder is still writable";
+        if (as_player && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) problem = "cannot drop root";
         if (problem.empty()) {
             try {
                 problem = check();
@@ -655,7 +702,23 @@ std::string in_read_only_folder(const fs::path& folder, const std::function<std:
     ssize_t n;
     while ((n = read(fds[0], buf, sizeof buf)) > 0) problem.append(buf, static_cast<size_t>(n));
     close(fds[0]);
-    waitpid(child, nullptr, 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) problem += "child ended by signal " + std::to_string(WTERMSIG(status));
+    return problem;
+}
+
+// The same in a child that cannot write to `folder`.
+std::string in_read_only_folder(const fs::path& folder, const std::function<std::string()>& check) {
+    fs::permissions(folder.parent_path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::string problem = in_child(
+        [&]() -> std::string {
+            if (access(folder.c_str(), W_OK) == 0) return "the folder is still writable";
+            return check();
+        },
+        true);
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
     return problem;
 }
@@ -705,6 +768,311 @@ TEST_F(PrefStoreFile, ReadingRefusesWhatIsNoStore) {
     }
     EXPECT_EQ(test::read_bytes(file), "garbage");
     EXPECT_TRUE(damaged_files().empty());
+}
+
+// Puts something that is not a file at `p`.
+struct NotAFile {
+    const char* name;
+    void (*make)(const fs::path& p);
+    const char* words;  // what the message says after the path
+};
+
+const NotAFile not_files[] = {
+    {"fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "is a FIFO, not a file"},
+    {"directory", [](const fs::path& p) { fs::create_directory(p); }, "is a directory, not a file"},
+    {"socket",
+     [](const fs::path& p) {
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         ASSERT_LT(p.string().size(), sizeof addr.sun_path);
+         std::strcpy(addr.sun_path, p.c_str());
+         ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+         close(fd);
+     },
+     "is a socket, not a file"},
+    {"link to a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); },
+     "is a link to /dev/null, a character device, not a file"},
+};
+
+TEST_F(PrefStoreFile, WhatIsNotAFileIsRefusedAtOnce) {
+    for (const NotAFile& n : not_files) {
+        for (const bool companion : {false, true}) {
+            SCOPED_TRACE(std::string(n.name) + (companion ? " as the -wal" : " as the store"));
+            const fs::path folder = dir / (std::string(n.name) + (companion ? "-wal" : ""));
+            const fs::path store_file = PrefStore::file_in(folder);
+            fs::create_directories(folder);
+            if (companion) PrefStore::open(store_file)->set_int("HighScoreDB", 900);
+            const fs::path at = companion ? fs::path(store_file.string() + "-wal") : store_file;
+            n.make(at);
+            const auto type_before = fs::symlink_status(at).type();
+
+            // In a child: a FIFO that hangs the open must not hang the tests too.
+            const std::string problem = in_child([&]() -> std::string {
+                try {
+                    PrefStore::open(store_file);
+                    return "opened";
+                } catch (const std::runtime_error& e) {
+                    const std::string what = e.what();
+                    if (what.find(at.string() + " " + n.words) == std::string::npos || what.find('\n') != std::string::npos)
+                        return "open said: " + what;
+                }
+                // Reading gets the data out when the file itself is one.
+                try {
+                    auto read = PrefStore::open_read_only(store_file);
+                    if (!companion) return "read it";
+                    if (read->get_int("HighScoreDB") != 900) return "read no coins";
+                } catch (const std::runtime_error& e) {
+                    if (companion || std::string(e.what()).find(at.string() + " " + n.words) == std::string::npos)
+                        return std::string("reading said: ") + e.what();
+                }
+                return {};
+            });
+            EXPECT_EQ(problem, "");
+            EXPECT_EQ(fs::symlink_status(at).type(), type_before) << "it was touched";
+            for (const auto& e : fs::directory_iterator(folder))
+                EXPECT_EQ(e.path().filename().string().find(".damaged-"), std::string::npos) << e.path();
+        }
+    }
+}
+
+TEST_F(PrefStoreFile, AStoreThatCannotBeWrittenIsPlayedAndNothingSaved) {
+    struct Case {
+        const char* name;
+        // Returns what the notice must name, and what it says of it.
+        std::pair<fs::path, std::string> (*make)(const fs::path& folder, const fs::path& file);
+        bool readable;  // the coins can still be read
+    };
+    const Case cases[] = {
+        {"read-only file",
+         [](const fs::path&, const fs::path& f) {
+             fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+             return std::make_pair(f, std::string("is read-only"));
+         },
+         true},
+        {"read-only folder",
+         [](const fs::path& d, const fs::path& f) {
+             fs::permissions(f, fs::perms::all);
+             fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+             return std::make_pair(d, std::string("is a read-only folder"));
+         },
+         true},
+        {"read-only folder and no store yet",
+         [](const fs::path& d, const fs::path& f) {
+             fs::remove(f);
+             fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+             return std::make_pair(d, std::string("is a read-only folder"));
+         },
+         false},
+        {"-wal is a directory",
+         [](const fs::path&, const fs::path& f) {
+             const fs::path wal = f.string() + "-wal";
+             fs::create_directory(wal);
+             return std::make_pair(wal, std::string("is a directory, not a file"));
+         },
+         true},
+        {"link to a device",
+         [](const fs::path&, const fs::path& f) {
+             fs::remove(f);
+             fs::create_symlink("/dev/zero", f);
+             return std::make_pair(f, std::string("is a link to /dev/zero, a character device, not a file"));
+         },
+         false},
+    };
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir / c.name, store_file = PrefStore::file_in(folder);
+        PrefStore::open(store_file)->set_int("HighScoreDB", 900);
+        fs::permissions(folder, fs::perms::all);
+        const auto [named, words] = c.make(folder, store_file);
+        const std::string bytes = fs::is_regular_file(store_file) ? test::read_bytes(store_file) : "";
+
+        const std::string problem = in_child(
+            [&, named = named, words = words]() -> std::string {
+                std::vector<std::string> lines;
+                auto store = PrefStore::open_for_play(store_file, [&](const std::string& l) { lines.push_back(l); });
+                if (store->saves_to_disk()) return "it saves";
+                if (store->get_int("HighScoreDB") != (c.readable ? 900 : 0)) return "read the wrong coins";
+                if (store->notices().size() != 1) return "notices: " + store->notice();
+                const StoreNotice& n = store->notices()[0];
+                if (n.kind != StoreNotice::Kind::not_saved || n.path != named || n.reason != words ||
+                    n.text != "your progress will not be saved: " + named.string() + " " + words)
+                    return "notice: " + n.path.string() + " | " + n.reason + " | " + n.text;
+                if (store->notice() != n.text) return "notice(): " + store->notice();
+                if (lines.size() != 1 || lines[0].find("nothing will be saved") == std::string::npos)
+                    return "log: " + (lines.empty() ? std::string() : lines[0]);
+                store->set_int("HighScoreDB", 5);
+                store->commit();
+                store->flush();
+                if (!store->flush_retrying(0.1) || store->has_pending_changes()) return "writes stay pending";
+                return {};
+            },
+            true);
+        EXPECT_EQ(problem, "");
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+        if (!bytes.empty()) {
+            EXPECT_TRUE(test::read_bytes(store_file) == bytes) << "the store changed";
+        }
+    }
+
+    // A store that can be written is opened as usual.
+    auto store = PrefStore::open_for_play(file);
+    EXPECT_TRUE(store->saves_to_disk());
+    EXPECT_TRUE(store->notices().empty());
+}
+
+TEST_F(PrefStoreFile, ADamagedStoreThatCannotBeReplacedIsPlayedFromWhatReads) {
+    {
+        auto store = open_store();
+        store->set_int("HighScoreDB", 900);
+    }
+    patch_header(file, 44, {0, 0, 0, 5});
+    const std::string bytes = test::read_bytes(file);
+    const std::string problem = in_child([&]() -> std::string {
+        // No file may grow: the damaged file can be moved, but no fresh store made.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_FSIZE, &none) != 0) return "cannot limit file sizes";
+        auto store = PrefStore::open_for_play(file);
+        if (store->saves_to_disk()) return "it saves";
+        if (store->get_int("HighScoreDB") != 900) return "no coins: " + store->notice();
+        if (store->notices().size() != 2 || store->notices()[0].kind != StoreNotice::Kind::recovered ||
+            store->notices()[1].kind != StoreNotice::Kind::not_saved)
+            return "notices: " + store->notice();
+        return {};
+    });
+    EXPECT_EQ(problem, "");
+    // Back where it was, for the next start to try again.
+    EXPECT_TRUE(test::read_bytes(file) == bytes) << "the store changed";
+    EXPECT_TRUE(damaged_files().empty());
+    for (const char* s : {"-journal", "-wal"}) EXPECT_FALSE(fs::exists(file.string() + s)) << s;
+    auto store = open_store();
+    EXPECT_EQ(store->get_int("HighScoreDB"), 900);
+    EXPECT_EQ(damaged_files().size(), 1u);
+}
+
+// A store the size of a long-played game: the coins, 3110 other keys and one
+// row that no check lets through.
+constexpr int big_store_keys = 3111;
+
+void make_big_store(const fs::path& file) {
+    {
+        auto store = PrefStore::open(file);
+        store->set_int("HighScoreDB", 123456);
+        store->commit();
+        for (int i = 1; i < big_store_keys; ++i)
+            store->set_string("Car" + std::to_string(i % 10) + "ColorDB" + std::to_string(i), "FF00FF" + std::to_string(i));
+    }
+    run_sql(file, "INSERT INTO prefs VALUES('Broken', 1, 'red')");
+}
+
+std::string big_store_value(const std::string& key) { return "FF00FF" + key.substr(key.find("ColorDB") + 7); }
+
+// 1-based numbers of the pages of `file` whose first byte says `type`.
+std::vector<long> pages_of_type(const fs::path& file, unsigned char type) {
+    const std::string bytes = test::read_bytes(file);
+    std::vector<long> out;
+    for (size_t at = 4096; at < bytes.size(); at += 4096)
+        if (static_cast<unsigned char>(bytes[at]) == type) out.push_back(static_cast<long>(at / 4096) + 1);
+    return out;
+}
+
+TEST_F(PrefStoreFile, ADamagedStoreGivesBackEveryRowThatStillReads) {
+    struct Case {
+        const char* name;
+        long (*page)(const fs::path& file);  // the page to overwrite
+        bool coins_back;
+    };
+    const Case cases[] = {
+        {"a leaf in the middle",
+         [](const fs::path& f) {
+             const auto leaves = pages_of_type(f, 0x0d);
+             return leaves.empty() ? 0L : leaves[leaves.size() / 2];
+         },
+         true},
+        {"the table's root", [](const fs::path&) { return 2L; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir / c.name, store_file = PrefStore::file_in(folder);
+        make_big_store(store_file);
+        const long page = c.page(store_file);
+        ASSERT_GT(page, 1);
+        {
+            std::fstream f(store_file, std::ios::binary | std::ios::in | std::ios::out);
+            f.seekp((page - 1) * 4096);
+            f << std::string(4096, '\x5a');
+        }
+        const std::string bytes = test::read_bytes(store_file);
+
+        // What came back is all true, the coins among it when their page is whole.
+        auto check_rows = [&](const PrefStore& s) {
+            EXPECT_EQ(s.get_int("HighScoreDB"), c.coins_back ? 123456 : 0);
+            EXPECT_FALSE(s.has_key("Broken"));
+            for (const PrefEntry& e : s.entries()) {
+                if (e.key != "HighScoreDB") {
+                    ASSERT_EQ(e.value, PrefValue(big_store_value(e.key))) << e.key;
+                }
+            }
+            // The key index is whole, so the count of the lost is exact; the
+            // row no check lets through is one of them.
+            ASSERT_FALSE(s.notices().empty());
+            const StoreNotice& n = s.notices().back();
+            EXPECT_EQ(n.kind, StoreNotice::Kind::recovered);
+            EXPECT_EQ(n.recovered, static_cast<int>(s.entries().size()));
+            EXPECT_EQ(n.recovered + n.lost, big_store_keys + 1);
+            EXPECT_TRUE(n.lost_exact);
+        };
+
+        // Reading only: the rows, and the file as it was.
+        std::vector<std::string> read_log;
+        auto seen = PrefStore::open_read_only(store_file, [&](const std::string& l) { read_log.push_back(l); });
+        check_rows(*seen);
+        if (c.coins_back) {
+            EXPECT_GT(seen->entries().size(), static_cast<size_t>(big_store_keys) * 9 / 10);
+        } else {
+            EXPECT_TRUE(seen->entries().empty());
+        }
+        ASSERT_EQ(read_log.size(), 1u);
+        EXPECT_NE(read_log[0].find(store_file.string() + " is damaged"), std::string::npos) << read_log[0];
+        EXPECT_TRUE(test::read_bytes(store_file) == bytes) << "reading changed the file";
+
+        // Opening: moved aside, and the same rows in a fresh store.
+        log.clear();
+        auto store = PrefStore::open(store_file, [&](const std::string& l) { log.push_back(l); });
+        EXPECT_EQ(store->entries().size(), seen->entries().size());
+        ASSERT_EQ(store->notices().size(), 2u);
+        EXPECT_EQ(store->notices()[0].kind, StoreNotice::Kind::moved_aside);
+        const fs::path moved = store->notices()[0].moved_to;
+        EXPECT_TRUE(test::read_bytes(moved) == bytes) << "the damaged file changed";
+        check_rows(*store);
+        const int lost = store->notices()[1].lost;
+        const std::string words = c.coins_back ? std::to_string(store->entries().size()) + " keys were recovered and " +
+                                                     std::to_string(lost) + " were lost"
+                                               : "nothing in it could be read, so a new one was started";
+        EXPECT_EQ(store->notice(), "your saved game was damaged and moved aside to " + moved.string() + "; " + words);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find(moved.string()), std::string::npos) << log[0];
+        store.reset();
+        EXPECT_EQ(PrefStore::open(store_file)->entries().size(), seen->entries().size());
+    }
+}
+
+TEST_F(PrefStoreFile, OneUnreadableEntryIsToldAsOne) {
+    open_store()->set_int("HighScoreDB", 900);
+    run_sql(file, "INSERT INTO prefs VALUES('Car3ColorDB7', 1, 'red')");
+    auto store = open_store();
+    ASSERT_EQ(store->notices().size(), 1u);
+    const StoreNotice& n = store->notices()[0];
+    EXPECT_EQ(n.kind, StoreNotice::Kind::entries_set_aside);
+    EXPECT_EQ(n.lost, 1);
+    EXPECT_EQ(store->notice(), "1 entry of your saved game could not be read and was set aside in " + n.moved_to.string() +
+                                   "; everything else was kept");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("prefs: 1 entry of "), std::string::npos) << log[0];
 }
 
 }  // namespace
