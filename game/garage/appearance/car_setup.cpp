@@ -1,5 +1,6 @@
 #include "game/garage/appearance/car_setup.hpp"
 
+#include "game/garage/appearance/suspension.hpp"
 #include "game/garage/upgrades/garage_common.hpp"
 #include "game/progress/colors.hpp"
 #include "game/progress/keys.hpp"
@@ -50,6 +51,10 @@ void CarSetupApplier::apply_common(std::optional<float> (*engine_table)(int)) {
     Engine& e = engine();
     if (!CarController.get()) CarController = e.find_object_of_type<VehicleController>();
     VehicleController* vc = CarController.get();
+
+    // A level played before the suspension screen ever ran rides on the
+    // garage's first-run set-up, not on bare minimum springs.
+    suspension::write_first_run_defaults(e);
 
     const int c = garage::get_int(e, keys::SelCarDB);
     if (keys::car_index.contains(c)) {
