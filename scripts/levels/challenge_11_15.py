@@ -85,7 +85,7 @@ def level11():
         to 0.5 -33
         to 0 -28
         stop
-        pause 5.2
+        blocker 0 -22
         note Through while it is down, then past the bays on the far side.
         to 0 -15
         to -2.5 -6

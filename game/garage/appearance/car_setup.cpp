@@ -62,7 +62,7 @@ void CarSetupApplier::apply_common(std::optional<float> (*engine_table)(int)) {
         // key at all: the car keeps its own colours rather than turning
         // invisible black. A stored text that does not parse still does.
         if (saved(e, keys::DClrCar(c))) GetColorrr = read_color_hex(garage::get_string(e, keys::DClrCar(c)));
-        if (saved(e, keys::DrimClr(c))) read_rim_color(c);
+        if (!Rim.empty() && saved(e, keys::DrimClr(c))) tirecolor = read_color_hex(garage::get_string(e, keys::DrimClr(c)));
     }
 
     MeshRenderer* body = game_object().get_component<MeshRenderer>();
@@ -87,22 +87,14 @@ void CarSetupApplier::apply_common(std::optional<float> (*engine_table)(int)) {
         vc->max_speed = *v;
 }
 
-void GetSetCarColor::read_rim_color(int car) { tirecolor = read_color_hex(garage::get_string(engine(), keys::DrimClr(car))); }
-
-void GetSetCarColor::apply_rims() {
+void CarSetupApplier::apply_rims() {
+    if (Rim.empty()) return;
     std::vector<Material*>* lists[] = {&tiremat0, &tiremat1, &tiremat2, &tiremat3};
     for (size_t i = 0; i < 4; ++i) {
         MeshRenderer* r = i < Rim.size() ? Rim[i].get() : nullptr;
         paint_slot(r, tirematnumbr, tirecolor);
         *lists[i] = r ? r->instanced_materials() : std::vector<Material*>{};
     }
-}
-
-void GetSetCarColor::describe(Describe<GetSetCarColor>& d) {
-    describe_common(d);
-    d.field("Rim", &GetSetCarColor::Rim)
-        .field("tirematnumbr", &GetSetCarColor::tirematnumbr)
-        .field("tirecolor", &GetSetCarColor::tirecolor);
 }
 
 void register_car_setup_types(Registry& registry) {
