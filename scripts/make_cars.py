@@ -433,6 +433,12 @@ def garage():
         {"name": "NumberPlateViewCamPos", "position": [0, 1.9, -3.6], "rotation": [36, 0, 0]},
         {"name": "SuspensionViewPos", "position": [5.4, 0.9, 0.4], "rotation": [5, 268, 0]},
         {"name": "CamberViewPos", "position": [1.6, 0.6, 4.2], "rotation": [4, 200, 0]},
+        # Low beside the car's right wheels, turned so the car sits left of
+        # the rim screen's colour buttons.
+        {"name": "RimViewPos", "position": [4.6, 0.8, 2.8], "rotation": [5, 247, 0]},
+        # On a screen taller than wide the buttons sit below the car: further
+        # back, so both right wheels fit across.
+        {"name": "RimViewTallPos", "position": [7.0, 1.5, 6.0], "rotation": [7, 229, 0]},
         {"name": "CamGarageView", "position": [5.5, 2.3, 6.5], "rotation": [12, 220, 0]},
     ]
     # The menu scene names the backdrop that gives way to the set.
