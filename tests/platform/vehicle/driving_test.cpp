@@ -131,12 +131,17 @@ TEST(CarCharacter, GearingPullsHarderAndAirDragHoldsTheTopSpeedDown) {
         }
         after_30s = car.speed_kmh();
     };
-    float plain_30, plain_top, geared_30, geared_top, draggy_30, draggy_top;
+    float plain_30, plain_top, geared_30, geared_top, draggy_30, draggy_top, strong_30, strong_top;
     drive(1, 0, plain_30, plain_top);
     drive(2, 0, geared_30, geared_top);
     drive(1, 15, draggy_30, draggy_top);
+    drive(4, 0, strong_30, strong_top);
     ASSERT_GT(plain_30, 0);
     EXPECT_LT(geared_30, 0.7f * plain_30) << "twice the wheel torque";
+    // More torque than the tyres carry: traction control keeps it to what
+    // they do, so it pulls away at least as quickly, never in fits and starts.
+    EXPECT_GT(strong_30, 0);
+    EXPECT_LE(strong_30, geared_30);
     EXPECT_GT(plain_top, 55) << "up to the 60 km/h limit";
     EXPECT_LT(draggy_top, plain_top - 5) << "held below the limit";
     EXPECT_GT(draggy_30, plain_30);
