@@ -62,7 +62,8 @@ void CarSetupApplier::apply_common(std::optional<float> (*engine_table)(int)) {
         // key at all: the car keeps its own colours rather than turning
         // invisible black. A stored text that does not parse still does.
         if (saved(e, keys::DClrCar(c))) GetColorrr = read_color_hex(garage::get_string(e, keys::DClrCar(c)));
-        if (!Rim.empty() && saved(e, keys::DrimClr(c))) tirecolor = read_color_hex(garage::get_string(e, keys::DrimClr(c)));
+        if (!Rim.empty() && saved(e, keys::DrimClr(c)))
+            tirecolor = read_color_hex(garage::get_string(e, keys::DrimClr(c)));
     }
 
     MeshRenderer* body = game_object().get_component<MeshRenderer>();
