@@ -129,16 +129,26 @@ def upgrade_panel(ui):
                 active=False)
 
 
-def color_panel(ui, name, cls, palette, buy, view_back):
+def color_panel(ui, name, cls, palette, buy, view_back, beside=False):
+    """Twelve colour buttons and the buy and done buttons: two rows across
+    the bottom, or (`beside`) a block in the bottom right corner, clear of a
+    car the camera shows on the left."""
     p = f"{ui}/{name}"
-    swatches = [button(f"Color{k}", rt((0.5, 0), pivot=(0.5, 0), pos=(((k - 1) % 6) * 96 - 240, 230 - ((k - 1) // 6) * 92), size=(80, 80)),
+    if beside:
+        cols, anchor, centre = 4, (1, 0), -24 - 2 * 92
+        place = lambda k: (centre + ((k - 1) % cols) * 92 - 138, 314 - ((k - 1) // cols) * 92)
+        action = rt(anchor, pivot=(0.5, 0), pos=(centre, 30), size=(280, 76))
+    else:
+        anchor = (0.5, 0)
+        place = lambda k: (((k - 1) % 6) * 96 - 240, 230 - ((k - 1) // 6) * 92)
+        action = rt(anchor, pivot=(0.5, 0), pos=(0, 30), size=(280, 76))
+    swatches = [button(f"Color{k}", rt(anchor, pivot=(0.5, 0), pos=place(k), size=(80, 80)),
                        [call(SCREENS, cls, f"ColorChangeBtnClick_{k}")], palette[k - 1], "ui_round") for k in range(1, 13)]
     return node(name, [stretch()], swatches + [
         back_button("BackBtn", [call(SCREENS, cls, "ColorBackBtn_Click"), call(SCREENS, "GaragePanels", "Close")] + view_back),
         coin_box("CoinBox", (-20, -20)),
-        text_button("PurchaseBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(280, 76)), [call(SCREENS, cls, buy)],
-                    "Buy 500", ORANGE, active=False),
-        text_button("NextBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(280, 76)),
+        text_button("PurchaseBtn", action, [call(SCREENS, cls, buy)], "Buy 500", ORANGE, active=False),
+        text_button("NextBtn", action,
                     [call(SCREENS, cls, "ColorBackBtn_Click"), call(SCREENS, "GaragePanels", "Close")], "Done", LIGHT, active=False),
         msg(ui, "NotEnoughCoinsMsg", "Not enough coins."),
     ], active=False)
@@ -290,14 +300,16 @@ def parts(ui, menu, backdrop):
                          {"type": "CameraRot", "NumberPlateCusScript": SCREENS, "suspensioncust": SCREENS,
                           "carcustom": SCREENS, "NumberPlateViewCamPos": "/Garage/NumberPlateViewCamPos",
                           "camberviewPos": "/Garage/CamberViewPos", "suspensionviewpos": "/Garage/SuspensionViewPos",
-                          "paintviewPos": "/Garage/PaintViewPos", "SmoothFollowCamera": ".", "CarCamObj": "/Garage/CarCamObj"}]),
+                          "paintviewPos": "/Garage/PaintViewPos", "rimcustom": SCREENS, "rimviewPos": "/Garage/RimViewPos",
+                          "rimviewTallPos": "/Garage/RimViewTallPos",
+                          "SmoothFollowCamera": ".", "CarCamObj": "/Garage/CarCamObj"}]),
         {"name": "CamMenuView", "position": [0, 3, 12], "rotation": [10, 180, 0]},
         screens(ui, menu),
     ]
     roots[0]["overrides"] = [{"path": "", "type": "MenuBackdropSwitch", "values": {"Backdrop": list(backdrop)}}]
     panels = [garage_panel(ui, menu), upgrade_panel(ui),
               color_panel(ui, "PaintPanel", "CarCustomization", PAINT, "CarColorBuyBtn_Click", []),
-              color_panel(ui, "RimPanel", "RimCustomization", RIMS, "CartireColorBuyBtn_Click", []),
+              color_panel(ui, "RimPanel", "RimCustomization", RIMS, "CartireColorBuyBtn_Click", [], beside=True),
               plate_panel(ui), suspension_panel(ui), camber_panel(ui),
               msg(ui, "NotEnoughCash", "Not enough coins for this car."),
               node("NewCarUnlockMSG", [stretch(), image("#000000B4")], [

@@ -27,37 +27,59 @@ RIM_SLOT = [0, 1, 0, 1, 1, 1, 1, 1, 1, 1]
 # template's own torque, brake and top speed (the applier replaces them from
 # the upgrade stages), steering lock, driven wheels (0 front, 1 rear, 2 all),
 # spring and damper. `applier` is the set-up applier variant the car carries.
+#
+# What makes the cars differ once the applier has given each the same engine
+# and brake stages: `ratio` is the gearing (wheel torque per engine torque),
+# `aero` the air drag (N per (m/s)^2) that holds it below its top speed,
+# `stop_g` the deceleration its brakes give on the stock stage (the brakes are
+# sized from it), `tyre` and `grip` the tyres' grip along and across,
+# `reverse` its top speed backwards (km/h). The dearer the car, the quicker it
+# pulls away; and each is the best of the ten at one thing:
+# hatchback shortest, saloon narrowest, estate quickest backwards, pickup
+# highest off the ground, suv shortest stop, van highest seat, coupe most grip
+# in a bend, muscle car fastest, taxi tightest turn, off-roader quickest away
+# (tests/game/garage/car_table_test.cpp holds them to it).
 CARS = [
     dict(kind="hatchback", length=4.05, width=1.74, height=1.48, wheelbase=2.53, track=1.56, wheel=0.33,
          clearance=0.34, mass=1100, torque=900, brake=9000, speed=40, steer=36, drive=0, spring=32000,
-         damper=3800, paint="#D8342C", rim="#C4C8CE", cabin=(0.62, -0.30, 0.52), applier="GetSetCarColor"),
-    dict(kind="saloon", length=4.50, width=1.78, height=1.42, wheelbase=2.72, track=1.54, wheel=0.32,
+         damper=3800, paint="#D8342C", rim="#C4C8CE", cabin=(0.62, -0.30, 0.52), applier="GetSetCarColor",
+         ratio=1.09, aero=13.2, stop_g=0.50, tyre=1.0, grip=1.0, reverse=18),
+    dict(kind="saloon", length=4.50, width=1.70, height=1.42, wheelbase=2.72, track=1.48, wheel=0.32,
          clearance=0.30, mass=1350, torque=1000, brake=12000, speed=44, steer=34, drive=1, spring=34000,
-         damper=4000, paint="#1E4FA8", rim="#D6D8DC", cabin=(0.46, -0.10, 0.48), applier="GetSetCarColor"),
+         damper=4000, paint="#1E4FA8", rim="#D6D8DC", cabin=(0.46, -0.10, 0.48), applier="GetSetCarColor",
+         ratio=1.32, aero=15.1, stop_g=0.50, tyre=1.0, grip=1.0, reverse=18),
     dict(kind="estate", length=4.70, width=1.80, height=1.50, wheelbase=2.80, track=1.56, wheel=0.32,
          clearance=0.30, mass=1450, torque=1000, brake=12000, speed=42, steer=34, drive=0, spring=36000,
-         damper=4200, paint="#2E7D4F", rim="#9AA0A6", cabin=(0.66, -0.40, 0.50), applier="GetSetCarColor"),
+         damper=4200, paint="#2E7D4F", rim="#9AA0A6", cabin=(0.66, -0.40, 0.50), applier="GetSetCarColor",
+         ratio=1.46, aero=16.8, stop_g=0.50, tyre=1.0, grip=1.0, reverse=22),
     dict(kind="pickup", length=4.90, width=1.90, height=1.82, wheelbase=3.00, track=1.66, wheel=0.38,
-         clearance=0.42, mass=1800, torque=1200, brake=16000, speed=38, steer=32, drive=2, spring=46000,
-         damper=5200, paint="#E0901C", rim="#2B2B2B", cabin=(0.34, 0.55, 0.62), applier="GetSetCarColor"),
+         clearance=0.52, mass=1800, torque=1200, brake=16000, speed=38, steer=32, drive=2, spring=46000,
+         damper=5200, paint="#E0901C", rim="#2B2B2B", cabin=(0.34, 0.55, 0.62), applier="GetSetCarColor",
+         ratio=2.26, aero=25.5, stop_g=0.50, tyre=1.0, grip=1.0, reverse=18),
     dict(kind="suv", length=4.60, width=1.90, height=1.76, wheelbase=2.76, track=1.64, wheel=0.38,
          clearance=0.42, mass=1900, torque=1200, brake=16000, speed=40, steer=33, drive=2, spring=48000,
-         damper=5400, paint="#EDEDEA", rim="#5A5F66", cabin=(0.70, -0.25, 0.56), applier="GetSetCarColor"),
+         damper=5400, paint="#EDEDEA", rim="#5A5F66", cabin=(0.70, -0.25, 0.56), applier="GetSetCarColor",
+         ratio=2.45, aero=26.5, stop_g=0.60, tyre=1.2, grip=1.0, reverse=18),
     dict(kind="van", length=4.90, width=1.92, height=2.00, wheelbase=3.00, track=1.66, wheel=0.34,
          clearance=0.36, mass=2000, torque=1100, brake=16000, speed=36, steer=32, drive=0, spring=52000,
-         damper=5600, paint="#8FB3C8", rim="#E8E8E8", cabin=(0.86, -0.20, 0.78), applier="GetSetCarColor"),
+         damper=5600, paint="#8FB3C8", rim="#E8E8E8", cabin=(0.86, -0.20, 0.78), applier="GetSetCarColor",
+         ratio=2.43, aero=34.3, stop_g=0.50, tyre=1.0, grip=1.0, reverse=18),
     dict(kind="coupe", length=4.30, width=1.88, height=1.22, wheelbase=2.56, track=1.62, wheel=0.33,
-         clearance=0.26, mass=1250, torque=1300, brake=14000, speed=48, steer=37, drive=1, spring=40000,
-         damper=4600, paint="#F05A14", rim="#1A1A1A", cabin=(0.40, -0.15, 0.36), applier="GetSetTireColor"),
+         clearance=0.26, mass=1250, torque=1300, brake=14000, speed=48, steer=34, drive=1, spring=40000,
+         damper=4600, paint="#F05A14", rim="#1A1A1A", cabin=(0.40, -0.15, 0.36), applier="GetSetTireColor",
+         ratio=1.45, aero=14.1, stop_g=0.50, tyre=1.0, grip=1.2, reverse=18),
     dict(kind="muscle", length=4.80, width=1.88, height=1.34, wheelbase=2.86, track=1.60, wheel=0.35,
-         clearance=0.30, mass=1600, torque=1400, brake=14000, speed=46, steer=33, drive=1, spring=38000,
-         damper=4400, paint="#5B2A86", rim="#D4AF37", cabin=(0.40, -0.25, 0.42), applier="GetSetTireColor"),
+         clearance=0.30, mass=1600, torque=1400, brake=14000, speed=46, steer=35, drive=1, spring=38000,
+         damper=4400, paint="#5B2A86", rim="#D4AF37", cabin=(0.40, -0.25, 0.42), applier="GetSetTireColor",
+         ratio=1.98, aero=10.0, stop_g=0.50, tyre=1.0, grip=1.0, reverse=18),
     dict(kind="taxi", length=4.60, width=1.80, height=1.48, wheelbase=2.72, track=1.56, wheel=0.32,
-         clearance=0.30, mass=1400, torque=1000, brake=12000, speed=42, steer=35, drive=1, spring=34000,
-         damper=4000, paint="#F7C600", rim="#BFC3C7", cabin=(0.48, -0.10, 0.48), applier="GetSetCarColor"),
+         clearance=0.30, mass=1400, torque=1000, brake=12000, speed=42, steer=43, drive=1, spring=34000,
+         damper=4000, paint="#F7C600", rim="#BFC3C7", cabin=(0.48, -0.10, 0.48), applier="GetSetCarColor",
+         ratio=1.69, aero=18.1, stop_g=0.50, tyre=1.0, grip=1.0, reverse=18),
     dict(kind="offroader", length=4.30, width=1.90, height=1.86, wheelbase=2.50, track=1.66, wheel=0.42,
-         clearance=0.48, mass=1900, torque=1300, brake=16000, speed=36, steer=34, drive=2, spring=50000,
-         damper=5600, paint="#5E6B2F", rim="#3A3A3A", cabin=(0.60, -0.20, 0.60), applier="GetSetTireColor"),
+         clearance=0.46, mass=1900, torque=1300, brake=16000, speed=36, steer=34, drive=2, spring=50000,
+         damper=5600, paint="#5E6B2F", rim="#3A3A3A", cabin=(0.60, -0.20, 0.60), applier="GetSetTireColor",
+         ratio=3.27, aero=33.5, stop_g=0.50, tyre=1.0, grip=1.0, reverse=18),
 ]
 
 PLATE_SIZE = (0.52, 0.12)
@@ -218,7 +240,9 @@ def wheel_objects(c):
         colliders.append({
             "name": name, "position": r3((sx * x, r + 0.12, sz * z)),
             "components": [{"type": "WheelCollider", "radius": r, "mass": 18 + r * 10, "suspension_distance": 0.22,
-                            "spring": c["spring"], "damper": c["damper"], "target_position": 0.5}]})
+                            "spring": c["spring"], "damper": c["damper"], "target_position": 0.5,
+                            "forward_friction": {"extremum_value": c["tyre"]},
+                            "sideways_friction": {"stiffness": c["grip"]}}]})
     return colliders
 
 
@@ -261,12 +285,24 @@ def plate_object(c, drivable):
 
 
 def applier(n, c, mat_slots):
-    a = {"type": c["applier"], "MatNumber": PAINT_SLOT[n - 1], "GetColorrr": c["paint"], "CarController": ".."}
-    if c["applier"] == "GetSetCarColor":
-        a["Rim"] = ["../WheelModels/%s" % w for w, _, _ in WHEELS]
-        a["tirematnumbr"] = RIM_SLOT[n - 1]
-        a["tirecolor"] = c["rim"]
-    return a
+    # Every car has rims to buy, so every applier colours them.
+    return {"type": c["applier"], "MatNumber": PAINT_SLOT[n - 1], "GetColorrr": c["paint"], "CarController": "..",
+            "Rim": ["../WheelModels/%s" % w for w, _, _ in WHEELS], "tirematnumbr": RIM_SLOT[n - 1],
+            "tirecolor": c["rim"]}
+
+
+# The brakes: the stock stage's rating, the rating that gives half of what the
+# brakes can do, and the front axle's share.
+STOCK_BRAKE = 20000
+BRAKE_HALF = 20000
+BRAKE_BIAS = 0.65
+
+
+def brake_capacity(c):
+    """N m at the four wheels that the brakes approach, sized so that the
+    stock stage decelerates the car at its stop_g."""
+    stock_share = STOCK_BRAKE / (STOCK_BRAKE + BRAKE_HALF)
+    return c["stop_g"] * 9.81 * c["mass"] * c["wheel"] / stock_share
 
 
 def vehicle_controller(c, drivable):
@@ -276,8 +312,10 @@ def vehicle_controller(c, drivable):
         "rear_left_wheel": "./Wheels/RL", "rear_right_wheel": "./Wheels/RR",
         "front_left_model": "./WheelModels/FL", "front_right_model": "./WheelModels/FR",
         "rear_left_model": "./WheelModels/RL", "rear_right_model": "./WheelModels/RR",
-        "drive_wheels": c["drive"], "max_engine_torque": c["torque"], "brake_torque": c["brake"],
-        "max_speed": c["speed"], "max_reverse_speed": 18, "max_steer_angle": c["steer"],
+        "drive_wheels": c["drive"], "max_engine_torque": c["torque"], "drive_ratio": c["ratio"],
+        "brake_torque": c["brake"], "brake_capacity": round(brake_capacity(c)), "brake_half_rating": BRAKE_HALF,
+        "brake_bias": BRAKE_BIAS, "air_drag": c["aero"],
+        "max_speed": c["speed"], "max_reverse_speed": c["reverse"], "max_steer_angle": c["steer"],
         "driver_view_point": r3((-c["width"] * 0.2, c["height"] - 0.26, c["cabin"][1] * c["length"] / 2 + 0.1)),
     }
     if drivable:
@@ -395,6 +433,12 @@ def garage():
         {"name": "NumberPlateViewCamPos", "position": [0, 1.9, -3.6], "rotation": [36, 0, 0]},
         {"name": "SuspensionViewPos", "position": [5.4, 0.9, 0.4], "rotation": [5, 268, 0]},
         {"name": "CamberViewPos", "position": [1.6, 0.6, 4.2], "rotation": [4, 200, 0]},
+        # Low beside the car's right wheels, turned so the car sits left of
+        # the rim screen's colour buttons.
+        {"name": "RimViewPos", "position": [4.6, 0.8, 2.8], "rotation": [5, 247, 0]},
+        # On a screen taller than wide the buttons sit below the car: further
+        # back, so both right wheels fit across.
+        {"name": "RimViewTallPos", "position": [7.0, 1.5, 6.0], "rotation": [7, 229, 0]},
         {"name": "CamGarageView", "position": [5.5, 2.3, 6.5], "rotation": [12, 220, 0]},
     ]
     # The menu scene names the backdrop that gives way to the set.

@@ -30,7 +30,12 @@ void VehicleController::describe(Describe<VehicleController>& d) {
         .field("rear_right_model", &VehicleController::rear_right_model)
         .field("drive_wheels", &VehicleController::drive_wheels)
         .field("max_engine_torque", &VehicleController::max_engine_torque)
+        .field("drive_ratio", &VehicleController::drive_ratio)
         .field("brake_torque", &VehicleController::brake_torque)
+        .field("brake_capacity", &VehicleController::brake_capacity)
+        .field("brake_half_rating", &VehicleController::brake_half_rating)
+        .field("brake_bias", &VehicleController::brake_bias)
+        .field("air_drag", &VehicleController::air_drag)
         .field("max_speed", &VehicleController::max_speed)
         .field("max_reverse_speed", &VehicleController::max_reverse_speed)
         .field("max_steer_angle", &VehicleController::max_steer_angle)
@@ -98,6 +103,12 @@ float VehicleController::forward_speed() const {
 float VehicleController::speed() const {
     const Rigidbody* rb = body_.get();
     return rb ? glm::length(rb->velocity()) * kmh : 0.0f;
+}
+
+float VehicleController::wheel_brake_torque() const {
+    const float rating = std::isfinite(brake_torque) ? std::max(brake_torque, 0.0f) : 0.0f;
+    const float half = std::max(brake_half_rating, 1.0f);
+    return std::max(brake_capacity, 0.0f) * rating / (rating + half);
 }
 
 float VehicleController::wheelbase() {
@@ -227,33 +238,45 @@ void VehicleController::fixed_update() {
     const int driven_count = drive_wheels == DriveWheels::all ? 4 : 2;
     const float throttle = std::clamp(throttle_input, 0.0f, 1.0f);
     const float brake = std::clamp(brake_input, 0.0f, 1.0f);
-    const float per_wheel_motor = throttle * max_engine_torque * taper * dir / static_cast<float>(driven_count);
+    const float per_wheel_motor =
+        throttle * max_engine_torque * std::max(drive_ratio, 0.0f) * taper * dir / static_cast<float>(driven_count);
     // Past the limit (downhill) the brakes hold the speed.
     const float over = std::clamp((along - limit * 1.01f) / (0.05f * limit), 0.0f, 1.0f);
 
+    const float full_brake = wheel_brake_torque();
+    const float front_share = std::clamp(brake_bias, 0.0f, 1.0f);
     for (int i = 0; i < 4; ++i) {
         WheelCollider* w = wheel(i);
         if (!w) continue;
         WheelHit hit;
         const bool grounded = w->get_ground_hit(hit);
         float motor = driven[i] ? per_wheel_motor : 0.0f;
-        if (aids.traction_control && driven[i] && grounded &&
-            std::fabs(hit.forward_slip) > 2 * w->forward_friction.extremum_slip)
-            motor *= 0.3f;
-        float b = (brake + over * 0.5f) * std::max(brake_torque, 0.0f) * 0.25f;
+        // What the tyre can carry along the road at this load, N·m.
+        const float carry = grounded ? w->forward_friction.extremum_value * w->forward_friction.stiffness *
+                                           hit.force * std::max(w->radius, 0.01f) * 0.9f
+                                     : 0.0f;
+        // Traction control: no more torque than the tyre carries, and less
+        // while it spins anyway, so a strong engine pulls away, not smokes.
+        if (aids.traction_control && driven[i] && grounded) {
+            const bool spinning = std::fabs(hit.forward_slip) > 2 * w->forward_friction.extremum_slip;
+            const float most = spinning ? 0.5f * carry : carry;
+            motor = std::clamp(motor, -most, most);
+        }
+        const float share = (i < 2 ? front_share : 1 - front_share) * 0.5f;
+        float b = (brake + over * 0.5f) * full_brake * share;
         // With the gas up the engine holds the driven wheels at any speed, so
         // the car rolls to a stop and stands instead of drifting on.
         if (driven[i] && throttle < 0.05f) b += engine_braking;
         // ABS: no more than the tyre can carry while the car rolls, so the
         // wheels keep turning and the car keeps steering.
-        if (aids.abs && grounded && std::fabs(v_forward) > 1.0f) {
-            const float carry = w->forward_friction.extremum_value * w->forward_friction.stiffness * hit.force *
-                                std::max(w->radius, 0.01f) * 0.9f;
-            b = std::min(b, std::max(carry, engine_braking));
-        }
+        if (aids.abs && grounded && std::fabs(v_forward) > 1.0f) b = std::min(b, std::max(carry, engine_braking));
         w->motor_torque = motor;
         w->brake_torque = b;
     }
+
+    // Standing still it pushes nothing, and the body may sleep.
+    if (const Vec3 v = rb->velocity(); air_drag > 0 && glm::length(v) > 0.05f)
+        rb->add_force(-v * (air_drag * glm::length(v)));
 
     // Steering help: a sliding car is turned back towards the way it goes.
     if (aids.steering_help > 0 && base > 0) {

@@ -31,8 +31,22 @@ public:
     Ref<Transform> front_left_model, front_right_model, rear_left_model, rear_right_model;
     DriveWheels drive_wheels = DriveWheels::rear;
 
-    float max_engine_torque = 1000;  // N·m at the driven wheels together
-    float brake_torque = 20000;      // N·m over the four wheels at full pedal
+    float max_engine_torque = 1000;  // N·m of the engine
+    // The car's gearing: torque at the driven wheels together per N·m of the
+    // engine. It is what makes one car pull harder than another on the
+    // same engine torque.
+    float drive_ratio = 1;
+    // The brakes' rating, N·m. What reaches the wheels levels off as the
+    // rating grows: wheel_brake_torque() approaches brake_capacity, and a
+    // rating of brake_half_rating gives half of it. So every bigger brake
+    // stops shorter, and none locks the wheels straight away.
+    float brake_torque = 20000;
+    float brake_capacity = 4000;       // N·m at the four wheels together
+    float brake_half_rating = 20000;   // N·m of rating
+    float brake_bias = 0.7f;            // the front axle's share, 0..1
+    // Air resistance, newtons per (m/s)²: what holds a car below its speed
+    // limit when its engine cannot pull it there.
+    float air_drag = 0;
     float max_speed = 60;            // km/h, forwards
     float max_reverse_speed = 20;    // km/h
     float max_steer_angle = 35;      // degrees, of the axle's middle
@@ -71,6 +85,8 @@ public:
     // km/h, whatever the direction; signed m/s along the car's forward axis.
     float speed() const;
     float forward_speed() const;
+    // N·m at the four wheels together at full pedal, from the brakes' rating.
+    float wheel_brake_torque() const;
     float wheelbase();
     float track_width();
     AudioSource* engine_sound() const { return engine_source_.get(); }

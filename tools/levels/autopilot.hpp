@@ -52,9 +52,9 @@ struct Drive {
 
 // The garage cars (1..10) the last level of each mode is also solved with:
 // the longest (the van: 4.9 m and the least steering lock) and the fastest
-// (the coupe with every upgrade: the most torque for its weight).
+// (the off-roader with every upgrade: the most pull for its weight).
 inline constexpr int longest_car = 6;
-inline constexpr int fastest_car = 7;
+inline constexpr int fastest_car = 10;
 
 // A share of full lock: turns at least this far count for steering reversals
 // (scripts/solution_report.py counts the same way).

@@ -1,5 +1,6 @@
 #include "game/garage/appearance/car_setup.hpp"
 
+#include "game/garage/appearance/suspension.hpp"
 #include "game/garage/upgrades/garage_common.hpp"
 #include "game/progress/colors.hpp"
 #include "game/progress/keys.hpp"
@@ -51,13 +52,18 @@ void CarSetupApplier::apply_common(std::optional<float> (*engine_table)(int)) {
     if (!CarController.get()) CarController = e.find_object_of_type<VehicleController>();
     VehicleController* vc = CarController.get();
 
+    // A level played before the suspension screen ever ran rides on the
+    // garage's first-run set-up, not on bare minimum springs.
+    suspension::write_first_run_defaults(e);
+
     const int c = garage::get_int(e, keys::SelCarDB);
     if (keys::car_index.contains(c)) {
         // Until the paint screen has recorded the factory colours there is no
         // key at all: the car keeps its own colours rather than turning
         // invisible black. A stored text that does not parse still does.
         if (saved(e, keys::DClrCar(c))) GetColorrr = read_color_hex(garage::get_string(e, keys::DClrCar(c)));
-        if (saved(e, keys::DrimClr(c))) read_rim_color(c);
+        if (!Rim.empty() && saved(e, keys::DrimClr(c)))
+            tirecolor = read_color_hex(garage::get_string(e, keys::DrimClr(c)));
     }
 
     MeshRenderer* body = game_object().get_component<MeshRenderer>();
@@ -82,22 +88,14 @@ void CarSetupApplier::apply_common(std::optional<float> (*engine_table)(int)) {
         vc->max_speed = *v;
 }
 
-void GetSetCarColor::read_rim_color(int car) { tirecolor = read_color_hex(garage::get_string(engine(), keys::DrimClr(car))); }
-
-void GetSetCarColor::apply_rims() {
+void CarSetupApplier::apply_rims() {
+    if (Rim.empty()) return;
     std::vector<Material*>* lists[] = {&tiremat0, &tiremat1, &tiremat2, &tiremat3};
     for (size_t i = 0; i < 4; ++i) {
         MeshRenderer* r = i < Rim.size() ? Rim[i].get() : nullptr;
         paint_slot(r, tirematnumbr, tirecolor);
         *lists[i] = r ? r->instanced_materials() : std::vector<Material*>{};
     }
-}
-
-void GetSetCarColor::describe(Describe<GetSetCarColor>& d) {
-    describe_common(d);
-    d.field("Rim", &GetSetCarColor::Rim)
-        .field("tirematnumbr", &GetSetCarColor::tirematnumbr)
-        .field("tirecolor", &GetSetCarColor::tirecolor);
 }
 
 void register_car_setup_types(Registry& registry) {

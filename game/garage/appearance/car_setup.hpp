@@ -23,29 +23,41 @@ std::optional<float> engine_torque_fine(int stage);    // GetSetTireColor
 std::optional<float> max_speed(int exhaust_stage, bool touch_steering);
 }  // namespace setup
 
-// What both variants share: paint, suspension, camber and the three stats.
+// What both variants share: paint, rims, suspension, camber and the three
+// stats. The rims are coloured wherever the template lists its wheels, so a
+// colour bought on the rim screen shows on every car that has one to buy.
 class CarSetupApplier : public Behaviour {
 public:
     int MatNumber = 0;
     Color GetColorrr = Color::white();
     Ref<VehicleController> CarController;  // looked up in the scene when empty
     std::vector<Material*> mats;           // runtime: the body's materials after the pass
+    std::vector<Ref<MeshRenderer>> Rim;    // the four wheel renderers; empty: no rims
+    int tirematnumbr = 0;
+    Color tirecolor = Color::white();
+    std::vector<Material*> tiremat0, tiremat1, tiremat2, tiremat3;  // runtime
 
     void on_enable() override { apply(); }
 
 protected:
     template <class T>
     static void describe_common(Describe<T>& d) {
-        d.field("MatNumber", &T::MatNumber).field("GetColorrr", &T::GetColorrr).field("CarController", &T::CarController);
+        d.field("MatNumber", &T::MatNumber)
+            .field("GetColorrr", &T::GetColorrr)
+            .field("CarController", &T::CarController)
+            .field("Rim", &T::Rim)
+            .field("tirematnumbr", &T::tirematnumbr)
+            .field("tirecolor", &T::tirecolor);
     }
-    // The pass; the variant adds its rims and its engine-torque table.
+    // The pass; the variant gives its engine-torque table.
     void apply_common(std::optional<float> (*engine_table)(int));
     virtual void apply() = 0;
-    virtual void read_rim_color(int /*car*/) {}
-    virtual void apply_rims() {}
+
+private:
+    void apply_rims();
 };
 
-// Paint only, with the finer engine-torque table.
+// The finer engine-torque table.
 class GetSetTireColor : public CarSetupApplier {
 public:
     static void describe(Describe<GetSetTireColor>& d) { describe_common(d); }
@@ -54,20 +66,13 @@ protected:
     void apply() override { apply_common(&setup::engine_torque_fine); }
 };
 
-// Paint and rim colour, with the banded engine-torque table.
+// The banded engine-torque table.
 class GetSetCarColor : public CarSetupApplier {
 public:
-    std::vector<Ref<MeshRenderer>> Rim;  // the four wheel renderers
-    int tirematnumbr = 0;
-    Color tirecolor = Color::white();
-    std::vector<Material*> tiremat0, tiremat1, tiremat2, tiremat3;  // runtime
-
-    static void describe(Describe<GetSetCarColor>& d);
+    static void describe(Describe<GetSetCarColor>& d) { describe_common(d); }
 
 protected:
     void apply() override { apply_common(&setup::engine_torque_banded); }
-    void read_rim_color(int car) override;
-    void apply_rims() override;
 };
 
 void register_car_setup_types(Registry& registry);

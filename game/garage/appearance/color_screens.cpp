@@ -124,6 +124,7 @@ void PaletteScreen::select(int slot) {
     ColorCounter = slot - 1;
     wantedColorSelected = palette(ColorCounter);
     ClickBool = true;
+    picked_ = true;
 }
 
 void PaletteScreen::late_update() {
@@ -138,7 +139,9 @@ void PaletteScreen::late_update() {
 void PaletteScreen::buy() {
     Engine& e = engine();
     const int c = garage::shown_car(MenuScScript);
-    if (!keys::car_index.contains(c)) return;
+    // Before any colour button there is no colour to sell, only the
+    // invisible black the selection starts with.
+    if (!keys::car_index.contains(c) || !keys::color_slot.contains(ColorCounter) || !picked_) return;
     if (!garage::can_pay(e, garage::appearance_price, NotEnoughCoinsMsg)) return;
     garage::set_int(e, keys_.owned(c, ColorCounter), 1);
     garage::set_string(e, keys_.saved(c), write_color_hex(wantedColorSelected));

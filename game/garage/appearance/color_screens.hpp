@@ -83,6 +83,7 @@ protected:
 
 private:
     Keys keys_;
+    bool picked_ = false;  // a colour button has been pressed
 };
 
 class CarCustomization : public PaletteScreen {

@@ -8,6 +8,7 @@
 #include "game/garage/appearance/suspension.hpp"
 #include "game/garage/upgrades/garage_common.hpp"
 #include "game/progress/keys.hpp"
+#include "platform/ui/ui_system.hpp"
 
 namespace ts {
 
@@ -89,6 +90,7 @@ void CameraRot::late_update() {
     const NumberPlateCus* plate = NumberPlateCusScript.get();
     const SuspensionCustomization* sus = suspensioncust.get();
     const CarCustomization* paint = carcustom.get();
+    const RimCustomization* rims = rimcustom.get();
     if (plate && plate->NumberPlateViewBool) {
         take_pose(NumberPlateViewCamPos);
     } else if (sus && sus->camberViewBool) {
@@ -97,9 +99,17 @@ void CameraRot::late_update() {
         take_pose(suspensionviewpos);
     } else if (paint && paint->paintviewbool) {
         take_pose(paintviewPos);
+    } else if (rims && rims->rimviewbool) {
+        take_pose(tall_screen() && rimviewTallPos.get() ? rimviewTallPos : rimviewPos);
     } else if (Garageclicked) {
         if (SmoothFollowMenu* f = SmoothFollowCamera.get()) f->FollowTargetCaller();
     }
+}
+
+bool CameraRot::tall_screen() {
+    const UiSystem* ui = engine().service<UiSystem>();
+    const Vec2 screen = ui ? ui->screen_size() : Vec2(16, 9);
+    return screen.y > screen.x;
 }
 
 void CameraRot::describe(Describe<CameraRot>& d) {
@@ -110,6 +120,9 @@ void CameraRot::describe(Describe<CameraRot>& d) {
         .field("camberviewPos", &CameraRot::camberviewPos)
         .field("suspensionviewpos", &CameraRot::suspensionviewpos)
         .field("paintviewPos", &CameraRot::paintviewPos)
+        .field("rimcustom", &CameraRot::rimcustom)
+        .field("rimviewPos", &CameraRot::rimviewPos)
+        .field("rimviewTallPos", &CameraRot::rimviewTallPos)
         .field("clicked", &CameraRot::clicked)
         .field("Garageclicked", &CameraRot::Garageclicked)
         .field("xAxis", &CameraRot::xAxis)

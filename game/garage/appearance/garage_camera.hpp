@@ -11,6 +11,7 @@ namespace ts {
 class NumberPlateCus;
 class SuspensionCustomization;
 class CarCustomization;
+class RimCustomization;
 
 // Eases a camera behind and above a target.
 class SmoothFollowMenu : public Behaviour {
@@ -34,6 +35,10 @@ public:
     Ref<SuspensionCustomization> suspensioncust;
     Ref<CarCustomization> carcustom;
     Ref<Transform> NumberPlateViewCamPos, camberviewPos, suspensionviewpos, paintviewPos;
+    // The rim screen's view: the wheels, clear of its colour buttons, which
+    // sit beside the car on a wide screen and below it on a tall one.
+    Ref<RimCustomization> rimcustom;
+    Ref<Transform> rimviewPos, rimviewTallPos;
     bool clicked = false;
     bool Garageclicked = true;
     float xAxis = 0;
@@ -54,6 +59,9 @@ public:
     void GarageBackclick() { Garageclicked = true; }
 
     static void describe(Describe<CameraRot>& d);
+
+private:
+    bool tall_screen();
 };
 
 // Shows the floor object with the garage and hides it without.

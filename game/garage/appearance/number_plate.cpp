@@ -57,6 +57,19 @@ const unsigned char* glyph(char c) {
     return nullptr;
 }
 
+bool write_first_run_defaults(Engine& e) {
+    if (garage::get_int(e, keys::FirstNmPDB) != 0) return false;
+    // A key that is there already (a save that lost only its marker) keeps
+    // what the player bought.
+    for (int c = 0; c < 10; ++c)
+        if (!garage::has_key(e, keys::NmPCar(c))) garage::set_int(e, keys::NmPCar(c), 0);
+    for (int d = 0; d < 12; ++d)
+        if (!garage::has_key(e, keys::NpFontC(d))) garage::set_string(e, keys::NpFontC(d), keys::NpFontCFirstRun[d]);
+    if (garage::get_string(e, keys::NPTextDB).empty()) garage::set_string(e, keys::NPTextDB, default_text);
+    garage::set_int(e, keys::FirstNmPDB, 1);
+    return true;
+}
+
 }  // namespace plate
 
 // --- The plate screen --------------------------------------------------------
@@ -79,18 +92,11 @@ Color style_color(Engine& e, int style) { return read_color_hex(garage::get_stri
 
 void NumberPlateCus::start() {
     Engine& e = engine();
-    if (garage::get_int(e, keys::FirstNmPDB) != 0) {
-        for (int c = 0; c < 10; ++c)
-            if (Image* img = at(CarNumberP, c))
-                if (const Asset<Sprite>* p = picture(garage::get_int(e, keys::NmPCar(c)))) img->sprite = *p;
-    } else {
-        for (int c = 0; c < 10; ++c)
-            if (Image* img = at(CarNumberP, c))
-                if (const Asset<Sprite>* p = picture(0)) img->sprite = *p;
-        for (int c = 0; c < 10; ++c) garage::set_int(e, keys::NmPCar(c), 0);
-        for (int d = 0; d < 12; ++d) garage::set_string(e, keys::NpFontC(d), keys::NpFontCFirstRun[d]);
-        garage::set_int(e, keys::FirstNmPDB, 1);
-    }
+    // On a new save every car gets style 0, which is then what the keys hold.
+    plate::write_first_run_defaults(e);
+    for (int c = 0; c < 10; ++c)
+        if (Image* img = at(CarNumberP, c))
+            if (const Asset<Sprite>* p = picture(garage::get_int(e, keys::NmPCar(c)))) img->sprite = *p;
     const int shown = garage::shown_car(MenuScScript);
     if (Image* img = NumberUIImage.get())
         if (keys::car_index.contains(shown))
@@ -124,7 +130,8 @@ void NumberPlateCus::late_update() {
 void NumberPlateCus::NumberPlateBuyBtn_Click() {
     Engine& e = engine();
     const int c = garage::shown_car(MenuScScript);
-    if (!keys::car_index.contains(c)) return;
+    // A style outside the twelve would be saved as one no plate can show.
+    if (!keys::car_index.contains(c) || !keys::plate_design.contains(NumberPCounter)) return;
     if (!garage::can_pay(e, garage::appearance_price, NotEnoughCoinsMsg)) return;
     garage::set_int(e, keys::CarNumberP(c, NumberPCounter), 1);
     garage::set_int(e, keys::NmPCar(c), NumberPCounter);
@@ -200,6 +207,9 @@ void NumberPlateCus::describe(Describe<NumberPlateCus>& d) {
 
 void GetSetPlateNumber::on_enable() {
     Engine& e = engine();
+    // A level played before the plate screen ever ran still gets a plate
+    // that reads, not one in invisible black.
+    plate::write_first_run_defaults(e);
     const int c = garage::get_int(e, keys::SelCarDB);
     if (keys::car_index.contains(c)) {
         const int n = garage::get_int(e, keys::NmPCar(c));

@@ -24,6 +24,10 @@ std::string clean_text(const std::string& text);
 // from the top, bit 4 the left column; null for a character plates do not
 // carry.
 const unsigned char* glyph(char c);
+// The plate keys of a new save: style 0 on every car, the twelve style
+// colours and the default text. Written once, by the plate screen or by the
+// first plate in play, whichever comes first; true when written now.
+bool write_first_run_defaults(Engine& engine);
 }  // namespace plate
 
 class NumberPlateCus : public Behaviour {

@@ -9,6 +9,22 @@ namespace ts {
 namespace suspension {
 std::string distance_text(float v) { return garage::fixed(static_cast<double>(v) * 100, 1) + "%"; }
 std::string camber_text(float v) { return garage::fixed(static_cast<double>(v) * 10, 1) + "%"; }
+
+bool write_first_run_defaults(Engine& e) {
+    if (garage::get_int(e, keys::FirstSusDB) != 0) return false;
+    // A key that is there already (a save that lost only its marker) keeps
+    // what the player bought.
+    auto fill = [&e](const std::string& key, float v) {
+        if (!garage::has_key(e, key)) garage::set_float(e, key, v);
+    };
+    for (int c = 0; c < 10; ++c) {
+        fill(keys::FSCar(c), first_run_distance);
+        fill(keys::RSCar(c), first_run_distance);
+        fill(keys::SCCar(c), first_run_camber);
+    }
+    garage::set_int(e, keys::FirstSusDB, 1);
+    return true;
+}
 }  // namespace suspension
 
 namespace {
@@ -21,15 +37,7 @@ VehicleController* SuspensionCustomization::controller(int car) const {
 }
 
 void SuspensionCustomization::start() {
-    Engine& e = engine();
-    if (garage::get_int(e, keys::FirstSusDB) == 0) {
-        for (int c = 0; c < 10; ++c) {
-            garage::set_float(e, keys::FSCar(c), suspension::first_run_distance);
-            garage::set_float(e, keys::RSCar(c), suspension::first_run_distance);
-            garage::set_float(e, keys::SCCar(c), suspension::first_run_camber);
-        }
-        garage::set_int(e, keys::FirstSusDB, 1);
-    }
+    suspension::write_first_run_defaults(engine());
     invoke("SetDefaultSus", 0.5f);
 }
 
@@ -124,18 +132,21 @@ void SuspensionCustomization::SetDefaultSus() {
 void SuspensionCustomization::Buy_SuspensionBtn_Click() {
     Engine& e = engine();
     const int c = garage::shown_car(MenuScScript);
+    // What is bought comes from the sliders and goes under the car's keys:
+    // without either there is nothing to store, so nothing is charged.
+    if (!keys::car_index.contains(c)) return;
     if (CamberChangeBool) {
+        if (!Camberslider.get()) return;
         if (!garage::can_pay(e, garage::appearance_price, Camber_NotEnoughCoinsMsg)) return;
-        if (keys::car_index.contains(c)) garage::set_float(e, keys::SCCar(c), slider_value(Camberslider));
+        garage::set_float(e, keys::SCCar(c), slider_value(Camberslider));
         garage::take(e, garage::appearance_price, ScoreText);
         close_camber_screen();
         return;
     }
+    if (!Frontslider.get() || !Rearslider.get()) return;
     if (!garage::can_pay(e, garage::appearance_price, NotEnoughCoinsMsg)) return;
-    if (keys::car_index.contains(c)) {
-        garage::set_float(e, keys::FSCar(c), slider_value(Frontslider));
-        garage::set_float(e, keys::RSCar(c), slider_value(Rearslider));
-    }
+    garage::set_float(e, keys::FSCar(c), slider_value(Frontslider));
+    garage::set_float(e, keys::RSCar(c), slider_value(Rearslider));
     garage::take(e, garage::appearance_price, ScoreText);
     close_suspension_screen();
 }

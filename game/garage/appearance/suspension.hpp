@@ -17,6 +17,10 @@ inline constexpr float first_run_camber = 3.0f;
 // Read-outs: "10.0%" for a distance of 0.1, "30.0%" for a camber of 3.
 std::string distance_text(float v);
 std::string camber_text(float v);
+// Every car's first-run suspension and camber. Written once, by the
+// suspension screen or by the first car set up in play, whichever comes
+// first; true when written now.
+bool write_first_run_defaults(Engine& engine);
 }  // namespace suspension
 
 class SuspensionCustomization : public Behaviour {

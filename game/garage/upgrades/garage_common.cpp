@@ -24,6 +24,7 @@ int shown_car(const Ref<GameObject>& menu) {
 }
 
 PrefStore* prefs(Engine& e) { return e.service<PrefStore>(); }
+bool has_key(Engine& e, std::string_view key) { return prefs(e) && prefs(e)->has_key(key); }
 int get_int(Engine& e, std::string_view key) { return prefs(e) ? prefs(e)->get_int(key) : 0; }
 float get_float(Engine& e, std::string_view key) { return prefs(e) ? prefs(e)->get_float(key) : 0.0f; }
 std::string get_string(Engine& e, std::string_view key) { return prefs(e) ? prefs(e)->get_string(key) : std::string(); }

@@ -33,6 +33,7 @@ int shown_car(const Ref<GameObject>& menu);
 
 // The store, or null in a bare engine.
 PrefStore* prefs(Engine& e);
+bool has_key(Engine& e, std::string_view key);
 int get_int(Engine& e, std::string_view key);
 float get_float(Engine& e, std::string_view key);
 std::string get_string(Engine& e, std::string_view key);

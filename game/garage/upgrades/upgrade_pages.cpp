@@ -189,17 +189,17 @@ void UpgradePage<Self>::buy() {
     const int c = car();
     const int k = counter();
     if (!keys::car_index.contains(c) || k < 1 || k >= upgrades::stage_count) return;
+    // A stage the car already has is installed, not paid for again.
+    if (owned(c, k)) {
+        install();
+        return;
+    }
     Engine& e = engine();
     const int price = upgrades::stage_price(k);
     if (!garage::can_pay(e, price, NotEnoughCoinsMsg)) return;
     write_stage(c, k, upgrades::bar_value(k));
     garage::take(e, price, ScoreText);
-    show_markers(k);
-    invoke(Self::refresh_name, 0.1f);
-    garage::show(InstalledBtn, false);
-    garage::show(AlReady_InstalledBtn, true);
-    garage::show(PurchaseBtn, false);
-    garage::set_text(AccelerationUpgradeText, "");
+    installed_now(k);
 }
 
 template <class Self>
@@ -207,7 +207,15 @@ void UpgradePage<Self>::install() {
     const int c = car();
     const int k = counter();
     if (!keys::car_index.contains(c) || !keys::stage_index.contains(k)) return;
+    // Installing is free, so only the stock stage, a bought one or the one
+    // already on the car may be installed.
+    if (k != 0 && !owned(c, k) && installed_index(c) != k) return;
     write_stage(c, k, upgrades::bar_value(k));
+    installed_now(k);
+}
+
+template <class Self>
+void UpgradePage<Self>::installed_now(int k) {
     show_markers(k);
     invoke(Self::refresh_name, 0.1f);
     garage::show(InstalledBtn, false);

@@ -79,6 +79,7 @@ private:
     void show_markers(int installed);
     void difference(bool up, float v);
     void write_stage(int c, int k, float b);
+    void installed_now(int k);  // the page after a buy or an install of stage index k
 };
 
 class UpgradeCarScript : public UpgradePage<UpgradeCarScript> {

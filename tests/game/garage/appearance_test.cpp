@@ -376,9 +376,11 @@ TEST(GarageCamera, ViewFlagsPickThePoseFirstMatchWins) {
     auto* plate = g.object("PlateScreen")->add_component<NumberPlateCus>();
     auto* sus = g.object("SusScreen")->add_component<SuspensionCustomization>();
     auto* paint = g.object("PaintScreen")->add_component<CarCustomization>();
+    auto* rims = g.object("RimScreen")->add_component<RimCustomization>();
     rot->NumberPlateCusScript = plate;
     rot->suspensioncust = sus;
     rot->carcustom = paint;
+    rot->rimcustom = rims;
     auto pose = [&](const char* name, float x) {
         GameObject* o = g.object(name);
         o->transform().set_local_position(Vec3(x, 1, 0));
@@ -388,7 +390,11 @@ TEST(GarageCamera, ViewFlagsPickThePoseFirstMatchWins) {
     rot->camberviewPos = pose("CamberPos", 2);
     rot->suspensionviewpos = pose("SusPos", 3);
     rot->paintviewPos = pose("PaintPos", 4);
+    rot->rimviewPos = pose("RimPos", 5);
     cam->set_active(true);
+    rims->RimView();
+    g.frames(1);
+    EXPECT_FLOAT_EQ(cam->transform().local_position().x, 5) << "the rim screen has its own view";
     paint->paintviewbool = true;
     sus->SuspensionViewBool = true;
     g.frames(1);

@@ -188,6 +188,32 @@ TEST(UpgradePage, InstallSwitchesOwnedStagesForFreeAndStockStageWritesItsOwnValu
     EXPECT_EQ(r.coins(), 100);
 }
 
+// The install handler is published, so a call that skips the page's buttons
+// must not hand out a stage for nothing; and a stage the car already has is
+// never sold twice.
+TEST(UpgradePage, InstallRefusesAStageNeverBoughtAndAnOwnedStageIsNotSoldAgain) {
+    EnginePage r(4, 10000);
+    r.installed(4, 2);
+    r.open();
+    r.call("EngineUpgradeBtnClick_9");
+    r.call("EngineInstallBtn_Click");
+    EXPECT_EQ(r.prefs.get_int(keys::CrntCar(UpgradeKind::Engine, 4)), 2) << "stage 9 was never bought";
+    EXPECT_FALSE(r.prefs.has_key(keys::DbCarNo(UpgradeKind::Engine, 4, 8)));
+    EXPECT_FLOAT_EQ(r.prefs.get_float(keys::DbCar(UpgradeKind::Engine, 4)), upgrades::bar_value(2));
+    EXPECT_EQ(r.shown_marker(), 2);
+
+    r.call("EngineUpgradeBtnClick_3");
+    r.call("EngineInstallBtn_Click");
+    EXPECT_EQ(r.prefs.get_int(keys::CrntCar(UpgradeKind::Engine, 4)), 2) << "the installed stage installs again";
+
+    r.own(4, 5);
+    r.call("EngineUpgradeBtnClick_6");
+    r.call("BuyBtn_Click");
+    EXPECT_EQ(r.coins(), 10000) << "owned already";
+    EXPECT_EQ(r.prefs.get_int(keys::CrntCar(UpgradeKind::Engine, 4)), 5) << "and installed instead";
+    EXPECT_EQ(r.shown_marker(), 5);
+}
+
 TEST(UpgradePage, BackFromUnownedStageReturnsToTheInstalledOne) {
     EnginePage r;
     r.installed(0, 4);

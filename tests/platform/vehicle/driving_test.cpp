@@ -80,6 +80,73 @@ TEST_P(Braking, BrakeStopsTheCarAndHoldsIt) {
 INSTANTIATE_TEST_SUITE_P(Presets, Braking,
                          testing::Values(HandlingPreset::simulation, HandlingPreset::semi_arcade, HandlingPreset::arcade));
 
+// Metres from pressing the brake at 30 km/h to standing still.
+float stop_from_30(float brake_rating, HandlingPreset preset) {
+    VehicleFixture v;
+    v.ground();
+    v.settings().handling_preset = preset;
+    TestVehicle car = v.car();
+    car.controller->brake_torque = brake_rating;
+    v.input().scripted_gas = 1;
+    while (car.controller->forward_speed() * 3.6f < 30 && v.engine().time().time < 30) v.steps(1);
+    v.input().scripted_gas = 0;
+    v.input().scripted_brake = 1;
+    const Vec3 from = car.position();
+    for (int i = 0; i < 1000 && glm::length(car.body->velocity()) > 0.02f; ++i) v.steps(1);
+    return glm::length(car.position() - from);
+}
+
+// The garage's twelve brake stages, 20000 to 75000 N·m of rating: with ABS
+// (the presets that have it; the game drives with one) each stage stops the
+// car shorter than the one below it, and the top stage stops it at least a
+// quarter shorter than the stock one.
+TEST(BrakeRating, EveryStageStopsShorterAndTheTopOneByAQuarter) {
+    for (HandlingPreset preset : {HandlingPreset::semi_arcade, HandlingPreset::arcade}) {
+        SCOPED_TRACE(static_cast<int>(preset));
+        float previous = 0, stock = 0;
+        for (int stage = 0; stage < 12; ++stage) {
+            SCOPED_TRACE(stage);
+            const float d = stop_from_30(20000.0f + 5000.0f * static_cast<float>(stage), preset);
+            if (stage == 0) stock = d;
+            else EXPECT_LT(d, previous - 0.01f);
+            previous = d;
+        }
+        EXPECT_LT(previous, 0.75f * stock);
+    }
+}
+
+// What sets one car apart from another on the same engine and brakes.
+TEST(CarCharacter, GearingPullsHarderAndAirDragHoldsTheTopSpeedDown) {
+    auto drive = [](float ratio, float air_drag, float& to_30, float& after_30s) {
+        VehicleFixture v;
+        v.ground();
+        TestVehicle car = v.car();
+        car.controller->drive_ratio = ratio;
+        car.controller->air_drag = air_drag;
+        v.input().scripted_gas = 1;
+        to_30 = 0;
+        for (int i = 0; i < 1500; ++i) {
+            v.steps(1);
+            if (to_30 == 0 && car.controller->forward_speed() * 3.6f >= 30) to_30 = 0.02f * static_cast<float>(i + 1);
+        }
+        after_30s = car.speed_kmh();
+    };
+    float plain_30, plain_top, geared_30, geared_top, draggy_30, draggy_top, strong_30, strong_top;
+    drive(1, 0, plain_30, plain_top);
+    drive(2, 0, geared_30, geared_top);
+    drive(1, 15, draggy_30, draggy_top);
+    drive(4, 0, strong_30, strong_top);
+    ASSERT_GT(plain_30, 0);
+    EXPECT_LT(geared_30, 0.7f * plain_30) << "twice the wheel torque";
+    // More torque than the tyres carry: traction control keeps it to what
+    // they do, so it pulls away at least as quickly, never in fits and starts.
+    EXPECT_GT(strong_30, 0);
+    EXPECT_LE(strong_30, geared_30);
+    EXPECT_GT(plain_top, 55) << "up to the 60 km/h limit";
+    EXPECT_LT(draggy_top, plain_top - 5) << "held below the limit";
+    EXPECT_GT(draggy_30, plain_30);
+}
+
 // Let go of the pedals and the car rolls to a stop, then stands: no creep at
 // walking pace, and none from a car that leans on its springs.
 TEST(Coasting, NoInputRollsToAStopAndStands) {

@@ -18,6 +18,7 @@ using test::VehicleFixture;
 // Up to speed, then the wheels locked: rubber on the road.
 void skid(VehicleFixture& v, TestVehicle& car) {
     v.settings().handling_preset = HandlingPreset::simulation;  // no ABS
+    car.controller->brake_capacity = 40000;  // brakes that out-pull the tyres
     v.input().scripted_gas = 1;
     while (car.speed_kmh() < 50 && v.engine().time().time < 30) v.steps(1);
     v.input().scripted_gas = 0;
