@@ -47,10 +47,10 @@ function(ts_web_executable)
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
     -sFORCE_FILESYSTEM=1 -lidbfs.js
     -sENVIRONMENT=web
-    # SDL's audio resumes the browser's sound at the first touch or key.
-    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall"
+    # SDL's audio resumes the browser's sound at the first touch or key
+    # (in a file: make would eat the dollar signs).
+    "@${_web}/link.rsp"
     "-sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ccall"
-    "-sEXPORTED_FUNCTIONS=_main,_ts_web_flush"
     --pre-js "${_web}/pre.js")
-  set_property(TARGET tightspot APPEND PROPERTY LINK_DEPENDS "${_web}/pre.js")
+  set_property(TARGET tightspot APPEND PROPERTY LINK_DEPENDS "${_web}/pre.js" "${_web}/link.rsp")
 endfunction()

@@ -203,6 +203,22 @@ if ! done_mark sqlite; then
   echo "web:   sqlite built in $(( $(date +%s) - t0 )) s" >&2
 fi
 
+# SDL2_ttf, SDL2_image and SDL2_mixer write pkg-config files only when
+# shared; the static ones name what they pull in.
+for spec in "SDL2_ttf:-lSDL2_ttf -lharfbuzz -lfreetype -lz" "SDL2_image:-lSDL2_image" "SDL2_mixer:-lSDL2_mixer"; do
+  name="${spec%%:*}"
+  libs="${spec#*:}"
+  cat > "$prefix/lib/pkgconfig/$name.pc" <<EOF
+prefix=$prefix
+Name: $name
+Description: $name, static, for the browser build
+Version: 2
+Requires: sdl2
+Cflags: -I\${prefix}/include/SDL2
+Libs: -L\${prefix}/lib $libs
+EOF
+done
+
 touch "$prefix/.complete"
 rm -rf "$work/build"
 echo "$prefix"

@@ -1,0 +1,179 @@
+// What the browser tests share: the built page served on a loopback port,
+// Debian's Chromium started headless through puppeteer-core (no browser is
+// downloaded), and questions to the running game (app/web/web_probe.cpp).
+
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+import { serve } from '../../scripts/web/serve.mjs';
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const webDir = path.join(root, 'build/web');
+export const outDir = path.join(root, 'build/web-test');
+
+export function chromiumPath() {
+  if (process.env.TS_CHROMIUM) return process.env.TS_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome'])
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {}
+  throw new Error('no chromium on PATH (scripts/web/install.sh --browser installs it), or set TS_CHROMIUM');
+}
+
+let served = null;
+export async function server() {
+  if (!fs.existsSync(path.join(webDir, 'index.html'))) throw new Error('no build/web: run ./scripts/web.sh first');
+  if (!served) served = await serve(webDir, { port: 0, host: '127.0.0.1' });
+  return served;
+}
+
+// A fresh browser with its own profile (so its IndexedDB starts empty),
+// software WebGL 2, and nothing that reaches for the network.
+export async function launch({ lang = 'en-US', autoplay = false } = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tightspot-chromium-'));
+  const args = [
+    '--headless=new',
+    '--use-angle=swiftshader',
+    '--enable-unsafe-swiftshader',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--disable-quic',
+    '--no-first-run',
+    '--no-default-browser-check',
+    '--disable-features=Translate,MediaRouter,OptimizationHints',
+    '--disable-background-timer-throttling',
+    '--disable-renderer-backgrounding',
+    `--lang=${lang}`,
+    `--user-data-dir=${profile}`,
+  ];
+  if (autoplay) args.push('--autoplay-policy=no-user-gesture-required');
+  // Chromium refuses to start as root with its sandbox on; users are not root.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args,
+    env: { ...process.env, LANGUAGE: lang.replace('-', '_'), LANG: lang.replace('-', '_') + '.UTF-8' },
+    protocolTimeout: 120000,
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+export const phone = { landscape: { width: 800, height: 360 }, portrait: { width: 720, height: 1280 } };
+
+// Opens the game in a new page; `args` is the game's command line.
+export async function open(browser, { width = 1280, height = 720, touch = false, args = '', lang } = {}) {
+  const { port } = await server();
+  const page = await browser.newPage();
+  const log = [];
+  const errors = [];
+  page.on('console', (m) => {
+    log.push(`${m.type()}: ${m.text()}`);
+    if (m.type() === 'error') errors.push(m.text());
+  });
+  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+  page.on('requestfailed', (r) => errors.push(`request failed: ${r.url()}`));
+  await page.setViewport({ width, height, deviceScaleFactor: 1, isMobile: touch, hasTouch: touch });
+  if (lang) await page.setExtraHTTPHeaders({ 'Accept-Language': lang });
+  const url = `http://127.0.0.1:${port}/` + (args ? `?args=${encodeURIComponent(args)}` : '');
+  const g = new Game(page, url, log, errors);
+  await g.load();
+  return g;
+}
+
+export class Game {
+  constructor(page, url, log, errors) {
+    Object.assign(this, { page, url, log, errors });
+  }
+
+  async load() {
+    this.opened = Date.now();
+    await this.page.goto(this.url, { waitUntil: 'load' });
+    await this.page.waitForFunction(() => window.Module && (Module.tsRunning || Module.tsStopped && Module.tsFirstFrame), {
+      timeout: 60000,
+    });
+    await this.page.waitForFunction(() => Module.tsFirstFrame !== undefined, { timeout: 60000 });
+  }
+
+  async reload() {
+    await this.page.reload({ waitUntil: 'load' });
+    await this.page.waitForFunction(() => window.Module && Module.tsFirstFrame !== undefined, { timeout: 60000 });
+  }
+
+  ask(fn, arg) {
+    return this.page.evaluate(
+      (fn, arg) => JSON.parse(Module.ccall(fn, 'string', arg === undefined ? [] : ['string'], arg === undefined ? [] : [arg])),
+      fn,
+      arg,
+    );
+  }
+  state() { return this.ask('ts_web_state'); }
+  pref(key) { return this.ask('ts_web_pref', key); }
+  field(name) { return this.ask('ts_web_field', name); }
+  where(name) { return this.ask('ts_web_where', name); }
+  save() { return this.page.evaluate(() => ({ syncs: Module.tsSave.syncs, dirty: Module.tsSave.dirty, busy: Module.tsSave.busy })); }
+
+  // Waits, in real time, until `test` (run in node on the game's answers) holds.
+  async until(what, test, { timeout = 30000, every = 100 } = {}) {
+    const end = Date.now() + timeout;
+    let last;
+    while (Date.now() < end) {
+      last = await test();
+      if (last) return last;
+      await new Promise((r) => setTimeout(r, every));
+    }
+    throw new Error(`timed out waiting for ${what}`);
+  }
+
+  async scene(index, timeout = 30000) {
+    await this.until(`scene ${index}`, async () => (await this.state()).scene === index, { timeout });
+  }
+
+  // The centre of an active widget, on the page.
+  async centre(name, timeout = 15000) {
+    const r = await this.until(`${name} to show`, async () => {
+      const w = await this.where(name);
+      if (w.error) throw new Error(`${name}: ${w.error}`);
+      return w.active && w.width > 0 ? w : null;
+    }, { timeout });
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+  }
+
+  async tap(name) {
+    const c = await this.centre(name);
+    await this.page.touchscreen.tap(c.x, c.y);
+    return c;
+  }
+
+  async click(name) {
+    const c = await this.centre(name);
+    await this.page.mouse.click(c.x, c.y);
+    return c;
+  }
+
+  // Touches by id, all at once, through the DevTools protocol (a pedal and
+  // the steering together need two fingers).
+  async touch(type, points) {
+    if (!this.cdp) this.cdp = await this.page.createCDPSession();
+    await this.cdp.send('Input.dispatchTouchEvent', {
+      type,
+      touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: p.id, radiusX: 4, radiusY: 4, force: 1 })),
+    });
+  }
+
+  async screenshot(file) {
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    await this.page.screenshot({ path: file });
+    return file;
+  }
+}
