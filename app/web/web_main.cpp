@@ -7,6 +7,7 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <GLES3/gl3.h>
 #include <SDL.h>
 
 #include <cstdio>
@@ -53,6 +54,9 @@ struct Web {
     bool back_down = false;
     bool hidden = false;
     bool shown = false;
+    // --no-vsync: each frame waits for its drawing, so the frame rate counts
+    // finished frames and not just queued ones.
+    bool finish_frames = false;
 };
 
 Web* g_web = nullptr;
@@ -99,6 +103,7 @@ void tick(void* p) {
         stop(w, e.what());
         return;
     }
+    if (w.finish_frames) glFinish();
     if (!w.shown) {
         w.shown = true;
         first_frame_shown();
@@ -185,6 +190,9 @@ int main() {
     // No frame rate given: the browser's display rate (requestAnimationFrame).
     emscripten_set_main_loop_arg(tick, w, 0, false);
     // --no-vsync: as fast as the page can go, as on a desktop.
-    if (!options->vsync) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+    if (!options->vsync) {
+        emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+        w->finish_frames = true;
+    }
     return 0;
 }

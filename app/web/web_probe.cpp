@@ -5,6 +5,7 @@
 
 #include <emscripten.h>
 
+#include <cmath>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include "app/scenario_text.hpp"
 #include "app/web/web_probe.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/physics/rigidbody.hpp"
 #include "platform/prefs/pref_store.hpp"
 #include "platform/ui/ui_system.hpp"
 
@@ -97,13 +99,29 @@ EMSCRIPTEN_KEEPALIVE const char* ts_web_field(const char* name) {
     return answer({{"value", value}});
 }
 
+// Where the object of a component is and where it heads: x, z, the yaw in
+// degrees (0 is +z, 90 is +x) and the speed of its body in m/s.
+EMSCRIPTEN_KEEPALIVE const char* ts_web_pose(const char* name) {
+    using namespace ts;
+    if (!g_app || !name) return answer({{"error", "the game is not running"}});
+    scenario::Target t;
+    std::string error;
+    if (!scenario::find_target(g_app->engine(), name, t, error)) return answer({{"error", error}});
+    Rigidbody* rb = t.component->game_object().get_component_in_parent<Rigidbody>();
+    const Transform& tr = rb ? rb->transform() : t.component->transform();
+    const Vec3 p = tr.position();
+    const Vec3 v = rb ? rb->velocity() : Vec3(0, 0, 0);
+    return answer({{"x", p.x}, {"z", p.z}, {"yaw", tr.euler_angles().y}, {"speed", std::sqrt(v.x * v.x + v.z * v.z)}});
+}
+
 EMSCRIPTEN_KEEPALIVE const char* ts_web_state() {
     using namespace ts;
     if (!g_app) return answer({{"error", "the game is not running"}});
     Engine& e = g_app->engine();
     nlohmann::json j = {{"scene", e.active_build_index()},
                         {"frames", e.time().frame_count},
-                        {"time_scale", e.time().time_scale}};
+                        {"time_scale", e.time().time_scale},
+                        {"time", e.time().unscaled_time}};
     if (g_desktop) {
         j["fps"] = g_desktop->fps();
         j["frame_times"] = g_desktop->frame_times().summary();

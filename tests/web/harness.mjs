@@ -35,6 +35,12 @@ export async function server() {
 // software WebGL 2, and nothing that reaches for the network.
 export async function launch({ lang = 'en-US', autoplay = false } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tightspot-chromium-'));
+  // The browser's language as its settings page would set it; headless
+  // Chromium takes it from the profile (--lang is for the window's text).
+  fs.mkdirSync(path.join(profile, 'Default'));
+  const langs = [lang, lang.split('-')[0]].join(',');
+  fs.writeFileSync(path.join(profile, 'Default', 'Preferences'),
+    JSON.stringify({ intl: { accept_languages: langs, selected_languages: langs } }));
   const args = [
     '--headless=new',
     '--use-angle=swiftshader',
@@ -51,7 +57,8 @@ export async function launch({ lang = 'en-US', autoplay = false } = {}) {
     `--lang=${lang}`,
     `--user-data-dir=${profile}`,
   ];
-  if (autoplay) args.push('--autoplay-policy=no-user-gesture-required');
+  // As on a phone, sound waits for the first touch unless asked otherwise.
+  args.push(autoplay ? '--autoplay-policy=no-user-gesture-required' : '--autoplay-policy=user-gesture-required');
   // Chromium refuses to start as root with its sandbox on; users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
@@ -176,4 +183,87 @@ export class Game {
     await this.page.screenshot({ path: file });
     return file;
   }
+}
+
+// Drives a car along a route with touches on the on-screen pedals and
+// steering buttons, as a player's thumbs would: steering towards a point a
+// little ahead on the route, gas while slower than `speed`, the brake to
+// stop at the last point. Returns the final pose.
+export async function driveRoute(game, route, { speed = 2, lookahead = 2.5, stopAt = 0.3, car = "VehicleController", timeout = 60000 } = {}) {
+  const base = '/Canvas/ControlsBTnPanel/CarControls/MobileBtn/';
+  const at = {};
+  for (const [k, name] of [['gas', 'GasBtn'], ['brake', 'brake'], ['left', 'LeftBtn'], ['right', 'RightBtn']])
+    at[k] = await game.centre(base + name);
+  const ids = { gas: 1, brake: 2, left: 3, right: 4 };
+  const down = new Set();
+  // Every change is one touch event with every finger still down, as a
+  // touch screen reports them.
+  const set = async (want) => {
+    const next = new Set(want);
+    const gone = [...down].filter((k) => !next.has(k));
+    const fresh = [...next].filter((k) => !down.has(k));
+    if (gone.length) {
+      for (const k of gone) down.delete(k);
+      await game.touch('touchEnd', [...down].map((k) => ({ ...at[k], id: ids[k] })));
+    }
+    if (fresh.length) {
+      for (const k of fresh) down.add(k);
+      await game.touch('touchStart', [...down].map((k) => ({ ...at[k], id: ids[k] })));
+    }
+  };
+  const end = route[route.length - 1];
+  const start = Date.now();
+  let pose;
+  let stopping = false;
+  try {
+    while (Date.now() - start < timeout) {
+      pose = await game.ask('ts_web_pose', car);
+      if (pose.error) throw new Error(pose.error);
+      const h = (pose.yaw * Math.PI) / 180;
+      const fx = Math.sin(h), fz = Math.cos(h);
+      const toEnd = Math.hypot(end[0] - pose.x, end[1] - pose.z);
+      // The route point `lookahead` metres on from the nearest point.
+      let best = { d: Infinity, i: 0, t: 0 };
+      for (let i = 0; i + 1 < route.length; ++i) {
+        const [ax, az] = route[i], [bx, bz] = route[i + 1];
+        const len2 = (bx - ax) ** 2 + (bz - az) ** 2;
+        const t = Math.max(0, Math.min(1, ((pose.x - ax) * (bx - ax) + (pose.z - az) * (bz - az)) / len2));
+        const d = Math.hypot(ax + t * (bx - ax) - pose.x, az + t * (bz - az) - pose.z);
+        if (d < best.d) best = { d, i, t };
+      }
+      let left = lookahead, i = best.i, t = best.t, aim = end;
+      while (i + 1 < route.length) {
+        const [ax, az] = route[i], [bx, bz] = route[i + 1];
+        const seg = Math.hypot(bx - ax, bz - az);
+        const rest = seg * (1 - t);
+        if (rest >= left) {
+          const u = t + left / seg;
+          aim = [ax + u * (bx - ax), az + u * (bz - az)];
+          break;
+        }
+        left -= rest;
+        ++i;
+        t = 0;
+      }
+      const dx = aim[0] - pose.x, dz = aim[1] - pose.z;
+      // Positive: the aim is to the right of the heading.
+      const side = fz * dx - fx * dz;
+      const ahead = fx * dx + fz * dz;
+      const angle = Math.atan2(-side, ahead);
+      const want = [];
+      if (Math.abs(angle) > 0.06 && toEnd > 0.6) want.push(angle < 0 ? 'right' : 'left');
+      if (toEnd < stopAt + pose.speed * 0.3) stopping = true;
+      if (stopping) {
+        if (pose.speed > 0.05) want.push('brake');
+      } else if (pose.speed < speed) {
+        want.push('gas');
+      }
+      await set(want);
+      if (stopping && pose.speed <= 0.05) break;
+      await new Promise((r) => setTimeout(r, 30));
+    }
+  } finally {
+    await set([]);
+  }
+  return pose;
 }
