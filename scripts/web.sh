@@ -57,7 +57,7 @@ mkdir -p "$stage/content" "$stage/fonts" "$out"
 python3 /usr/share/emscripten/tools/file_packager.py "$out/tightspot.data" --preload "$stage/content@/content" \
   "$stage/fonts@/usr/share/fonts/tightspot" --js-output="$out/tightspot-data.js" >/dev/null
 cp "$js" "$cmake_dir/bin/tightspot.wasm" "$out/"
-cp app/web/index.html "$out/index.html"
+cp app/web/index.html app/web/manifest.json "$out/"
 
 total=0
 gz_total=0

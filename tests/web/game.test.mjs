@@ -190,6 +190,21 @@ test('the browser reaches the game: back button, hidden page, sound at the first
   }
 });
 
+test('the page goes full screen on request', async () => {
+  const browser = await launch();
+  try {
+    const g = await open(browser, { width: 800, height: 360 });
+    assert.equal((await g.state()).scene, 0);
+    await g.page.waitForSelector('#fullscreen', { visible: true, timeout: 5000 });
+    await g.page.click('#fullscreen');
+    await g.page.waitForFunction(() => document.fullscreenElement === document.documentElement, { timeout: 5000 });
+    await g.page.waitForSelector('#fullscreen', { hidden: true, timeout: 5000 });
+    assert.deepEqual(g.errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
 test('a damaged save is moved aside and the game starts afresh, as on the desktop', async () => {
   const browser = await launch();
   try {
