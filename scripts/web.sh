@@ -55,7 +55,9 @@ mkdir -p "$stage/content" "$stage/fonts" "$out"
   awk '{ printf "web:   %s %d KB -> %d KB\n", $1, $2 / 1024, $3 / 1024 }'
 # The game looks for fonts under /usr/share/fonts, as on a desktop.
 python3 /usr/share/emscripten/tools/file_packager.py "$out/tightspot.data" --preload "$stage/content@/content" \
-  "$stage/fonts@/usr/share/fonts/tightspot" --js-output="$out/tightspot-data.js" >/dev/null
+  "$stage/fonts@/usr/share/fonts/tightspot" --js-output="$out/tightspot-data.js" 2>&1 >/dev/null |
+  grep -v 'Remember to build the main file with' >&2 || true
+[ -s "$out/tightspot.data" ] && [ -s "$out/tightspot-data.js" ] || { echo "web: packing the content failed" >&2; exit 1; }
 cp "$js" "$cmake_dir/bin/tightspot.wasm" "$out/"
 cp app/web/index.html app/web/manifest.json "$out/"
 

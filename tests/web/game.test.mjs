@@ -109,10 +109,13 @@ for (const [shape, size] of Object.entries(phone)) {
       const coins = await g.pref('HighScoreDB');
       await startClassic(g, 1);
       await g.screenshot(path.join(outDir, `phone-${shape}-driving.png`));
-      const end = await driveRoute(g, classic1);
-      await g.until('the level complete panel', async () => (await g.where('/Canvas/LevelCompletePanel')).active, {
+      const parked = async () => (await g.where('/Canvas/LevelCompletePanel')).active;
+      const end = await driveRoute(g, classic1, { done: parked });
+      await g.screenshot(path.join(outDir, `phone-${shape}-stopped.png`));
+      assert.ok(end.stopped, `the car stops at the spot: ${end.trace}`);
+      await g.until('the level complete panel', parked, {
         timeout: 15000,
-      });
+      }).catch((e) => { throw new Error(`${e.message}; the drive: ${end.trace}`); });
       await g.screenshot(path.join(outDir, `phone-${shape}-parked.png`));
       const paid = await g.pref('HighScoreDB');
       assert.ok(paid > coins, `coins paid: ${coins} -> ${paid} (stopped at x ${end.x.toFixed(2)} z ${end.z.toFixed(2)})`);
@@ -123,7 +126,7 @@ for (const [shape, size] of Object.entries(phone)) {
       await g.centre('/Canvas/ControlsBTnPanel/CarControls/MobileBtn/GasBtn', 30000);
       const synced = await settledSave(g);
       assert.ok(synced.syncs > 0);
-      await g.touch('touchStart', [{ ...(await g.centre('/Canvas/ControlsBTnPanel/CarControls/MobileBtn/GasBtn')), id: 1 }]);
+      await g.press(await g.centre('/Canvas/ControlsBTnPanel/CarControls/MobileBtn/GasBtn'));
       await sleep(500);
       await g.reload();
       await g.scene(0);
@@ -248,10 +251,12 @@ test('download size, first frame and classic 10 frame rate (benchmark figures)',
     assert.ok(bytes <= 25 * 1048576, `the first download is ${bytes} bytes`);
     // The start camera flies in, then ten seconds are counted.
     await g.until('the level', async () => (await g.state()).scene === 2 && (await g.state()).time > 8, { timeout: 60000 });
-    const a = await g.state();
+    const sample = async () => ({ ...(await g.state()), now: await g.page.evaluate(() => performance.now()) });
+    const a = await sample();
     await sleep(10000);
-    const b = await g.state();
-    const webFps = (b.frames - a.frames) / (b.time - a.time);
+    const b = await sample();
+    const seconds = (b.now - a.now) / 1000;
+    const webFps = (b.frames - a.frames) / seconds;
     assert.ok(b.frames > a.frames, 'frames ran');
     // The desktop build on Mesa's software renderer, the same level and size.
     const data = fs.mkdtempSync(path.join(outDir, 'desktop-'));
@@ -261,7 +266,7 @@ test('download size, first frame and classic 10 frame rate (benchmark figures)',
     const desk = (r.stderr.match(/frame time: (.*)/) || [])[1] || `no figure (${r.stderr.trim()})`;
     // Counted by the game's own frame counter and clock; with --no-vsync
     // each frame waits for its drawing to finish.
-    console.log(`benchmark: classic 10 at 1280x720, browser (headless Chromium, SwiftShader WebGL 2, no vsync): ${webFps.toFixed(1)} fps over ${(b.time - a.time).toFixed(1)} s of play`);
+    console.log(`benchmark: classic 10 at 1280x720, browser (headless Chromium, SwiftShader WebGL 2, no vsync): ${webFps.toFixed(1)} fps over ${seconds.toFixed(1)} s`);
     console.log(`benchmark: classic 10 at 1280x720, desktop (Xvfb, Mesa llvmpipe): ${desk}`);
   } finally {
     await browser.close();

@@ -168,14 +168,10 @@ export class Game {
     return c;
   }
 
-  // Touches by id, all at once, through the DevTools protocol (a pedal and
-  // the steering together need two fingers).
-  async touch(type, points) {
-    if (!this.cdp) this.cdp = await this.page.createCDPSession();
-    await this.cdp.send('Input.dispatchTouchEvent', {
-      type,
-      touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: p.id, radiusX: 4, radiusY: 4, force: 1 })),
-    });
+  // A finger put down and held (puppeteer's touch handles, one per finger,
+  // so a pedal and the steering can be held at once); end() lifts it.
+  press(point) {
+    return this.page.touchscreen.touchStart(point.x, point.y);
   }
 
   async screenshot(file) {
@@ -189,36 +185,37 @@ export class Game {
 // steering buttons, as a player's thumbs would: steering towards a point a
 // little ahead on the route, gas while slower than `speed`, the brake to
 // stop at the last point. Returns the final pose.
-export async function driveRoute(game, route, { speed = 2, lookahead = 2.5, stopAt = 0.3, car = "VehicleController", timeout = 60000 } = {}) {
+// `done` (asked every few steps) ends the drive early, for example when the
+// game has taken the car as parked.
+export async function driveRoute(game, route, {
+  speed = 1.6, lookahead = 3, stopAt = 0.3, car = 'VehicleController', timeout = 60000, done = null,
+} = {}) {
   const base = '/Canvas/ControlsBTnPanel/CarControls/MobileBtn/';
   const at = {};
   for (const [k, name] of [['gas', 'GasBtn'], ['brake', 'brake'], ['left', 'LeftBtn'], ['right', 'RightBtn']])
     at[k] = await game.centre(base + name);
-  const ids = { gas: 1, brake: 2, left: 3, right: 4 };
-  const down = new Set();
-  // Every change is one touch event with every finger still down, as a
-  // touch screen reports them.
+  const down = new Map();  // control -> its finger
   const set = async (want) => {
-    const next = new Set(want);
-    const gone = [...down].filter((k) => !next.has(k));
-    const fresh = [...next].filter((k) => !down.has(k));
-    if (gone.length) {
-      for (const k of gone) down.delete(k);
-      await game.touch('touchEnd', [...down].map((k) => ({ ...at[k], id: ids[k] })));
+    for (const [k, finger] of [...down]) {
+      if (want.includes(k)) continue;
+      await finger.end();
+      down.delete(k);
     }
-    if (fresh.length) {
-      for (const k of fresh) down.add(k);
-      await game.touch('touchStart', [...down].map((k) => ({ ...at[k], id: ids[k] })));
-    }
+    for (const k of want) if (!down.has(k)) down.set(k, await game.press(at[k]));
   };
   const end = route[route.length - 1];
   const start = Date.now();
   let pose;
   let stopping = false;
+  const trace = [];
+  let steps = 0;
+  let finished = false;
   try {
     while (Date.now() - start < timeout) {
       pose = await game.ask('ts_web_pose', car);
       if (pose.error) throw new Error(pose.error);
+      if (!trace.length || Date.now() - trace[trace.length - 1].t > 500)
+        trace.push({ t: Date.now(), x: +pose.x.toFixed(2), z: +pose.z.toFixed(2), yaw: +pose.yaw.toFixed(1), speed: +pose.speed.toFixed(2) });
       const h = (pose.yaw * Math.PI) / 180;
       const fx = Math.sin(h), fz = Math.cos(h);
       const toEnd = Math.hypot(end[0] - pose.x, end[1] - pose.z);
@@ -260,10 +257,17 @@ export async function driveRoute(game, route, { speed = 2, lookahead = 2.5, stop
       }
       await set(want);
       if (stopping && pose.speed <= 0.05) break;
+      if (done && ++steps % 5 === 0 && (await done())) {
+        finished = true;
+        break;
+      }
       await new Promise((r) => setTimeout(r, 30));
     }
   } finally {
     await set([]);
   }
+  // Where it went, twice a second, for a message when it did not park.
+  pose.trace = trace.map(({ x, z, yaw, speed }) => `${x},${z} ${yaw}° ${speed}m/s`).join('; ');
+  pose.stopped = finished || (stopping && pose.speed <= 0.05);
   return pose;
 }
