@@ -244,7 +244,7 @@ test('download size, first frame and classic 10 frame rate (benchmark figures)',
   const browser = await launch();
   try {
     const opened = Date.now();
-    const g = await open(browser, { width: 1280, height: 720, args: '--mode classic --level 10 --no-vsync' });
+    const g = await open(browser, { width: 1280, height: 720, args: '--mode classic --level 10' });
     const first = await g.page.evaluate(() => Module.tsFirstFrame);
     const bytes = [...s.sent.values()].reduce((a, b) => a + b, 0);
     console.log(`benchmark: first download ${(bytes / 1048576).toFixed(2)} MB (gzipped), first frame ${first.toFixed(0)} ms after the page opened (${Date.now() - opened} ms to a running game here)`);
@@ -264,9 +264,9 @@ test('download size, first frame and classic 10 frame rate (benchmark figures)',
       '--screenshot-after', '18', path.join(data, 'end.png')]);
     fs.rmSync(data, { recursive: true, force: true });
     const desk = (r.stderr.match(/frame time: (.*)/) || [])[1] || `no figure (${r.stderr.trim()})`;
-    // Counted by the game's own frame counter and clock; with --no-vsync
-    // each frame waits for its drawing to finish.
-    console.log(`benchmark: classic 10 at 1280x720, browser (headless Chromium, SwiftShader WebGL 2, no vsync): ${webFps.toFixed(1)} fps over ${seconds.toFixed(1)} s`);
+    // Frames the page showed (the browser paces them, at most its display
+    // rate) over wall time.
+    console.log(`benchmark: classic 10 at 1280x720, browser (headless Chromium, SwiftShader WebGL 2): ${webFps.toFixed(1)} fps over ${seconds.toFixed(1)} s; the game's own count: ${b.frame_times}`);
     console.log(`benchmark: classic 10 at 1280x720, desktop (Xvfb, Mesa llvmpipe): ${desk}`);
   } finally {
     await browser.close();
