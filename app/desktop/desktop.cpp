@@ -121,9 +121,10 @@ Desktop::Desktop(GameApp& app, const AppOptions& options) : app_(app), options_(
         SDL_Quit();
         throw std::runtime_error("no display to open the window on");
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    const GlContextRequest& gl = gl_context_request;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gl.es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, gl.major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl.minor);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     // The renderer keeps apart the parts of a flat receiver that shadows reach.
@@ -143,7 +144,7 @@ Desktop::Desktop(GameApp& app, const AppOptions& options) : app_(app), options_(
         std::string why = SDL_GetError();
         SDL_DestroyWindow(window_);
         SDL_Quit();
-        throw std::runtime_error("no OpenGL 3.3 core context: " + why);
+        throw std::runtime_error(std::string("no ") + gl.name + " context: " + why);
     }
     if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync) SDL_GL_SetSwapInterval(-1);
     TTF_Init();
@@ -154,9 +155,9 @@ Desktop::Desktop(GameApp& app, const AppOptions& options) : app_(app), options_(
     auto to_log = [&log](const std::string& line) { log.write(line); };
     fonts_ = std::make_unique<FontChain>(engine.content_dir() / "fonts.txt", font_search_dirs(), app_.device().language(),
                                          to_log);
-    backend_ = std::make_unique<GlRenderBackend>(decode_png, to_log);
+    backend_ = std::make_unique<GlRenderBackend>(decode_png, to_log, gl.es);
     render_ = std::make_unique<RenderSystem>(engine, *backend_);
-    painter_ = std::make_unique<UiPainter>(*fonts_, to_log);
+    painter_ = std::make_unique<UiPainter>(*fonts_, to_log, gl.es);
     // A scenario run only records the addresses its buttons open.
     if (options.scenario.empty())
         app_.device().set_url_handler([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });

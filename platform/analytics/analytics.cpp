@@ -26,6 +26,15 @@ std::string utc_now() {
     return out;
 }
 
+DependencyStatus run_check(const std::function<DependencyStatus()>& check, DependencyStatus simulated) {
+    if (!check) return simulated;
+    try {
+        return check();
+    } catch (...) {
+        return DependencyStatus::unavailable_other;
+    }
+}
+
 }  // namespace
 
 const char* dependency_status_name(DependencyStatus s) {
@@ -53,8 +62,43 @@ std::filesystem::path Analytics::events_file() const {
     return settings_.data_dir / events_file_name;
 }
 
+void Analytics::start_on_main_thread(CheckCallback done) {
+    const auto due = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(settings_.check_seconds));
+    pending_->push_back({due, settings_.check, settings_.dependency_status, std::move(done)});
+    if (pending_->size() > 1) return;  // the task below is on its way already
+    // Looks once a frame; answers what is due, comes back while any wait.
+    struct Poll {
+        std::shared_ptr<std::vector<Pending>> pending;
+        Engine* engine;
+        void operator()() const {
+            std::vector<Pending> due;
+            const auto now = std::chrono::steady_clock::now();
+            auto& list = *pending;
+            for (auto it = list.begin(); it != list.end();) {
+                if (it->due <= now) {
+                    due.push_back(std::move(*it));
+                    it = list.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            if (!list.empty()) engine->post(*this);
+            for (auto& p : due) {
+                const DependencyStatus status = run_check(p.check, p.simulated);
+                if (p.done) p.done(status);
+            }
+        }
+    };
+    engine_.post(Poll{pending_, &engine_});
+}
+
 void Analytics::check_and_fix_dependencies_async(CheckCallback done) {
     ++checks_started_;
+    if (!settings_.worker_thread) {
+        start_on_main_thread(std::move(done));
+        return;
+    }
     // Threads that are done are joined here, so many checks keep few threads.
     for (auto it = workers_.begin(); it != workers_.end();) {
         if (it->finished->load()) {
@@ -72,16 +116,8 @@ void Analytics::check_and_fix_dependencies_async(CheckCallback done) {
     auto finished = std::make_shared<std::atomic<bool>>(false);
     std::thread thread([engine, check = std::move(check), simulated, seconds, done = std::move(done),
                         finished]() mutable {
-        DependencyStatus status = simulated;
-        if (check) {
-            try {
-                status = check();
-            } catch (...) {
-                status = DependencyStatus::unavailable_other;
-            }
-        } else if (seconds > 0) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        }
+        if (!check && seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        const DependencyStatus status = run_check(check, simulated);
         engine->post([done = std::move(done), status] {
             if (done) done(status);
         });
@@ -93,6 +129,16 @@ void Analytics::check_and_fix_dependencies_async(CheckCallback done) {
 void Analytics::wait_for_checks() {
     for (auto& w : workers_) w.thread.join();
     workers_.clear();
+    // Without a worker there is nothing to wait for: the checks run now and
+    // their answers go to the queue, as a worker's would.
+    std::vector<Pending> now;
+    now.swap(*pending_);
+    for (auto& p : now) {
+        const DependencyStatus status = run_check(p.check, p.simulated);
+        engine_.post([done = std::move(p.done), status] {
+            if (done) done(status);
+        });
+    }
 }
 
 void Analytics::log_event(std::string_view name) {

@@ -1,6 +1,7 @@
 #pragma once
 // The analytics SDK layer: a dependency check that runs on a worker thread
-// and hands its result to the main thread, and named events written as JSON
+// (or, in a build without threads, on the main thread between frames) and
+// hands its result to the main thread, and named events written as JSON
 // lines ({"time": "...Z", "name": "..."}) to a file in the data folder.
 //
 // The owner sets it as the engine's service (engine.set_service<Analytics>())
@@ -8,6 +9,7 @@
 // whose results reach the main thread through engine.post().
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <filesystem>
@@ -41,6 +43,13 @@ struct AnalyticsEvent {
     std::string name;
 };
 
+// The browser build runs without threads (they need cross-origin isolation).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool analytics_has_threads = false;
+#else
+inline constexpr bool analytics_has_threads = true;
+#endif
+
 struct AnalyticsSettings {
     std::filesystem::path data_dir;  // empty: events are kept in memory only
     // What the simulated check reports, and how long it takes on its thread.
@@ -48,6 +57,9 @@ struct AnalyticsSettings {
     double check_seconds = 0.05;
     // When set, runs on the worker thread in place of the simulated check.
     std::function<DependencyStatus()> check;
+    // Without a worker the check runs on the main thread, at the start of the
+    // first frame after `check_seconds` of real time, and answers there.
+    bool worker_thread = analytics_has_threads;
     size_t recent_capacity = 100;
 };
 
@@ -93,6 +105,16 @@ private:
         std::shared_ptr<std::atomic<bool>> finished;
     };
     std::vector<Worker> workers_;
+    // Checks waiting for their time where there is no worker; shared with the
+    // task that looks at them each frame, which may outlive this layer.
+    struct Pending {
+        std::chrono::steady_clock::time_point due;
+        std::function<DependencyStatus()> check;
+        DependencyStatus simulated;
+        CheckCallback done;
+    };
+    std::shared_ptr<std::vector<Pending>> pending_ = std::make_shared<std::vector<Pending>>();
+    void start_on_main_thread(CheckCallback done);
     int checks_started_ = 0;
     std::deque<AnalyticsEvent> recent_;
     std::ofstream file_;

@@ -12,9 +12,8 @@ namespace ts::bullet_memory {
 
 namespace {
 
-// Every block has a 16-byte header in front: its size class, or `large`
-// and where the heap's own block starts.
-constexpr std::size_t header = 16;
+constexpr std::size_t header = header_bytes;
+static_assert(sizeof(BlockHeader) == header && alignof(BlockHeader) == header);
 constexpr std::size_t grain = 16;
 constexpr std::int64_t classes = 16;  // small blocks hold up to 256 bytes
 constexpr std::int64_t large = -1;
@@ -35,17 +34,18 @@ constinit FreeBlock* g_free[classes] = {};
 constinit Chunk g_chunks[classes] = {};
 constinit std::atomic<long long> g_heap_allocations{0};
 
-std::int64_t& class_of(void* block) { return static_cast<std::int64_t*>(block)[-1]; }
-void*& start_of(void* block) { return static_cast<void**>(block)[-2]; }
+BlockHeader& header_of(void* block) { return static_cast<BlockHeader*>(block)[-1]; }
 
-void* allocate_large(std::size_t size, std::size_t alignment) {
+void* allocate_large(std::size_t size, std::size_t asked) {
+    // The header in front needs its own alignment too, whatever the heap's is (8 on wasm32).
+    const std::size_t alignment = asked > header ? asked : header;
     g_heap_allocations.fetch_add(1, std::memory_order_relaxed);
     void* start = std::malloc(size + header + alignment);
     if (!start) return nullptr;
     const auto first = reinterpret_cast<std::uintptr_t>(start) + header;
     void* block = reinterpret_cast<void*>((first + alignment - 1) / alignment * alignment);
-    class_of(block) = large;
-    start_of(block) = start;
+    header_of(block).size_class = large;
+    header_of(block).start = start;
     return block;
 }
 
@@ -67,7 +67,7 @@ void* allocate_small(std::int64_t c) {
     }
     void* block = chunk.next + header;
     chunk.next += stride;
-    class_of(block) = c;
+    header_of(block).size_class = c;
     return block;
 }
 
@@ -82,9 +82,9 @@ void* allocate(std::size_t size, int alignment) {
 
 void release(void* block) {
     if (!block) return;
-    const std::int64_t c = class_of(block);
+    const std::int64_t c = header_of(block).size_class;
     if (c == large) {
-        std::free(start_of(block));
+        std::free(header_of(block).start);
         return;
     }
     const std::lock_guard lock(g_mutex);

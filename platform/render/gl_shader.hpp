@@ -6,6 +6,19 @@
 
 namespace ts {
 
+// What a window asks for: OpenGL ES 3.0 (WebGL 2) in the browser build,
+// OpenGL 3.3 core elsewhere; `es` also picks the shaders' header.
+struct GlContextRequest {
+    bool es;
+    int major, minor;
+    const char* name;
+};
+#ifdef __EMSCRIPTEN__
+inline constexpr GlContextRequest gl_context_request{true, 3, 0, "OpenGL ES 3.0"};
+#else
+inline constexpr GlContextRequest gl_context_request{false, 3, 3, "OpenGL 3.3 core"};
+#endif
+
 // "#version 330 core", or "#version 300 es" with default precisions.
 std::string shader_header(bool gles);
 

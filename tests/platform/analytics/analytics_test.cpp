@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <future>
 #include <regex>
 #include <string>
@@ -99,6 +101,58 @@ TEST(AnalyticsCheck, DestroyingWaitsForARunningCheck) {
     }
     f.frames(1);  // the answer was handed over before the layer went
     EXPECT_EQ(answers, 1);
+}
+
+// The browser build has no threads: the check waits its time between frames
+// and runs and answers on the main thread, never inside the call that asked.
+TEST(AnalyticsCheck, WithoutAWorkerTheCheckRunsBetweenFramesAfterItsTime) {
+    test::EngineFixture f;
+    const auto main_id = std::this_thread::get_id();
+    std::thread::id checked_on;
+    AnalyticsSettings s;
+    s.worker_thread = false;
+    s.check_seconds = 0.05;
+    Analytics analytics(*f.engine, s);
+    std::vector<DependencyStatus> answers;
+    // One simulated, one with its own check.
+    analytics.check_and_fix_dependencies_async([&](DependencyStatus st) { answers.push_back(st); });
+    analytics.settings().check = [&] {
+        checked_on = std::this_thread::get_id();
+        return DependencyStatus::unavailable_permission;
+    };
+    analytics.check_and_fix_dependencies_async([&](DependencyStatus st) { answers.push_back(st); });
+    EXPECT_TRUE(answers.empty());
+    f.frames(2);
+    EXPECT_TRUE(answers.empty()) << "before its time";
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    f.frames(1);
+    EXPECT_EQ(answers, (std::vector<DependencyStatus>{DependencyStatus::available,
+                                                      DependencyStatus::unavailable_permission}));
+    EXPECT_EQ(checked_on, main_id);
+    EXPECT_EQ(analytics.checks_started(), 2);
+    f.frames(2);
+    EXPECT_EQ(answers.size(), 2u) << "each answers once";
+}
+
+// Waiting, or the layer going, hands the answers over at once, as with a worker.
+TEST(AnalyticsCheck, WithoutAWorkerWaitingAndDestroyingHandTheAnswersOver) {
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "waited for");
+        test::EngineFixture f;
+        int answers = 0;
+        AnalyticsSettings s;
+        s.worker_thread = false;
+        s.check_seconds = 60;
+        auto analytics = std::make_unique<Analytics>(*f.engine, s);
+        analytics->check_and_fix_dependencies_async([&](DependencyStatus) { ++answers; });
+        if (destroy) analytics.reset();
+        else analytics->wait_for_checks();
+        EXPECT_EQ(answers, 0) << "handed over, not yet run";
+        f.frames(1);
+        EXPECT_EQ(answers, 1);
+        f.frames(3);
+        EXPECT_EQ(answers, 1);
+    }
 }
 
 TEST(AnalyticsEvents, WriteOneJsonLineWithTimeAndNameToTheDataFolder) {

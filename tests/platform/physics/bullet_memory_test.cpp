@@ -2,6 +2,7 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -57,6 +58,20 @@ TEST(BulletMemory, BulletsSmallBlocksAreReusedWithoutTheHeap) {
     EXPECT_EQ(bullet_memory::heap_allocations(), before_second + 1);
     btAlignedFree(big);
 }
+
+// The header in front of a block keeps its start pointer clear of its size
+// class whatever a pointer's width: 4 bytes stands for wasm32, where a layout
+// made by offsets from the block put the two on top of each other.
+template <class Pointer>
+constexpr bool header_fits() {
+    using H = bullet_memory::BlockHeaderOf<Pointer>;
+    return sizeof(H) == bullet_memory::header_bytes && alignof(H) == bullet_memory::header_bytes &&
+           offsetof(H, start) + sizeof(Pointer) <= offsetof(H, size_class) &&
+           offsetof(H, size_class) + sizeof(std::int64_t) <= sizeof(H);
+}
+static_assert(header_fits<std::uint32_t>(), "32-bit pointers");
+static_assert(header_fits<std::uint64_t>(), "64-bit pointers");
+static_assert(header_fits<void*>(), "this machine's pointers");
 
 }  // namespace
 }  // namespace ts
