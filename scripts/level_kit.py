@@ -7,15 +7,10 @@ solution script. scripts/make_levels.py lists the levels; see its docstring.
 
 Coordinates: x and z on the ground, y up; a yaw of 0 faces +z and 90 faces +x.
 """
-import json
 import math
-import pathlib
 
+from content_root import LEVELS, ROUTES
 from menu_ui import scene_text
-
-ROOT = pathlib.Path(__file__).resolve().parent.parent
-LEVELS = ROOT / "content" / "levels"
-ROUTES = ROOT / "tools" / "levels" / "routes"
 
 PARKED_PAINTS = ["parked_red", "parked_white", "parked_green", "parked_yellow", "parked_silver"]
 # Ground of each environment, in the order the gameplay scene lists them.
@@ -345,7 +340,7 @@ class Level:
         if edge:
             at = max(i for i, o in enumerate(scene["objects"]) if o.get("tag") == "Ground") + 1
             scene["objects"].insert(at, edge)
-        (LEVELS / f"{self.name}.json").write_text(scene_text(scene))
+        (LEVELS / f"{self.name}.json").write_text(scene_text(scene), encoding="utf-8")
         ROUTES.mkdir(parents=True, exist_ok=True)
         header = f"# The way {self.name}'s solution drives; scripts/make_levels.py writes this file.\n"
-        (ROUTES / f"{self.name}.route").write_text(header + "\n".join(self.route_lines) + "\n")
+        (ROUTES / f"{self.name}.route").write_text(header + "\n".join(self.route_lines) + "\n", encoding="utf-8")

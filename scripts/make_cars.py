@@ -14,8 +14,9 @@ import json
 import os
 import re
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-CONTENT = os.path.join(ROOT, "content")
+import content_root
+
+CONTENT = str(content_root.CONTENT)
 
 # The paint material slot of each car's body and the rim slot of its wheels
 # are fixed by car index: the paint, rim and applier screens index them.
@@ -464,7 +465,7 @@ ACCENTS = ["#FFFFFF", "#D0D4D8", "#1A1A1A", "#202020", "#303030", "#2A2A2A", "#1
 
 def write_json(path, obj):
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
+    with open(path, "w", encoding="utf-8") as f:
         json.dump(obj, f, indent=1)
         f.write("\n")
 
@@ -488,11 +489,11 @@ def point_levels():
     """Rewrites only the Car_Template_N lines of every level file."""
     changed = 0
     for path in sorted(glob.glob(os.path.join(CONTENT, "levels", "*.json"))):
-        with open(path) as f:
+        with open(path, encoding="utf-8") as f:
             text = f.read()
         new = TEMPLATE_LINE.sub(lambda m: '%s"prefabs/cars/car%s.json"' % (m.group(1), m.group(2)), text)
         if new != text:
-            with open(path, "w") as f:
+            with open(path, "w", encoding="utf-8") as f:
                 f.write(new)
             changed += 1
     print("levels changed:", changed)

@@ -23,10 +23,10 @@ import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
-from level_kit import LEVELS, ROOT, ROUTES  # noqa: E402
+from content_root import CONTENT, LEVELS, REPO, ROOT, ROUTES  # noqa: E402
 from menu_ui import scene_text  # noqa: E402
 
-GAMEPLAY = ROOT / "content" / "scenes" / "gameplay.json"
+GAMEPLAY = CONTENT / "scenes" / "gameplay.json"
 MODES = [("freeparkinglevel", "classic", "ClassicLevel", None),
          ("impossiblelevel", "challenge", "ChallengeLevel", None),
          ("SteeringLevels", "steering", "SteeringLevel", "SteeringTutorial")]
@@ -57,7 +57,7 @@ def mode_list(prefix, first):
 
 
 def update_lists():
-    scene = json.loads(GAMEPLAY.read_text())
+    scene = json.loads(GAMEPLAY.read_text(encoding="utf-8"))
     gm = next(c for o in scene["objects"] for c in o.get("components", []) if c["type"] == "GameManager")
     changed = False
     for field, _, prefix, first in MODES:
@@ -66,7 +66,7 @@ def update_lists():
             gm[field] = names
             changed = True
     if changed:
-        GAMEPLAY.write_text(scene_text(scene))
+        GAMEPLAY.write_text(scene_text(scene), encoding="utf-8")
     for script in ("label_scenes.py", "make_menu_scenes.py"):
         subprocess.run([sys.executable, str(HERE / script)], check=True)
     return gm
@@ -74,7 +74,7 @@ def update_lists():
 
 def variant_cars():
     """The longest and the fastest car, as tools/levels/autopilot.hpp names them."""
-    header = (ROOT / "tools" / "levels" / "autopilot.hpp").read_text()
+    header = (REPO / "tools" / "levels" / "autopilot.hpp").read_text()
     car = {k: re.search(rf"{k}_car = (\d+);", header).group(1) for k in ("longest", "fastest")}
     return [("longest", ["--car", car["longest"]]), ("fastest", ["--car", car["fastest"], "--upgraded"])]
 
@@ -82,8 +82,10 @@ def variant_cars():
 def drive(gm):
     """Records every route's solution; the last level of each mode also with
     the longest and the fastest car."""
-    tool = ROOT / "build" / "release" / "bin" / "tightspot-drive"
-    solutions = ROOT / "content" / "levels" / "solutions"
+    tool = REPO / "build" / "release" / "bin" / "tightspot-drive"
+    solutions = LEVELS / "solutions"
+    # Under TS_OUT_ROOT the game plays the levels of that tree.
+    where = [] if ROOT == REPO else ["--content-dir", str(CONTENT)]
     failed = []
     for field, alias, _, _ in MODES:
         names = gm[field][1:]
@@ -96,7 +98,7 @@ def drive(gm):
             for variant, extra in runs:
                 out = solutions / (f"{name}.{variant}.scn" if variant else f"{name}.scn")
                 run = subprocess.run([str(tool), "--mode", alias, "--level", str(level), "--route",
-                                      str(route.relative_to(ROOT)), "--out", str(out.relative_to(ROOT))] + extra,
+                                      str(route.relative_to(ROOT)), "--out", str(out.relative_to(ROOT))] + where + extra,
                                      capture_output=True, text=True, cwd=ROOT)
                 sys.stderr.write(run.stderr)
                 if run.returncode != 0:

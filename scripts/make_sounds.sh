@@ -6,7 +6,11 @@ set -eu
 
 command -v sox >/dev/null 2>&1 || { echo "make_sounds: sox is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 
-out="$(cd "$(dirname "$0")/.." && pwd)/content/sounds"
+# TS_OUT_ROOT names another tree to write into, as for the Python
+# generators (scripts/content_root.py).
+root="${TS_OUT_ROOT:-$(cd "$(dirname "$0")/.." && pwd)}"
+[ -d "$root/content" ] || { echo "TS_OUT_ROOT=$root: no content/ folder there (copy the repository's content/ first)" >&2; exit 1; }
+out="$root/content/sounds"
 mkdir -p "$out"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT

@@ -61,7 +61,7 @@ def pedal(x, y):
 
 
 def write_borders(name, border, pixels_per_unit):
-    with open(os.path.join(OUT, name + ".json"), "w") as f:
+    with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
         json.dump({"border": border, "pixels_per_unit": pixels_per_unit}, f)
         f.write("\n")
 

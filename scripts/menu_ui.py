@@ -5,8 +5,9 @@ units; alignment numbers follow the engine's TextAnchor (4 = middle centre)."""
 import json
 import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-CONTENT = os.path.join(ROOT, "content")
+import content_root
+
+CONTENT = str(content_root.CONTENT)
 LANGS = ["en", "zh", "de", "es", "fr", "hi", "ja"]
 LABEL_FIELDS = ["EnglishText", "ChineseText", "GermanText", "SpainishText", "FrenchText", "IndianText", "JapaneseText"]
 

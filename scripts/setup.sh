@@ -10,7 +10,7 @@ libbullet-dev libsqlite3-dev nlohmann-json3-dev libglm-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 libgl-dev libgl1-mesa-dri xvfb xauth
 fonts-noto-core fonts-noto-cjk
-sox
+sox python3
 "
 
 missing=""

@@ -7,7 +7,9 @@ import os
 import struct
 import zlib
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "sprites")
+import content_root
+
+OUT = str(content_root.SPRITES)
 
 
 def write_png(path, w, h, rgba):
