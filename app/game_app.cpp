@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/types.hpp"
+#include "game/play/store_notices.hpp"
 #include "platform/ads/ad_network.hpp"
 #include "platform/analytics/analytics.hpp"
 #include "platform/audio/audio.hpp"
@@ -48,6 +49,9 @@ GameApp::GameApp(const AppOptions& options) : device_(options.device) {
                             : PrefStore::open_unsaved(store_file, lock_error, to_log);
 
     engine_->set_service<PrefStore>(prefs_.get());
+    // Told once a run, in whichever scene first has a message panel: not again after a reload.
+    notices_ = std::make_unique<StoreNotices>(prefs_->notices());
+    engine_->set_service<StoreNotices>(notices_.get());
     engine_->set_service<Device>(&device_);
     device_.set_log([&log](const std::string& line) { log.write(line); });
     register_all_types(*engine_);

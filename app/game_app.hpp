@@ -19,6 +19,7 @@ class Analytics;
 class AudioBackend;
 class AudioSystem;
 class PhysicsWorld;
+class StoreNotices;
 class UiSystem;
 
 class GameApp {
@@ -27,7 +28,8 @@ public:
 
     // Throws std::runtime_error when another game runs on the same data
     // folder or the store is a newer game's. A store that cannot be written
-    // is played on without saving (see PrefStore::notices()).
+    // is played on without saving (see PrefStore::notices()); the notices go
+    // to the game as the StoreNotices service, for its message panels.
     explicit GameApp(const AppOptions& options);
     ~GameApp();
 
@@ -61,6 +63,7 @@ private:
     Device device_;
     std::unique_ptr<InstanceLock> instance_lock_;  // outlives the store
     std::unique_ptr<PrefStore> prefs_;
+    std::unique_ptr<StoreNotices> notices_;  // outlives the engine, whose panels point into it
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<AudioSystem> audio_;

@@ -155,11 +155,33 @@ def write_scene(path, objects):
 
 
 # Titles the message panel's code may write; each needs its texts in labels.json.
-MESSAGE_TITLES = ["Loading failed"]
+MESSAGE_TITLES = ["Loading failed", "Saved game damaged", "Saved game recovered", "Nothing could be recovered",
+                  "Some entries unreadable", "Progress will not be saved"]
+# The sentences it writes under a saved-game notice, "{n}" and "{path}" put in
+# by the game (game/play/store_notices.cpp); each needs its texts in labels.json.
+NOTICE_SENTENCES = [
+    "Your saved game could not be read, so a new one was started. The damaged file was kept as:\n{path}",
+    "Entries recovered: {n}",
+    "Entries lost: {n}",
+    "Entries lost: at least {n}",
+    "Nothing was lost.",
+    "Some entries may have been lost.",
+    "Nothing in it could be read, so the game starts afresh.",
+    "Entries that could not be read: {n}\nEverything else was kept.",
+    "A copy of them is in:\n{path}",
+    "You can play on, but nothing will be saved until this is fixed:\n{path}",
+]
+
+
+def notice_phrases_component():
+    c = {"type": "NoticePhrases"}
+    for i, field in enumerate(LABEL_FIELDS):
+        c[field] = [translations(k)[i] for k in NOTICE_SENTENCES]
+    return c
 
 
 def message_panel(parent, menu_calls=None, cover=None):
-    """The message panel of a scene: a dimmed card with a title, one line of
+    """The message panel of a scene: a dimmed card with a title, a few lines of
     reason and an OK button, plus a Menu button running `menu_calls` where the
     scene has a way back to the menu. Returns the panel, to go last under
     `parent` (so it covers everything, loading covers too), and the root
@@ -174,11 +196,12 @@ def message_panel(parent, menu_calls=None, cover=None):
                               children=[label("Label", "Menu", 34, stretch(4), NAVY)], active=False))
     panel = node("MessagePanel", [stretch(), image("#000000D0")], [
         # Opaque, so no loading text shows through the reason; narrow enough for a
-        # phone held upright, where the gameplay canvas is 720 units across.
-        node("Card", [rt(size=(660, 460)), image(CARD[:7], "ui_round")], [
+        # phone held upright, where the gameplay canvas is 720 units across, and
+        # tall enough for a saved-game notice with its path.
+        node("Card", [rt(size=(660, 520)), image(CARD[:7], "ui_round")], [
             node("Title", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(600, 64)),
                            text_comp(MESSAGE_TITLES[0], 42, ORANGE), phrases_component(MESSAGE_TITLES)]),
-            plain_text("Reason", "", 24, rt(pos=(0, 24), size=(600, 200)), LIGHT),
+            node("Reason", [rt(pos=(0, 14), size=(600, 270)), text_comp("", 24, LIGHT), notice_phrases_component()]),
             *buttons,
         ])], active=False)
     fields = {"type": "MessagePanel", "Panel": path, "Title": f"{path}/Card/Title", "Reason": f"{path}/Card/Reason",

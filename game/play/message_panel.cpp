@@ -1,5 +1,8 @@
 #include "game/play/message_panel.hpp"
 
+#include "game/menu/language_label.hpp"
+#include "game/menu/menu_common.hpp"
+#include "game/play/store_notices.hpp"
 #include "platform/device/device.hpp"
 #include "platform/engine/optional.hpp"
 
@@ -7,10 +10,13 @@ namespace ts {
 
 void MessagePanel::update() {
     // Every frame, stopped game or not: a load fails at the end of a frame and is taken on the next.
-    if (engine().load_failures().empty()) return;
-    const std::vector<SceneLoadError> failures = engine().take_load_failures();
-    // Each is in the log; the panel shows the first, the one the rest followed from.
-    show_load_failure(failures.front());
+    if (!engine().load_failures().empty()) {
+        const std::vector<SceneLoadError> failures = engine().take_load_failures();
+        // Each is in the log; the panel shows the first, the one the rest followed from.
+        show_load_failure(failures.front());
+        return;
+    }
+    if (!shown()) show_notice();
 }
 
 void MessagePanel::show_load_failure(const SceneLoadError& error) {
@@ -25,16 +31,39 @@ void MessagePanel::show_load_failure(const SceneLoadError& error) {
 }
 
 void MessagePanel::show(std::string_view title, std::string_view reason, Buttons buttons) {
-    if (Text* t = Title.get()) t->text = std::string(title);
-    if (Text* t = Reason.get()) {
-        t->text = std::string(reason);
-        if (t->text.size() > max_reason) {
-            // Cut between characters, never inside one.
-            size_t cut = max_reason;
-            while (cut > 0 && (static_cast<unsigned char>(t->text[cut]) & 0xC0) == 0x80) --cut;
-            t->text = t->text.substr(0, cut) + "...";
-        }
+    std::string text(reason);
+    if (text.size() > max_reason) {
+        // Cut between characters, never inside one.
+        size_t cut = max_reason;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text = text.substr(0, cut) + "...";
     }
+    // A notice on the panel gives way; it is still the next to show.
+    notice_ = nullptr;
+    put(title, std::move(text), buttons);
+}
+
+void MessagePanel::show_notice() {
+    StoreNotices* notices = engine().service<StoreNotices>();
+    const StoreNotice* n = notices ? notices->next() : nullptr;
+    if (!n || !Panel) return;
+    const NoticePhrases* phrases = Reason ? Reason->game_object().get_component<NoticePhrases>() : nullptr;
+    const int language = menu::language_number(engine());
+    const NoticeMessage m = notice_message(*n, [&](std::string_view english) {
+        return phrases ? phrases->text_for(language, english) : std::string(english);
+    });
+    // Uncut: the game wrote it to fit, and the path at its end is what the player needs.
+    put(m.title, m.body, Buttons::ok);
+    notice_ = n;
+}
+
+void MessagePanel::put(std::string_view title, std::string text, Buttons buttons) {
+    if (Text* t = Title.get()) {
+        t->text = std::string(title);
+        // Now, not after this frame: a panel shown for the first time has phrases that wake only next frame.
+        if (LanguagePhrases* p = t->game_object().get_component<LanguagePhrases>()) p->apply();
+    }
+    if (Text* t = Reason.get()) t->text = std::move(text);
     ts::show(OkBtn, buttons == Buttons::ok);
     ts::show(MenuBtn, buttons == Buttons::menu);
     ts::show(Panel, true);
@@ -46,8 +75,14 @@ bool MessagePanel::shown() const {
 }
 
 void MessagePanel::Close() {
+    if (notice_) {
+        if (StoreNotices* notices = engine().service<StoreNotices>()) notices->dismiss(notice_);
+        notice_ = nullptr;
+    }
     ts::show(Panel, false);
     ts::show(LoadingPanel, false);
+    // Straight on to the next notice, so the panel does not blink off between them.
+    show_notice();
 }
 
 void MessagePanel::describe(Describe<MessagePanel>& d) {
@@ -61,6 +96,9 @@ void MessagePanel::describe(Describe<MessagePanel>& d) {
         .method("Close", &MessagePanel::Close);
 }
 
-void register_message_panel_types(Registry& registry) { registry.add<MessagePanel>("MessagePanel"); }
+void register_message_panel_types(Registry& registry) {
+    registry.add<MessagePanel>("MessagePanel");
+    registry.add<NoticePhrases>("NoticePhrases");
+}
 
 }  // namespace ts

@@ -16,6 +16,8 @@
 #include "app/desktop/desktop.hpp"
 #include "app/desktop/fonts.hpp"
 #include "game/menu/language_label.hpp"
+#include "game/play/message_panel.hpp"
+#include "game/play/store_notices.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "tests/e2e/menu_game.hpp"
@@ -103,6 +105,63 @@ TEST_F(LabelsFit, EveryTextFitsItsBoxInEveryLanguage) {
                     const float room = b.height <= line ? std::max(box.size.y, line * 0.75f) + line * 0.25f : box.size.y;
                     EXPECT_LE(b.height, static_cast<int>(room) + 2)
                         << s.object->path() << " \"" << text << "\" needs " << b.height << " px of " << box.size.y;
+                }
+            }
+        }
+    }
+}
+
+// Each saved-game notice as the message panel writes it, for a store in a
+// long but ordinary data folder: every sentence and title is in the scene's
+// tables, has its glyphs, and fits the card, in every language.
+TEST_F(LabelsFit, EveryStoreNoticeFitsTheMessagePanelInEveryLanguage) {
+    using Kind = StoreNotice::Kind;
+    const std::string dir = "/home/a-player-with-a-longer-name/.local/share/tightspot/";
+    auto make = [&](Kind kind, int recovered, int lost, bool exact, const std::string& at, const std::string& moved_to,
+                    const std::string& reason) {
+        return StoreNotice{kind, dir + at, moved_to.empty() ? "" : dir + moved_to, reason, recovered, lost, exact, {}};
+    };
+    const StoreNotice notices[] = {
+        make(Kind::moved_aside, 0, 0, true, "prefs.sqlite", "prefs.sqlite.damaged-20250101-120000-2", ""),
+        make(Kind::recovered, 12345, 6789, false, "prefs.sqlite", "", ""),
+        make(Kind::recovered, 12345, 0, false, "prefs.sqlite", "", ""),
+        make(Kind::recovered, 0, 6789, true, "prefs.sqlite", "", ""),
+        make(Kind::entries_set_aside, 0, 6789, true, "prefs.sqlite", "prefs.sqlite.unreadable-20250101-120000-2.sql", ""),
+        make(Kind::not_saved, 0, 0, true, "prefs.sqlite-wal", "", "is a link to /dev/null, a character device, not a file"),
+    };
+    for (int scene : {1, 2}) {
+        for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{800, 360}, std::pair{720, 1280}}) {
+            SCOPED_TRACE("scene " + std::to_string(scene) + " at " + std::to_string(w) + "x" + std::to_string(h));
+            AppOptions o;
+            o.device.screen_width = w;
+            o.device.screen_height = h;
+            test::MenuGame g(o);
+            ASSERT_TRUE(g.run("start " + std::to_string(scene) + "\n")) << g.out;
+            const MessagePanel* panel = g.engine().find_object_of_type<MessagePanel>(true);
+            ASSERT_TRUE(panel && panel->Reason && panel->Title);
+            const auto* sentences = panel->Reason->game_object().get_component<NoticePhrases>();
+            const auto* titles = panel->Title->game_object().get_component<LanguagePhrases>();
+            ASSERT_TRUE(sentences && titles);
+            const Vec2 screen(static_cast<float>(w), static_cast<float>(h));
+            const UiRect box = layout_rect(panel->Reason->game_object(), screen);
+            const float scale = layout_scale(panel->Reason->game_object(), screen);
+            const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(panel->Reason->font_size) * scale)));
+            const int max_w = std::max(1, static_cast<int>(box.size.x));
+            for (const StoreNotice& n : notices) {
+                for (int language = 0; language < 7; ++language) {
+                    const NoticeMessage m = notice_message(n, [&](std::string_view english) {
+                        EXPECT_TRUE(sentences->has(english)) << "no \"" << english << "\" in the scene's notice phrases";
+                        return sentences->text_for(language, english);
+                    });
+                    const auto& known = titles->EnglishText;
+                    EXPECT_NE(std::find(known.begin(), known.end(), m.title), known.end()) << m.title;
+                    std::string lacks;
+                    for (char32_t c : fonts->missing(m.body)) lacks += u32_to_utf8(c) + " ";
+                    EXPECT_TRUE(lacks.empty()) << "\"" << m.body << "\" lacks: " << lacks;
+                    const TextBitmap b = fonts->render(m.body, px, max_w, 1);
+                    EXPECT_LE(b.width, max_w + 1) << "\"" << m.body << "\" is too wide";
+                    EXPECT_LE(b.height, static_cast<int>(box.size.y) + 2)
+                        << "\"" << m.body << "\" needs " << b.height << " px of " << box.size.y;
                 }
             }
         }
