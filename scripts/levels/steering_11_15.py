@@ -353,6 +353,9 @@ def level_15():
     for z in (-5, -3, -1, 1, 3):
         lv.barrier(58.5, z, 90)
     lv.camera(-52, 26, -50, 0, -4)
+    # Backing in: a shallow first swing keeps the flank off the front car's
+    # corner, and the car stops 3.2 m short of the rear car's bumper, so the
+    # longest cars, still angled, keep half a metre clear of both.
     lv.route("""
         note Wait at the main road for a gap in both lanes, then straight over.
         speed 4
@@ -379,9 +382,9 @@ def level_15():
         speed 1.5
         lookahead 4
         to 41.5 0.1
-        to 38 2.8
+        to 37.6 2.4
         to 36 3.1
-        to 34.8 3.1
+        to 35.5 3.1
         forward
         lookahead 2
         to 37 3.1
