@@ -23,6 +23,7 @@ namespace {
 
 constexpr Color yellow{1, 0.92f, 0.016f, 1};
 constexpr Color green{0, 1, 0, 1};
+constexpr Color red{1, 0, 0, 1};
 
 void set_volume(Engine& e, float v) {
     if (Audio* a = e.service<Audio>()) a->set_listener_volume(v);
@@ -124,6 +125,7 @@ void GameManager::awake() {
     engine().time().time_scale = 1;
     AdCallerScriptComboObj = engine().find_object_of_type<AdsCallerManager>();
     RectangleBannerAd_aaScript = engine().find_object_of_type<RectangleBannerAd_aa>();
+    session_ = LevelSession(engine().service<PrefStore>());
     if (Material* m = parkingarea.get()) m->set_color("_Color", yellow);
 }
 
@@ -132,8 +134,8 @@ void GameManager::start() {
     e.time().time_scale = 1;
     set_volume(e, 1);
     currentlevel = get_key(e, keys::currentlevel);
-    // From level 11 on hits count; the icons keep whatever the scene gave them.
-    if (currentlevel <= 10) show(hitPanel, false);
+    // Where hits count, the icons keep whatever the scene gave them.
+    if (!session().hits_count()) show(hitPanel, false);
     if (GameObject* cam = VehicleCam.get()) {
         Vec3 euler = cam->transform().euler_angles();
         euler.x = 10;
@@ -289,14 +291,9 @@ void GameManager::ControlsSelection() {
 }
 
 void GameManager::unlock(const LevelMode& m) {
-    Engine& e = engine();
     const std::vector<std::string>* levels = level_list(&m);
-    const int count = levels ? count_of(*levels) : 0;
-    const LevelCompletion writes = complete_level(currentlevel, get_key(e, m.progress_key), count);
-    if (writes.progress) set_key(e, m.progress_key, *writes.progress);
-    if (writes.finallevel) set_key(e, keys::finallevel, *writes.finallevel);
     // The mode's last level: there is no next one to offer.
-    if (writes.finallevel == 1) show(nextLevelBtn, false);
+    if (session().unlock(m, levels ? count_of(*levels) : 0)) show(nextLevelBtn, false);
 }
 
 void GameManager::FreeParkingUnlock() {
@@ -320,30 +317,32 @@ void GameManager::update() {
         show(VideoNotAvailablePanel, true);
         set_key(e, keys::RewardWacthed, 0);
     }
-    if (LevelCompleteBool) {
-        LevelsUnlock();
-        RateUS();
+    // Requests raised on the flags themselves (a scene, the scenario runner) join the session's.
+    if (LevelCompleteBool) session().complete();
+    if (LevelFailBool) session().fail(FailCause::request);
+    LevelCompleteBool = LevelFailBool = false;
+    const LevelEnd end = session().take_end();
+    if (end.completed) {
+        if (end.last_level) show(nextLevelBtn, false);
+        if (end.rate_prompt) show(RateUSPanel, true);
         send_event("complete");
         show(ControlsBTnPanel, false);
         show(LevelCompletePanel, true);
         show(parkingimg, false);
         set_volume(e, 0);
         IsAlreadyPaused = true;
-        LevelCompleteBool = false;
         e.time().time_scale = 0;
     }
-    if (LevelFailBool) {
+    if (end.failure) {
         set_key(e, keys::LvlFailedAdCallDB, 1);
         show(ControlsBTnPanel, false);
-        if (Text* t = FailMessageText.get()) t->text = fail_message_.empty() ? DefaultFailMessage : fail_message_;
-        fail_message_.clear();
+        if (Text* t = FailMessageText.get()) t->text = end.failure->message;
         show(LevelFailedPanel, true);
         send_event("fail");
         show_banners();
         set_volume(e, 0);
         IsAlreadyPaused = true;
         e.time().time_scale = 0;
-        LevelFailBool = false;
     }
     // After the requests, so a panel that just opened is not paused over.
     if (e.input().back_pressed) back_key();
@@ -359,10 +358,66 @@ void GameManager::back_key() {
     if (GameObject* controls = ControlsBTnPanel.get(); controls && controls->active_self()) PauseButtonClick();
 }
 
-void GameManager::fail(std::string_view message) {
-    LevelFailBool = true;
-    fail_message_ = std::string(message);
+LevelSession& GameManager::session() {
+    // The fields are the scene's and the scenario runner's to set; the session follows them.
+    session_.set_level({currentlevel, mode(), level_count(), HitsFailMessage, OffRoadFailMessage, DefaultFailMessage});
+    return session_;
 }
+
+void GameManager::show_payout(const std::optional<Payout>& paid) {
+    if (!paid) return;
+    if (Text* t = RewardTxt.get()) t->text = std::string(paid->reward);
+    if (Text* t = BonusTxt.get()) t->text = std::string(paid->bonus);
+    if (Text* t = TotalTxt.get()) t->text = std::string(paid->total);
+}
+
+Hit GameManager::car_hit() {
+    const Hit hit = session().hit();
+    if (hit.icons_left) {
+        const Ref<GameObject>* icons[] = {&Hit_1, &Hit_2, &Hit_3, &Hit_4, &Hit_5};
+        for (int i = 0; i < 5; ++i) show(*icons[i], i < *hit.icons_left);
+    }
+    return hit;
+}
+
+void GameManager::pay_reward() { show_payout(session().pay_reward()); }
+void GameManager::car_parked() { show_payout(session().parked()); }
+void GameManager::finish_reached() { show_payout(session().finish_reached()); }
+
+void GameManager::advert_watched() {
+    show_payout(session().advert_watched());
+    // Watched once: the offer goes, also when nothing was due.
+    show(RewardAdButton, false);
+}
+
+void GameManager::fail(FailCause cause, std::string_view zone_text) { session().fail(cause, zone_text); }
+
+void GameManager::level_loaded(LevelScript& level) { leveldata = &level; }
+void GameManager::level_ready() { show(LoadingPanel, false); }
+
+void GameManager::driving_started() {
+    show(ControlBtn, true);
+    // Touch Steering has one control style, so no button to choose another.
+    if (steering_mode(engine())) show(ControlBtn, false);
+    show(Gearlock, false);
+    show(ControlsBTnPanel, true);
+}
+
+void GameManager::attach_sensor(SensorScript& s) { sensor = &s; }
+void GameManager::riding_platform(bool riding) { show(CarControls, !riding); }
+
+void GameManager::wrong_way(bool forwardparking) {
+    show(ParkWarningPanel, true);
+    if (Material* m = parkingarea.get()) m->set_color("_Color", red);
+    if (Text* t = erorrParkingText.get()) t->text = forwardparking ? "Park Forward " : "Park Reverse ";
+}
+
+void GameManager::spot_left() {
+    if (Material* m = parkingarea.get()) m->set_color("_Color", yellow);
+    show(ParkWarningPanel, false);
+}
+
+void GameManager::hide_gear_hint() { show(handIcon, false); }
 
 void GameManager::late_update() {
     // Whatever restarted time this frame, an open panel keeps the level still.
@@ -449,7 +504,7 @@ void GameManager::PauseLevelSelectionBtn_Back_Click() {
 void GameManager::DoubleCoinsGet() { set_key(engine(), keys::RewardAdCallDB, 1); }
 
 void GameManager::RateUS() {
-    if (get_key(engine(), keys::RateUsDB) == 0 && currentlevel % 3 == 0) show(RateUSPanel, true);
+    if (session().rate_prompt_due()) show(RateUSPanel, true);
 }
 
 void GameManager::RateUs_Click() {
@@ -494,7 +549,7 @@ Routine GameManager::Countdown() {
         co_await next_frame();
         if (!self) co_return;
         if (self->normalizedTime > 1) {
-            self->LevelCompleteBool = true;
+            self->session().complete();
             co_return;
         }
     }
