@@ -9,13 +9,13 @@
 #include "game/progress/keys.hpp"
 #include "game/progress/modes.hpp"
 #include "game/progress/saturating.hpp"
+#include "game/progress/save_game.hpp"
 #include "game/services/ads_caller_manager.hpp"
 #include "game/services/custom_analytics.hpp"
 #include "game/services/rectangle_banner_ad.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/device/device.hpp"
 #include "platform/engine/optional.hpp"
-#include "platform/prefs/pref_store.hpp"
 
 namespace ts {
 
@@ -29,21 +29,7 @@ void set_volume(Engine& e, float v) {
     if (Audio* a = e.service<Audio>()) a->set_listener_volume(v);
 }
 
-int get_key(const Engine& e, std::string_view key) {
-    const PrefStore* p = e.service<PrefStore>();
-    return p ? p->get_int(key) : 0;
-}
-void set_key(Engine& e, std::string_view key, int v) {
-    if (PrefStore* p = e.service<PrefStore>()) p->set_int(key, v);
-}
-const LevelMode* get_mode(const Engine& e) {
-    const PrefStore* p = e.service<PrefStore>();
-    return p ? find_mode(p->get_string(keys::levelmode)) : nullptr;
-}
-bool steering_mode(const Engine& e) {
-    const LevelMode* m = get_mode(e);
-    return m && m->saved == modes::SteeringParking;
-}
+bool steering_mode(const Engine& e) { return SaveGame::of(e).in_mode(modes::SteeringParking); }
 
 int count_of(const std::vector<std::string>& levels) {
     return levels.empty() ? 0 : static_cast<int>(levels.size()) - 1;
@@ -85,7 +71,7 @@ VehicleSettings& GameManager::settings() {
     return *settings_;
 }
 
-const LevelMode* GameManager::mode() const { return get_mode(engine()); }
+const LevelMode* GameManager::mode() const { return SaveGame::of(engine()).level_mode(); }
 
 const std::vector<std::string>* GameManager::level_list(const LevelMode* m) const {
     if (!m) return nullptr;
@@ -125,7 +111,7 @@ void GameManager::awake() {
     engine().time().time_scale = 1;
     AdCallerScriptComboObj = engine().find_object_of_type<AdsCallerManager>();
     RectangleBannerAd_aaScript = engine().find_object_of_type<RectangleBannerAd_aa>();
-    session_ = LevelSession(engine().service<PrefStore>());
+    session_ = LevelSession(SaveGame::of(engine()));
     if (Material* m = parkingarea.get()) m->set_color("_Color", yellow);
 }
 
@@ -133,7 +119,8 @@ void GameManager::start() {
     Engine& e = engine();
     e.time().time_scale = 1;
     set_volume(e, 1);
-    currentlevel = get_key(e, keys::currentlevel);
+    const SaveGame save = SaveGame::of(e);
+    currentlevel = save.current_level();
     // Where hits count, the icons keep whatever the scene gave them.
     if (!session().hits_count()) show(hitPanel, false);
     if (GameObject* cam = VehicleCam.get()) {
@@ -158,7 +145,7 @@ void GameManager::start() {
     hide_banners();
     invoke(&GameManager::DelaLoadLevelCall, 1);
     send_event("start");
-    ControlsCounter = get_key(e, keys::ControlSelect);
+    ControlsCounter = save.control_style();
     QualityCheckSettings();
     SetController();
 }
@@ -185,8 +172,7 @@ void GameManager::DelaLoadLevelCall() {
     }
     // A mode or level number the game does not have loads nothing: said so, not left on the cover.
     if (!loading) {
-        const PrefStore* p = e.service<PrefStore>();
-        const std::string saved = p ? p->get_string(keys::levelmode) : std::string();
+        const std::string saved = SaveGame::of(e).level_mode_text();
         const std::string what = m ? std::string(m->saved) + " has no level " + std::to_string(currentlevel)
                                  : saved.empty() ? "no level mode chosen"
                                                  : "no level mode \"" + saved + "\"";
@@ -205,7 +191,7 @@ Routine GameManager::Load() {
 }
 
 void GameManager::QualityCheckSettings() {
-    const int memory_class = get_key(engine(), keys::LowerDvc);
+    const int memory_class = SaveGame::of(engine()).memory_class();
     if (memory_class == 1 || memory_class == 3) {
         settings().disable_particles = true;
         settings().disable_skid_marks = true;
@@ -234,7 +220,7 @@ void GameManager::SetController() {
     }
     if (panel) panel->gas = GasBtn;
     place_gear(Gear.get(), gearRightPos.get(), 1);
-    const int style = get_key(engine(), keys::ControlSelect);
+    const int style = SaveGame::of(engine()).control_style();
     if (style >= 0 && style < static_cast<int>(ControlStyleIcons.size()))
         set_sprite(ControlBtnIcon, ControlStyleIcons[static_cast<size_t>(style)]);
     switch (style) {
@@ -276,7 +262,7 @@ void GameManager::Controls_Joystick() {
 
 void GameManager::ControlsSelection() {
     const int c = ControlsCounter;
-    set_key(engine(), keys::ControlSelect, c >= 1 && c <= 3 ? c : 0);
+    SaveGame::of(engine()).set_control_style(c >= 1 && c <= 3 ? c : 0);
     if (c >= 0 && c <= 2) {
         set_sprite(ArrowImg, c == 0 ? controlsOn : controlsOff, 1);
         set_sprite(SteerImg, c == 1 ? controlsOn : controlsOff, 2);
@@ -313,9 +299,10 @@ void GameManager::LevelsUnlock() {
 void GameManager::update() {
     Engine& e = engine();
     // 2: the rewarded advert was asked for and none was ready.
-    if (get_key(e, keys::RewardWacthed) == 2) {
+    SaveGame save = SaveGame::of(e);
+    if (save.reward_outcome() == 2) {
         show(VideoNotAvailablePanel, true);
-        set_key(e, keys::RewardWacthed, 0);
+        save.set_reward_outcome(0);
     }
     // Requests raised on the flags themselves (a scene, the scenario runner) join the session's.
     if (LevelCompleteBool) session().complete();
@@ -334,7 +321,7 @@ void GameManager::update() {
         e.time().time_scale = 0;
     }
     if (end.failure) {
-        set_key(e, keys::LvlFailedAdCallDB, 1);
+        save.set_int(keys::LvlFailedAdCallDB, 1);
         show(ControlsBTnPanel, false);
         if (Text* t = FailMessageText.get()) t->text = end.failure->message;
         show(LevelFailedPanel, true);
@@ -430,7 +417,7 @@ void GameManager::on_application_pause(bool paused) {
 
 void GameManager::PauseButtonClick() {
     Engine& e = engine();
-    set_key(e, keys::PauseAdCallDB, 1);
+    SaveGame::of(e).request_advert(keys::PauseAdCallDB);
     show(ControlsBTnPanel, false);
     if (steering_mode(e)) show(PauseControlBtn, false);
     show(PausePanel, true);
@@ -456,7 +443,7 @@ void GameManager::Resume() {
 
 void GameManager::Restart() {
     Engine& e = engine();
-    set_key(e, keys::PauseAdCallDB, 1);
+    SaveGame::of(e).request_advert(keys::PauseAdCallDB);
     IsAlreadyPaused = false;
     e.time().time_scale = 1;
     if (steering_mode(e) && currentlevel == 1)
@@ -470,20 +457,20 @@ void GameManager::Restart() {
 
 void GameManager::Next() {
     Engine& e = engine();
-    set_key(e, keys::PauseAdCallDB, 1);
+    SaveGame::of(e).request_advert(keys::PauseAdCallDB);
     show(ControlsBTnPanel, true);
     IsAlreadyPaused = false;
     e.time().time_scale = 1;
     show(LoadingPanel, true);
     hide_banners();
     send_event("next");
-    set_key(e, keys::currentlevel, saturating_add(currentlevel, 1));
+    SaveGame::of(e).set_current_level(saturating_add(currentlevel, 1));
     e.reload_active_scene();
 }
 
 void GameManager::MenuButtonClick() {
     Engine& e = engine();
-    set_key(e, keys::PauseAdCallDB, 1);
+    SaveGame::of(e).request_advert(keys::PauseAdCallDB);
     IsAlreadyPaused = false;
     e.time().time_scale = 1;
     hide_banners();
@@ -501,7 +488,7 @@ void GameManager::PauseLevelSelectionBtn_Back_Click() {
     if (AdsCallerManager* m = AdCallerScriptComboObj.get()) m->ShowBanner();
 }
 
-void GameManager::DoubleCoinsGet() { set_key(engine(), keys::RewardAdCallDB, 1); }
+void GameManager::DoubleCoinsGet() { SaveGame::of(engine()).request_advert(keys::RewardAdCallDB); }
 
 void GameManager::RateUS() {
     if (session().rate_prompt_due()) show(RateUSPanel, true);
@@ -509,7 +496,7 @@ void GameManager::RateUS() {
 
 void GameManager::RateUs_Click() {
     Engine& e = engine();
-    set_key(e, keys::RateUsDB, 1);
+    SaveGame::of(e).mark_rated();
     if (Device* d = e.service<Device>()) {
         if (d->platform() == PlatformKind::android) d->open_url(RateUsAndroidUrl);
         else if (d->platform() == PlatformKind::ios) d->open_url(RateUsIosUrl);

@@ -7,9 +7,9 @@
 #include "game/play/play_common.hpp"
 #include "game/play/player_colission.hpp"
 #include "game/progress/keys.hpp"
+#include "game/progress/save_game.hpp"
 #include "platform/device/device.hpp"
 #include "platform/engine/optional.hpp"
-#include "platform/prefs/pref_store.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
 
@@ -35,8 +35,7 @@ void LevelScript::start() {
     if (Device* d = e.service<Device>()) d->stop_busy();
     GameManager* gm = GameManagerScript.get();
 
-    const PrefStore* prefs = e.service<PrefStore>();
-    const int car = prefs ? prefs->get_int(keys::SelCarDB) : 0;
+    const int car = SaveGame::of(e).selected_car();
     const Asset<Prefab>* tpl = template_for(car);
     if (tpl) PlayerTemplate = *tpl;
     if (tpl && !spawn_car(car)) return;  // the level cannot be played; the error panel says why

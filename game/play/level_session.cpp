@@ -1,9 +1,7 @@
 #include "game/play/level_session.hpp"
 
-#include "game/progress/keys.hpp"
 #include "game/progress/modes.hpp"
 #include "game/progress/saturating.hpp"
-#include "platform/prefs/pref_store.hpp"
 
 namespace ts {
 
@@ -51,7 +49,7 @@ Hit LevelSession::hit() {
 std::optional<Payout> LevelSession::pay(bool advert) {
     const Payout* p = payout(advert ? advert_payouts : level_payouts, hits_);
     if (!p) return std::nullopt;
-    if (save_) save_->set_int(keys::HighScoreDB, saturating_add(save_->get_int(keys::HighScoreDB), p->coins));
+    save_.add_coins(p->coins);
     return *p;
 }
 
@@ -86,16 +84,14 @@ void LevelSession::fail(FailCause cause, std::string_view zone_text) {
 }
 
 bool LevelSession::unlock(const LevelMode& mode, int level_count) {
-    const int stored = save_ ? save_->get_int(mode.progress_key) : 0;
-    const LevelCompletion writes = complete_level(info_.level, stored, level_count);
-    if (save_ && writes.progress) save_->set_int(mode.progress_key, *writes.progress);
-    if (save_ && writes.finallevel) save_->set_int(keys::finallevel, *writes.finallevel);
+    const LevelCompletion writes = complete_level(info_.level, save_.progress(mode), level_count);
+    if (writes.progress) save_.set_progress(mode, *writes.progress);
+    if (writes.finallevel) save_.set_final_level(*writes.finallevel);
     return writes.finallevel == 1;
 }
 
 bool LevelSession::rate_prompt_due() const {
-    const int rated = save_ ? save_->get_int(keys::RateUsDB) : 0;
-    return rated == 0 && info_.level % 3 == 0;
+    return !save_.rated() && info_.level % 3 == 0;
 }
 
 LevelEnd LevelSession::take_end() {

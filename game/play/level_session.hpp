@@ -10,9 +10,10 @@
 #include <string_view>
 #include <utility>
 
+#include "game/progress/save_game.hpp"
+
 namespace ts {
 
-class PrefStore;
 struct LevelMode;
 
 // The level-complete panel's three figures and the coins they stand for.
@@ -69,8 +70,8 @@ public:
     static constexpr int first_counted_level = 11;
 
     LevelSession() = default;
-    // `save` may be null: then nothing is paid or unlocked, and every read is 0.
-    explicit LevelSession(PrefStore* save) : save_(save) {}
+    // Without a store behind `save` nothing is kept, as everywhere in the game.
+    explicit LevelSession(SaveGame save) : save_(save) {}
 
     void set_level(LevelInfo info) { info_ = std::move(info); }
     const LevelInfo& level() const { return info_; }
@@ -114,7 +115,7 @@ private:
     std::optional<Payout> pay(bool advert);
     std::string text_for(FailCause cause, std::string_view zone_text) const;
 
-    PrefStore* save_ = nullptr;
+    SaveGame save_;
     LevelInfo info_;
     int hits_ = 0;
     bool parked_ = false;

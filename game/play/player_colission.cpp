@@ -6,13 +6,12 @@
 #include "game/play/game_manager.hpp"
 #include "game/play/play_common.hpp"
 #include "game/play/scene_behaviours.hpp"
-#include "game/progress/keys.hpp"
+#include "game/progress/save_game.hpp"
 #include "game/world/props.hpp"
 #include "game/world/traffic.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/engine/animator.hpp"
 #include "platform/engine/optional.hpp"
-#include "platform/prefs/pref_store.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_camera.hpp"
 #include "platform/vehicle/vehicle_settings.hpp"
@@ -77,10 +76,10 @@ void PlayerColission::fixed_update() {
 }
 
 void PlayerColission::update() {
-    PrefStore* prefs = engine().service<PrefStore>();
-    if (!prefs || prefs->get_int(keys::RewardWacthed) != 1) return;
+    SaveGame save = SaveGame::of(engine());
+    if (save.reward_outcome() != 1) return;
     if (GameManager* gm = GameManagerClass.get()) gm->advert_watched();
-    prefs->set_int(keys::RewardWacthed, 0);
+    save.set_reward_outcome(0);
 }
 
 void PlayerColission::SetScoreCaller() {

@@ -19,7 +19,7 @@ namespace {
 // and at the end the requests are taken as the controller takes them.
 struct Attempt {
     PrefStore store;
-    LevelSession session{&store};
+    LevelSession session{SaveGame(&store)};
     LevelEnd end;
     int coins_before = 0;
 
@@ -131,7 +131,7 @@ TEST(LevelSession, EventSequencesAndTheirOutcomes) {
 
 TEST(LevelSession, HitIconsGoOnePerHitAndTheFifthLeavesNone) {
     PrefStore store;
-    LevelSession s(&store);
+    LevelSession s{SaveGame(&store)};
     s.set_level({11, find_mode("classicmode"), 12});
     const int left[] = {4, 3, 2, 1, 0};
     for (int expected : left) {
@@ -145,7 +145,7 @@ TEST(LevelSession, HitIconsGoOnePerHitAndTheFifthLeavesNone) {
     EXPECT_FALSE(sixth.icons_left) << "from the sixth hit on the icons are left as they are";
     EXPECT_EQ(sixth.hits, 6);
 
-    LevelSession early(&store);
+    LevelSession early{SaveGame(&store)};
     early.set_level({10, find_mode("classicmode"), 12});
     const Hit h = early.hit();
     EXPECT_FALSE(h.counted);
@@ -167,7 +167,7 @@ TEST(LevelSession, PaidFiguresFollowTheTables) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.hits);
         PrefStore store;
-        LevelSession s(&store);
+        LevelSession s{SaveGame(&store)};
         s.set_level({11, find_mode("classicmode"), 12});
         for (int i = 0; i < row.hits; ++i) s.hit();
         EXPECT_EQ(s.pay_reward(), row.reward);
@@ -183,7 +183,7 @@ TEST(LevelSession, CoinsStopAtTheTopOfTheirRange) {
     for (int before : {top, top - 100, top - 900}) {
         PrefStore store;
         store.set_int(keys::HighScoreDB, before);
-        LevelSession s(&store);
+        LevelSession s{SaveGame(&store)};
         s.set_level({1, find_mode("classicmode"), 12});
         s.parked();
         s.advert_watched();
@@ -200,7 +200,7 @@ TEST(LevelSession, RatePromptAtEveryThirdLevelUntilRated) {
     for (const auto& row : rows) {
         PrefStore store;
         if (row.rated) store.set_int(keys::RateUsDB, row.rated);
-        LevelSession s(&store);
+        LevelSession s{SaveGame(&store)};
         s.set_level({row.level, find_mode("classicmode"), 12});
         EXPECT_EQ(s.rate_prompt_due(), row.prompt) << row.level << " rated " << row.rated;
         s.complete();
@@ -209,7 +209,7 @@ TEST(LevelSession, RatePromptAtEveryThirdLevelUntilRated) {
 }
 
 TEST(LevelSession, WithoutAStoreNothingIsPaidOrUnlockedButTheLevelStillEnds) {
-    LevelSession s(nullptr);
+    LevelSession s{SaveGame()};
     s.set_level({12, find_mode("classicmode"), 12});
     s.hit();
     const std::optional<Payout> paid = s.parked();
