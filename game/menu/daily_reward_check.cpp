@@ -5,8 +5,7 @@
 #include <ctime>
 
 #include "game/menu/menu_common.hpp"
-#include "game/progress/keys.hpp"
-#include "game/progress/saturating.hpp"
+#include "game/progress/save_game.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {
@@ -112,38 +111,38 @@ Ref<GameObject>* DailyRewardCheck::marker(int i) {
 
 void DailyRewardCheck::start() {
     Engine& e = engine();
-    if (menu::get_int(e, keys::FTime) == 0) {
-        menu::set_string(e, keys::PlayDate, format_play_date(menu::device(e).now()));
-        menu::set_int(e, keys::FTime, 1);
+    SaveGame save = SaveGame::of(e);
+    if (!save.daily_reward_started()) {
+        save.set_play_date(format_play_date(menu::device(e).now()));
+        save.mark_daily_reward_started();
     }
 }
 
 void DailyRewardCheck::dayCheck() {
     Engine& e = engine();
-    const std::optional<std::chrono::system_clock::time_point> stamp =
-        parse_play_date(menu::get_string(e, keys::PlayDate));
+    SaveGame save = SaveGame::of(e);
+    const std::optional<std::chrono::system_clock::time_point> stamp = parse_play_date(save.play_date());
     if (!stamp) return;
     const auto now = menu::device(e).now();
     if (whole_days_between(*stamp, now) >= 1) {
-        menu::set_string(e, keys::PlayDate, format_play_date(now));
+        save.set_play_date(format_play_date(now));
         BtnCheckkCall();
     }
 }
 
 void DailyRewardCheck::BtnCheckkCall() {
     show(DailyRewradPanel, true);
-    const int d = menu::get_int(engine(), keys::ClaimRewardDB);
+    const int d = SaveGame::of(engine()).claimed_day();
     if (d < 0 || d > 9) return;
     for (int i = 0; i < 10; ++i) show(*marker(i), i == d);
 }
 
 void DailyRewardCheck::DailyReward_Claim_Btn_Click() {
-    Engine& e = engine();
-    const int d = menu::get_int(e, keys::ClaimRewardDB);
-    if (d >= 0 && d <= 9)
-        menu::set_int(e, keys::HighScoreDB, saturating_add(menu::get_int(e, keys::HighScoreDB), daily_reward_coins(d)));
-    menu::set_text(ScoreText, std::to_string(menu::get_int(e, keys::HighScoreDB)));
-    menu::set_int(e, keys::ClaimRewardDB, d <= 8 ? d + 1 : 0);
+    SaveGame save = SaveGame::of(engine());
+    const int d = save.claimed_day();
+    if (d >= 0 && d <= 9) save.add_coins(daily_reward_coins(d));
+    menu::set_text(ScoreText, std::to_string(save.coins()));
+    save.set_claimed_day(d <= 8 ? d + 1 : 0);
     show(DailyRewradPanel, false);
 }
 

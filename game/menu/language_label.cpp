@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "game/menu/menu_common.hpp"
-#include "game/progress/keys.hpp"
 
 namespace ts {
 

@@ -1,7 +1,7 @@
 #include "game/menu/level_lock_check.hpp"
 
 #include "game/menu/menu_common.hpp"
-#include "game/progress/keys.hpp"
+#include "game/progress/save_game.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {
@@ -21,27 +21,26 @@ void draw_locks(int& progress, std::vector<Ref<GameObject>>& locks) {
 void LevelLockCheck::awake() { UnlockLevels(); }
 
 void LevelLockCheck::UnlockLevels() {
-    Engine& e = engine();
-    classicmode = menu::get_int(e, keys::classicmodelevel);
-    impossiblelevel = menu::get_int(e, keys::impossiblelevel);
-    SteeringLevel = menu::get_int(e, keys::steerringlevel);
+    SaveGame save = SaveGame::of(engine());
+    classicmode = save.progress(keys::classicmodelevel);
+    impossiblelevel = save.progress(keys::impossiblelevel);
+    SteeringLevel = save.progress(keys::steerringlevel);
     levelCount = classicmode + impossiblelevel + SteeringLevel;
     if (classicmode >= 5) {
-        menu::set_int(e, keys::impossiblemodeunlock, 1);
-        menu::set_int(e, keys::steeringmodelock, 1);
+        save.open_harder_modes();
     }
     const size_t lists = classicmodelevellock.size() + impossiblelevelock.size() + SteeringLevellock.size();
     if (static_cast<long long>(lists) == static_cast<long long>(levelCount) + 3)
-        menu::set_int(e, keys::unlockalllevels, 1);
-    if (menu::get_int(e, keys::unlockalllevels) == 1) {
+        save.open_all_levels();
+    if (save.all_levels_open()) {
         classicmode = static_cast<int>(classicmodelevellock.size()) - 1;
         impossiblelevel = static_cast<int>(impossiblelevelock.size()) - 1;
         SteeringLevel = static_cast<int>(SteeringLevellock.size()) - 1;
         show(ImpossibleMode, false);
         show(SteerinMode, false);
     }
-    if (menu::get_int(e, keys::impossiblemodeunlock) == 1) show(ImpossibleMode, false);
-    if (menu::get_int(e, keys::steeringmodelock) == 1) show(SteerinMode, false);
+    if (save.challenge_mode_open()) show(ImpossibleMode, false);
+    if (save.steering_mode_open()) show(SteerinMode, false);
     Unlockclassicmode();
     Unlockimpossible();
     UnlockSteeringparking();
@@ -68,7 +67,7 @@ void LevelLockCheck::describe(Describe<LevelLockCheck>& d) {
 }
 
 void PauseLevelPanel::Open() {
-    const std::string mode = menu::get_string(engine(), keys::levelmode);
+    const std::string mode = SaveGame::of(engine()).level_mode_text();
     show(ClassicGrid, mode == modes::classicmode);
     show(ChallengeGrid, mode == modes::impossible);
     show(SteeringGrid, mode == modes::SteeringParking);
@@ -83,8 +82,9 @@ void PauseLevelPanel::Close() { show(Panel, false); }
 // Leaves the level like the restart button does, with another level number.
 void PauseLevelPanel::LevelBtn_Click(int level) {
     Engine& e = engine();
-    menu::set_int(e, keys::currentlevel, level);
-    menu::set_int(e, keys::PauseAdCallDB, 1);
+    SaveGame save = SaveGame::of(e);
+    save.set_current_level(level);
+    save.request_advert(keys::PauseAdCallDB);
     e.time().time_scale = 1;
     show(LoadingPanel, true);
     menu::start_small_busy(e);

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/menu/menu_common.hpp"
-#include "game/progress/keys.hpp"
+#include "game/progress/save_game.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {
@@ -57,11 +57,11 @@ std::string link_setting(Engine& engine, std::string_view name) {
 
 // --- PrivacyPolicy ----------------------------------------------------------
 
-void PrivacyPolicy::start() { show(privacyPolicyDialogue, menu::get_int(engine(), keys::PolicyCheckDB) != 1); }
+void PrivacyPolicy::start() { show(privacyPolicyDialogue, !SaveGame::of(engine()).policy_accepted()); }
 
 void PrivacyPolicy::AgreeBtnClicked() {
     show(privacyPolicyDialogue, false);
-    menu::set_int(engine(), keys::PolicyCheckDB, 1);
+    SaveGame::of(engine()).accept_policy();
 }
 
 void PrivacyPolicy::ShowPrivacyClicked() { open(engine(), "privacy_policy"); }
@@ -117,7 +117,7 @@ void PlayservicesChecker::awake() {
     if (!menu::device(engine()).java_bridge().available()) return;
     const bool installed = IsAppInstalled("com.android.vending");
     serviceavlbl = installed;
-    menu::set_int(engine(), keys::PServicesDB, installed ? 0 : 1);
+    SaveGame::of(engine()).set_int(keys::PServicesDB, installed ? 0 : 1);
 }
 
 bool PlayservicesChecker::IsAppInstalled(const std::string& bundleID) {
@@ -132,7 +132,7 @@ void PlayservicesChecker::describe(Describe<PlayservicesChecker>& d) {
 // --- QualityCheck -----------------------------------------------------------
 
 void QualityCheck::on_enable() {
-    if (menu::get_int(engine(), keys::LowerDvc) == 1) engine().destroy(&game_object());
+    if (SaveGame::of(engine()).memory_class() == 1) engine().destroy(&game_object());
 }
 
 }  // namespace ts

@@ -1,6 +1,6 @@
 #pragma once
 // Small steps every menu behaviour takes: showing objects that may be
-// missing, the store and the device, the menu click.
+// missing, the device, the menu click. The saved game is SaveGame's.
 
 #include <string>
 #include <string_view>
@@ -9,7 +9,6 @@
 #include "platform/device/device.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
-#include "platform/prefs/pref_store.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts::menu {
@@ -24,10 +23,6 @@ inline void set_sprite(const Ref<Image>& img, const Asset<Sprite>& sprite) {
     if (Image* i = img.get()) i->sprite = sprite;
 }
 
-int get_int(const Engine& e, std::string_view key);
-void set_int(Engine& e, std::string_view key, int v);
-std::string get_string(const Engine& e, std::string_view key);
-void set_string(Engine& e, std::string_view key, const std::string& v);
 // The device; a default one when the host set none, so reads stay safe.
 Device& device(Engine& e);
 // The interface language number: "LanguageSet", or before anything is stored

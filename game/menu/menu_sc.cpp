@@ -3,7 +3,7 @@
 #include "game/garage/appearance/garage_camera.hpp"
 #include "game/menu/language_label.hpp"
 #include "game/menu/menu_common.hpp"
-#include "game/progress/keys.hpp"
+#include "game/progress/save_game.hpp"
 #include "platform/engine/optional.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_settings.hpp"
@@ -36,12 +36,13 @@ void MenuSc::awake() {
     Engine& e = engine();
     e.time().time_scale = 1;
     VehicleSettings::of(e).controller_type = ControllerType::mobile;
-    if (menu::get_int(e, keys::GraphicDB) == 0) {
+    SaveGame save = SaveGame::of(e);
+    if (!save.first_start_done()) {
         SL = menu::device(e).language();
-        menu::set_int(e, keys::LanguageSet, language_for_device(SL));
-        menu::set_int(e, keys::HighScoreDB, 1000);
-        menu::set_text(ScoreText, std::to_string(menu::get_int(e, keys::HighScoreDB)));
-        menu::set_int(e, keys::GraphicDB, 1);
+        save.set_language(language_for_device(SL));
+        save.set_coins(1000);
+        menu::set_text(ScoreText, std::to_string(save.coins()));
+        save.mark_first_start_done();
     }
 }
 
@@ -53,12 +54,13 @@ void MenuSc::start() {
         a->set_listener_volume(1);
         a->set_paused(false);
     }
-    CarCounter = menu::get_int(e, keys::SelCarDB);
-    menu::set_text(ScoreText, std::to_string(menu::get_int(e, keys::HighScoreDB)));
+    const SaveGame save = SaveGame::of(e);
+    CarCounter = save.selected_car();
+    menu::set_text(ScoreText, std::to_string(save.coins()));
     show(FreeParkingLevelSelectionPanel, false);
     show(StuntParkingLevelSelectionPanel, false);
-    ControlsCounter = menu::get_int(e, keys::ControlSelect);
-    LanguageCounter = menu::get_int(e, keys::LanguageSet);
+    ControlsCounter = save.control_style();
+    LanguageCounter = save.language().value_or(0);
     ControlsSelection();
     LanguageSelection();
     QualityCheckSettings();
@@ -74,7 +76,7 @@ void MenuSc::update() {
 
 void MenuSc::late_update() {
     CarSelectionCheck();
-    const bool muted = menu::get_int(engine(), keys::SoundStatus) == 1;
+    const bool muted = !SaveGame::of(engine()).sound_on();
     show(SondOffBtn, muted);
     show(SondONBtn, !muted);
     show(BackgroundMusic, !muted);
@@ -89,7 +91,7 @@ void MenuSc::FreeParkingBtn_Click() {
     show(FreeParkingLevelSelectionPanel, true);
     show(StuntParkingLevelSelectionPanel, false);
     show(RealParkingLevelSelectionPanel, false);
-    menu::set_string(engine(), keys::levelmode, std::string(modes::classicmode));
+    SaveGame::of(engine()).set_level_mode(modes::classicmode);
     click();
 }
 
@@ -98,7 +100,7 @@ void MenuSc::StuntParkingBtn_Click() {
     show(StuntParkingLevelSelectionPanel, true);
     show(FreeParkingLevelSelectionPanel, false);
     show(RealParkingLevelSelectionPanel, false);
-    menu::set_string(engine(), keys::levelmode, std::string(modes::impossible));
+    SaveGame::of(engine()).set_level_mode(modes::impossible);
     click();
 }
 
@@ -107,7 +109,7 @@ void MenuSc::SteeringParkingBtn_Click() {
     show(RealParkingLevelSelectionPanel, true);
     show(FreeParkingLevelSelectionPanel, false);
     show(StuntParkingLevelSelectionPanel, false);
-    menu::set_string(engine(), keys::levelmode, std::string(modes::SteeringParking));
+    SaveGame::of(engine()).set_level_mode(modes::SteeringParking);
     click();
 }
 
@@ -122,7 +124,7 @@ void MenuSc::StuntParkingBtn_Back_Click() {
     show(MenuPanel, true);
     show(FreeParkingLevelSelectionPanel, false);
     show(StuntParkingLevelSelectionPanel, false);
-    menu::set_int(engine(), keys::Mode, 0);
+    SaveGame::of(engine()).set_level_panel(0);
     click();
 }
 
@@ -131,7 +133,7 @@ void MenuSc::RealParkingBtn_Back_Click() {
     show(FreeParkingLevelSelectionPanel, false);
     show(StuntParkingLevelSelectionPanel, false);
     show(RealParkingLevelSelectionPanel, false);
-    menu::set_int(engine(), keys::Mode, 0);
+    SaveGame::of(engine()).set_level_panel(0);
     click();
 }
 
@@ -143,13 +145,14 @@ void MenuSc::open_garage() {
 
 void MenuSc::Stuntparkingcheck() {
     Engine& e = engine();
-    if (menu::get_int(e, keys::impossiblemodeunlock) == 1 || menu::get_int(e, keys::unlockalllevels) == 1) {
+    SaveGame save = SaveGame::of(e);
+    if (save.challenge_mode_open() || save.all_levels_open()) {
         show(MenuPanel, false);
         show(FreeParkingLevelSelectionPanel, false);
         show(StuntParkingLevelSelectionPanel, false);
         show(RealParkingLevelSelectionPanel, false);
         open_garage();
-        menu::set_string(e, keys::levelmode, std::string(modes::impossible));
+        save.set_level_mode(modes::impossible);
     } else {
         show(StuntParkingMSG, true);
     }
@@ -158,12 +161,13 @@ void MenuSc::Stuntparkingcheck() {
 
 void MenuSc::SteeringParkingCheck() {
     Engine& e = engine();
-    if (menu::get_int(e, keys::steeringmodelock) == 1 || menu::get_int(e, keys::unlockalllevels) == 1) {
+    SaveGame save = SaveGame::of(e);
+    if (save.steering_mode_open() || save.all_levels_open()) {
         show(MenuPanel, false);
         show(FreeParkingLevelSelectionPanel, false);
         show(StuntParkingLevelSelectionPanel, false);
         show(RealParkingLevelSelectionPanel, false);
-        menu::set_string(e, keys::levelmode, std::string(modes::SteeringParking));
+        save.set_level_mode(modes::SteeringParking);
         open_garage();
     } else {
         show(StuntParkingMSG, true);
@@ -173,29 +177,30 @@ void MenuSc::SteeringParkingCheck() {
 
 void MenuSc::RealParkingBtn_Click() {
     Engine& e = engine();
-    if (menu::get_int(e, keys::UnlockedLevel(41)) == 1) {
+    SaveGame save = SaveGame::of(e);
+    if (save.level_button_unlocked(41)) {
         show(MenuPanel, false);
         show(FreeParkingLevelSelectionPanel, false);
         show(StuntParkingLevelSelectionPanel, false);
         show(RealParkingLevelSelectionPanel, true);
-        menu::set_int(e, keys::Mode, 2);
+        save.set_level_panel(2);
     } else {
         show(RealParkingMSG, true);
     }
     click();
 }
 
-void MenuSc::ModeSelection(const std::string& mode) { menu::set_string(engine(), keys::levelmode, mode); }
+void MenuSc::ModeSelection(const std::string& mode) { SaveGame::of(engine()).set_level_mode(mode); }
 
 void MenuSc::ModeSelected() {
-    const std::string mode = menu::get_string(engine(), keys::levelmode);
+    const std::string mode = SaveGame::of(engine()).level_mode_text();
     if (mode == modes::impossible) StuntParkingBtn_Click();
     else if (mode == modes::classicmode) FreeParkingBtn_Click();
     else if (mode == modes::SteeringParking) SteeringParkingBtn_Click();
 }
 
 void MenuSc::FreeParkingLevels(int i) {
-    menu::set_int(engine(), keys::currentlevel, i);
+    SaveGame::of(engine()).set_current_level(i);
     show(MenuPanel, false);
     show(FreeParkingLevelSelectionPanel, false);
     show(StuntParkingLevelSelectionPanel, false);
@@ -275,16 +280,18 @@ void MenuSc::Quit_No_Click() {
 
 void MenuSc::SoundOffClick() {
     Engine& e = engine();
-    menu::set_int(e, keys::SoundStatus, 0);
-    if (PrefStore* p = e.service<PrefStore>()) p->flush();
+    SaveGame save = SaveGame::of(e);
+    save.set_sound_on(true);
+    save.flush();
     show(BackgroundMusic, true);
     click();
 }
 
 void MenuSc::SoundONClick() {
     Engine& e = engine();
-    menu::set_int(e, keys::SoundStatus, 1);
-    if (PrefStore* p = e.service<PrefStore>()) p->flush();
+    SaveGame save = SaveGame::of(e);
+    save.set_sound_on(false);
+    save.flush();
     show(BackgroundMusic, false);
     click();  // silent: sound is off now
 }
@@ -340,7 +347,7 @@ Asset<Sprite> entry(const std::vector<Asset<Sprite>>& list, size_t i) { return i
 
 void MenuSc::ControlsSelection() {
     const int c = (ControlsCounter >= 1 && ControlsCounter <= 3) ? ControlsCounter : 0;
-    menu::set_int(engine(), keys::ControlSelect, c);
+    SaveGame::of(engine()).set_control_style(c);
     if (c == 3) {
         menu::set_sprite(ArrowImg, ControlUnSelected);
         menu::set_sprite(SteerImg, ControlUnSelected);
@@ -355,7 +362,7 @@ void MenuSc::ControlsSelection() {
 
 void MenuSc::LanguageSelection() {
     const int n = (LanguageCounter >= 1 && LanguageCounter <= 6) ? LanguageCounter : 0;
-    menu::set_int(engine(), keys::LanguageSet, n);
+    SaveGame::of(engine()).set_language(n);
     const Ref<Image>* buttons[] = {&EnglishImg, &ChineseImg, &GermanImg, &SpainishImg,
                                    &FrenchImg,  &HindiImg,   &JapeneseImg};
     for (int i = 0; i < 7; ++i) menu::set_sprite(*buttons[i], i == n ? LangugeSelected : LanguageUnSelected);

@@ -9,6 +9,7 @@
 #include "game/menu/menu_common.hpp"
 #include "game/menu/menu_sc.hpp"
 #include "game/progress/keys.hpp"
+#include "game/progress/save_game.hpp"
 
 namespace ts {
 
@@ -27,7 +28,7 @@ Ref<GameObject>* MenuSc::car_model(int car) {
 }
 
 void MenuSc::Garage_Select_Btn() {
-    CarCounter = menu::get_int(engine(), keys::SelCarDB);
+    CarCounter = SaveGame::of(engine()).selected_car();
     camera_to(Cam_Garage_View);
     show(Garage, true);
     show(MenuCars, true);
@@ -50,26 +51,25 @@ void MenuSc::LeftClick_Btn() {
 }
 
 void MenuSc::CarBuyBtn_Click() {
-    Engine& e = engine();
+    SaveGame save = SaveGame::of(engine());
     const int c = CarCounter;
-    const int coins = menu::get_int(e, keys::HighScoreDB);
-    if (c >= 1 && c <= 9 && coins >= garage::car_price(c)) {
+    if (c >= 1 && c <= 9 && save.can_afford(garage::car_price(c))) {
         // The flag and the balance are written in the same frame, so the
         // store commits both or neither.
-        menu::set_int(e, keys::CarPurcahsed(c), 1);
-        menu::set_int(e, keys::HighScoreDB, coins - garage::car_price(c));
+        save.own_car(c);
+        save.spend(garage::car_price(c));
         show(CarSelectBtn, true);
         show(CarBuyBtn, false);
         show(CarUpgradesBtn, true);
     } else {
         show(NotEnoughCash, true);
     }
-    menu::set_text(ScoreText, std::to_string(menu::get_int(e, keys::HighScoreDB)));
+    menu::set_text(ScoreText, std::to_string(save.coins()));
     click();
 }
 
 void MenuSc::CarSelectGo_Btn() {
-    menu::set_int(engine(), keys::SelCarDB, CarCounter);
+    SaveGame::of(engine()).select_car(CarCounter);
     camera_to(Cam_Menu_View);
     show(GaragePanel, false);
     // The level panel comes next and its back button leads to the main
@@ -81,7 +81,7 @@ void MenuSc::CarSelectGo_Btn() {
 }
 
 void MenuSc::Garage_Next_Btn() {
-    CarCounter = menu::get_int(engine(), keys::SelCarDB);
+    CarCounter = SaveGame::of(engine()).selected_car();
     camera_to(Cam_Menu_View);
     show(Garage, false);
     show(MenuCars, false);
@@ -90,7 +90,7 @@ void MenuSc::Garage_Next_Btn() {
 }
 
 void MenuSc::Garage_Back_Btn() {
-    CarCounter = menu::get_int(engine(), keys::SelCarDB);
+    CarCounter = SaveGame::of(engine()).selected_car();
     camera_to(Cam_Menu_View);
     show(Garage, false);
     show(MenuCars, false);
@@ -101,7 +101,7 @@ void MenuSc::Garage_Back_Btn() {
 }
 
 void MenuSc::CheckOwnedCars() {
-    menu::set_text(CarOwnedText, "OWNED " + std::to_string(garage::owned_car_count(engine())) + "/10");
+    menu::set_text(CarOwnedText, "OWNED " + std::to_string(SaveGame::of(engine()).owned_car_count()) + "/10");
     // Written after updates, perhaps after the text's own phrases ran this frame.
     if (Text* t = CarOwnedText.get())
         if (LanguagePhrases* p = t->game_object().get_component<LanguagePhrases>()) p->apply();
@@ -113,7 +113,7 @@ void MenuSc::CarSelectionCheck() {
     for (int c = 0; c < 10; ++c) show(*car_model(c), c == CarCounter);
     show(CarLeftBtn, CarCounter != 0);
     show(CarRightBtn, CarCounter != 9);
-    const bool owned = garage::car_owned(engine(), CarCounter);
+    const bool owned = SaveGame::of(engine()).car_owned(CarCounter);
     show(CarSelectBtn, owned);
     show(CarUpgradesBtn, owned);
     show(CarBuyBtn, !owned);

@@ -1,7 +1,7 @@
 #include "game/menu/splash_script.hpp"
 
 #include "game/menu/menu_common.hpp"
-#include "game/progress/keys.hpp"
+#include "game/progress/save_game.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {
@@ -19,7 +19,7 @@ void SplashScript::awake() {
 
 void SplashScript::start() {
     invoke("DelaLoadLevelCall", 1);
-    menu::set_int(engine(), keys::LowerDvc, memory_class(menu::device(engine()).memory_mb()));
+    SaveGame::of(engine()).set_memory_class(memory_class(menu::device(engine()).memory_mb()));
 }
 
 void SplashScript::DelaLoadLevelCall() {

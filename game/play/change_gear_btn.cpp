@@ -25,8 +25,7 @@ void ChangeGearBtn::set_picture(const Asset<Sprite>& sprite) {
 void ChangeGearBtn::ChangeGearButton() {
     // Layout is worked out on demand, so there is nothing to refresh here.
     GameManager* gm = GMScript.get();
-    if (gm)
-        if (Image* hand = gm->handIcon.get()) hand->game_object().set_active(false);
+    if (gm) gm->hide_gear_hint();
     ts::GearLever* lever = GearLever.get();
     if (!lever) return;
     if (lever->value == 0) {

@@ -9,13 +9,13 @@
 #include "game/progress/keys.hpp"
 #include "game/progress/modes.hpp"
 #include "game/progress/saturating.hpp"
+#include "game/progress/save_game.hpp"
 #include "game/services/ads_caller_manager.hpp"
 #include "game/services/custom_analytics.hpp"
 #include "game/services/rectangle_banner_ad.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/device/device.hpp"
 #include "platform/engine/optional.hpp"
-#include "platform/prefs/pref_store.hpp"
 
 namespace ts {
 
@@ -23,26 +23,13 @@ namespace {
 
 constexpr Color yellow{1, 0.92f, 0.016f, 1};
 constexpr Color green{0, 1, 0, 1};
+constexpr Color red{1, 0, 0, 1};
 
 void set_volume(Engine& e, float v) {
     if (Audio* a = e.service<Audio>()) a->set_listener_volume(v);
 }
 
-int get_key(const Engine& e, std::string_view key) {
-    const PrefStore* p = e.service<PrefStore>();
-    return p ? p->get_int(key) : 0;
-}
-void set_key(Engine& e, std::string_view key, int v) {
-    if (PrefStore* p = e.service<PrefStore>()) p->set_int(key, v);
-}
-const LevelMode* get_mode(const Engine& e) {
-    const PrefStore* p = e.service<PrefStore>();
-    return p ? find_mode(p->get_string(keys::levelmode)) : nullptr;
-}
-bool steering_mode(const Engine& e) {
-    const LevelMode* m = get_mode(e);
-    return m && m->saved == modes::SteeringParking;
-}
+bool steering_mode(const Engine& e) { return SaveGame::of(e).in_mode(modes::SteeringParking); }
 
 int count_of(const std::vector<std::string>& levels) {
     return levels.empty() ? 0 : static_cast<int>(levels.size()) - 1;
@@ -84,7 +71,7 @@ VehicleSettings& GameManager::settings() {
     return *settings_;
 }
 
-const LevelMode* GameManager::mode() const { return get_mode(engine()); }
+const LevelMode* GameManager::mode() const { return SaveGame::of(engine()).level_mode(); }
 
 const std::vector<std::string>* GameManager::level_list(const LevelMode* m) const {
     if (!m) return nullptr;
@@ -124,6 +111,7 @@ void GameManager::awake() {
     engine().time().time_scale = 1;
     AdCallerScriptComboObj = engine().find_object_of_type<AdsCallerManager>();
     RectangleBannerAd_aaScript = engine().find_object_of_type<RectangleBannerAd_aa>();
+    session_ = LevelSession(SaveGame::of(engine()));
     if (Material* m = parkingarea.get()) m->set_color("_Color", yellow);
 }
 
@@ -131,9 +119,10 @@ void GameManager::start() {
     Engine& e = engine();
     e.time().time_scale = 1;
     set_volume(e, 1);
-    currentlevel = get_key(e, keys::currentlevel);
-    // From level 11 on hits count; the icons keep whatever the scene gave them.
-    if (currentlevel <= 10) show(hitPanel, false);
+    const SaveGame save = SaveGame::of(e);
+    currentlevel = save.current_level();
+    // Where hits count, the icons keep whatever the scene gave them.
+    if (!session().hits_count()) show(hitPanel, false);
     if (GameObject* cam = VehicleCam.get()) {
         Vec3 euler = cam->transform().euler_angles();
         euler.x = 10;
@@ -156,7 +145,7 @@ void GameManager::start() {
     hide_banners();
     invoke(&GameManager::DelaLoadLevelCall, 1);
     send_event("start");
-    ControlsCounter = get_key(e, keys::ControlSelect);
+    ControlsCounter = save.control_style();
     QualityCheckSettings();
     SetController();
 }
@@ -183,8 +172,7 @@ void GameManager::DelaLoadLevelCall() {
     }
     // A mode or level number the game does not have loads nothing: said so, not left on the cover.
     if (!loading) {
-        const PrefStore* p = e.service<PrefStore>();
-        const std::string saved = p ? p->get_string(keys::levelmode) : std::string();
+        const std::string saved = SaveGame::of(e).level_mode_text();
         const std::string what = m ? std::string(m->saved) + " has no level " + std::to_string(currentlevel)
                                  : saved.empty() ? "no level mode chosen"
                                                  : "no level mode \"" + saved + "\"";
@@ -203,7 +191,7 @@ Routine GameManager::Load() {
 }
 
 void GameManager::QualityCheckSettings() {
-    const int memory_class = get_key(engine(), keys::LowerDvc);
+    const int memory_class = SaveGame::of(engine()).memory_class();
     if (memory_class == 1 || memory_class == 3) {
         settings().disable_particles = true;
         settings().disable_skid_marks = true;
@@ -232,7 +220,7 @@ void GameManager::SetController() {
     }
     if (panel) panel->gas = GasBtn;
     place_gear(Gear.get(), gearRightPos.get(), 1);
-    const int style = get_key(engine(), keys::ControlSelect);
+    const int style = SaveGame::of(engine()).control_style();
     if (style >= 0 && style < static_cast<int>(ControlStyleIcons.size()))
         set_sprite(ControlBtnIcon, ControlStyleIcons[static_cast<size_t>(style)]);
     switch (style) {
@@ -274,7 +262,7 @@ void GameManager::Controls_Joystick() {
 
 void GameManager::ControlsSelection() {
     const int c = ControlsCounter;
-    set_key(engine(), keys::ControlSelect, c >= 1 && c <= 3 ? c : 0);
+    SaveGame::of(engine()).set_control_style(c >= 1 && c <= 3 ? c : 0);
     if (c >= 0 && c <= 2) {
         set_sprite(ArrowImg, c == 0 ? controlsOn : controlsOff, 1);
         set_sprite(SteerImg, c == 1 ? controlsOn : controlsOff, 2);
@@ -289,14 +277,9 @@ void GameManager::ControlsSelection() {
 }
 
 void GameManager::unlock(const LevelMode& m) {
-    Engine& e = engine();
     const std::vector<std::string>* levels = level_list(&m);
-    const int count = levels ? count_of(*levels) : 0;
-    const LevelCompletion writes = complete_level(currentlevel, get_key(e, m.progress_key), count);
-    if (writes.progress) set_key(e, m.progress_key, *writes.progress);
-    if (writes.finallevel) set_key(e, keys::finallevel, *writes.finallevel);
     // The mode's last level: there is no next one to offer.
-    if (writes.finallevel == 1) show(nextLevelBtn, false);
+    if (session().unlock(m, levels ? count_of(*levels) : 0)) show(nextLevelBtn, false);
 }
 
 void GameManager::FreeParkingUnlock() {
@@ -316,34 +299,37 @@ void GameManager::LevelsUnlock() {
 void GameManager::update() {
     Engine& e = engine();
     // 2: the rewarded advert was asked for and none was ready.
-    if (get_key(e, keys::RewardWacthed) == 2) {
+    SaveGame save = SaveGame::of(e);
+    if (save.reward_outcome() == 2) {
         show(VideoNotAvailablePanel, true);
-        set_key(e, keys::RewardWacthed, 0);
+        save.set_reward_outcome(0);
     }
-    if (LevelCompleteBool) {
-        LevelsUnlock();
-        RateUS();
+    // Requests raised on the flags themselves (a scene, the scenario runner) join the session's.
+    if (LevelCompleteBool) session().complete();
+    if (LevelFailBool) session().fail(FailCause::request);
+    LevelCompleteBool = LevelFailBool = false;
+    const LevelEnd end = session().take_end();
+    if (end.completed) {
+        if (end.last_level) show(nextLevelBtn, false);
+        if (end.rate_prompt) show(RateUSPanel, true);
         send_event("complete");
         show(ControlsBTnPanel, false);
         show(LevelCompletePanel, true);
         show(parkingimg, false);
         set_volume(e, 0);
         IsAlreadyPaused = true;
-        LevelCompleteBool = false;
         e.time().time_scale = 0;
     }
-    if (LevelFailBool) {
-        set_key(e, keys::LvlFailedAdCallDB, 1);
+    if (end.failure) {
+        save.set_int(keys::LvlFailedAdCallDB, 1);
         show(ControlsBTnPanel, false);
-        if (Text* t = FailMessageText.get()) t->text = fail_message_.empty() ? DefaultFailMessage : fail_message_;
-        fail_message_.clear();
+        if (Text* t = FailMessageText.get()) t->text = end.failure->message;
         show(LevelFailedPanel, true);
         send_event("fail");
         show_banners();
         set_volume(e, 0);
         IsAlreadyPaused = true;
         e.time().time_scale = 0;
-        LevelFailBool = false;
     }
     // After the requests, so a panel that just opened is not paused over.
     if (e.input().back_pressed) back_key();
@@ -359,10 +345,66 @@ void GameManager::back_key() {
     if (GameObject* controls = ControlsBTnPanel.get(); controls && controls->active_self()) PauseButtonClick();
 }
 
-void GameManager::fail(std::string_view message) {
-    LevelFailBool = true;
-    fail_message_ = std::string(message);
+LevelSession& GameManager::session() {
+    // The fields are the scene's and the scenario runner's to set; the session follows them.
+    session_.set_level({currentlevel, mode(), level_count(), HitsFailMessage, OffRoadFailMessage, DefaultFailMessage});
+    return session_;
 }
+
+void GameManager::show_payout(const std::optional<Payout>& paid) {
+    if (!paid) return;
+    if (Text* t = RewardTxt.get()) t->text = std::string(paid->reward);
+    if (Text* t = BonusTxt.get()) t->text = std::string(paid->bonus);
+    if (Text* t = TotalTxt.get()) t->text = std::string(paid->total);
+}
+
+Hit GameManager::car_hit() {
+    const Hit hit = session().hit();
+    if (hit.icons_left) {
+        const Ref<GameObject>* icons[] = {&Hit_1, &Hit_2, &Hit_3, &Hit_4, &Hit_5};
+        for (int i = 0; i < 5; ++i) show(*icons[i], i < *hit.icons_left);
+    }
+    return hit;
+}
+
+void GameManager::pay_reward() { show_payout(session().pay_reward()); }
+void GameManager::car_parked() { show_payout(session().parked()); }
+void GameManager::finish_reached() { show_payout(session().finish_reached()); }
+
+void GameManager::advert_watched() {
+    show_payout(session().advert_watched());
+    // Watched once: the offer goes, also when nothing was due.
+    show(RewardAdButton, false);
+}
+
+void GameManager::fail(FailCause cause, std::string_view zone_text) { session().fail(cause, zone_text); }
+
+void GameManager::level_loaded(LevelScript& level) { leveldata = &level; }
+void GameManager::level_ready() { show(LoadingPanel, false); }
+
+void GameManager::driving_started() {
+    show(ControlBtn, true);
+    // Touch Steering has one control style, so no button to choose another.
+    if (steering_mode(engine())) show(ControlBtn, false);
+    show(Gearlock, false);
+    show(ControlsBTnPanel, true);
+}
+
+void GameManager::attach_sensor(SensorScript& s) { sensor = &s; }
+void GameManager::riding_platform(bool riding) { show(CarControls, !riding); }
+
+void GameManager::wrong_way(bool forwardparking) {
+    show(ParkWarningPanel, true);
+    if (Material* m = parkingarea.get()) m->set_color("_Color", red);
+    if (Text* t = erorrParkingText.get()) t->text = forwardparking ? "Park Forward " : "Park Reverse ";
+}
+
+void GameManager::spot_left() {
+    if (Material* m = parkingarea.get()) m->set_color("_Color", yellow);
+    show(ParkWarningPanel, false);
+}
+
+void GameManager::hide_gear_hint() { show(handIcon, false); }
 
 void GameManager::late_update() {
     // Whatever restarted time this frame, an open panel keeps the level still.
@@ -375,7 +417,7 @@ void GameManager::on_application_pause(bool paused) {
 
 void GameManager::PauseButtonClick() {
     Engine& e = engine();
-    set_key(e, keys::PauseAdCallDB, 1);
+    SaveGame::of(e).request_advert(keys::PauseAdCallDB);
     show(ControlsBTnPanel, false);
     if (steering_mode(e)) show(PauseControlBtn, false);
     show(PausePanel, true);
@@ -401,7 +443,7 @@ void GameManager::Resume() {
 
 void GameManager::Restart() {
     Engine& e = engine();
-    set_key(e, keys::PauseAdCallDB, 1);
+    SaveGame::of(e).request_advert(keys::PauseAdCallDB);
     IsAlreadyPaused = false;
     e.time().time_scale = 1;
     if (steering_mode(e) && currentlevel == 1)
@@ -415,20 +457,20 @@ void GameManager::Restart() {
 
 void GameManager::Next() {
     Engine& e = engine();
-    set_key(e, keys::PauseAdCallDB, 1);
+    SaveGame::of(e).request_advert(keys::PauseAdCallDB);
     show(ControlsBTnPanel, true);
     IsAlreadyPaused = false;
     e.time().time_scale = 1;
     show(LoadingPanel, true);
     hide_banners();
     send_event("next");
-    set_key(e, keys::currentlevel, saturating_add(currentlevel, 1));
+    SaveGame::of(e).set_current_level(saturating_add(currentlevel, 1));
     e.reload_active_scene();
 }
 
 void GameManager::MenuButtonClick() {
     Engine& e = engine();
-    set_key(e, keys::PauseAdCallDB, 1);
+    SaveGame::of(e).request_advert(keys::PauseAdCallDB);
     IsAlreadyPaused = false;
     e.time().time_scale = 1;
     hide_banners();
@@ -446,15 +488,15 @@ void GameManager::PauseLevelSelectionBtn_Back_Click() {
     if (AdsCallerManager* m = AdCallerScriptComboObj.get()) m->ShowBanner();
 }
 
-void GameManager::DoubleCoinsGet() { set_key(engine(), keys::RewardAdCallDB, 1); }
+void GameManager::DoubleCoinsGet() { SaveGame::of(engine()).request_advert(keys::RewardAdCallDB); }
 
 void GameManager::RateUS() {
-    if (get_key(engine(), keys::RateUsDB) == 0 && currentlevel % 3 == 0) show(RateUSPanel, true);
+    if (session().rate_prompt_due()) show(RateUSPanel, true);
 }
 
 void GameManager::RateUs_Click() {
     Engine& e = engine();
-    set_key(e, keys::RateUsDB, 1);
+    SaveGame::of(e).mark_rated();
     if (Device* d = e.service<Device>()) {
         if (d->platform() == PlatformKind::android) d->open_url(RateUsAndroidUrl);
         else if (d->platform() == PlatformKind::ios) d->open_url(RateUsIosUrl);
@@ -494,7 +536,7 @@ Routine GameManager::Countdown() {
         co_await next_frame();
         if (!self) co_return;
         if (self->normalizedTime > 1) {
-            self->LevelCompleteBool = true;
+            self->session().complete();
             co_return;
         }
     }

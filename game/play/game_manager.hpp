@@ -1,12 +1,16 @@
 #pragma once
 // The level controller of the gameplay scene: reads mode and level, loads the
 // level scene, applies quality and control style, runs the end panels, pause,
-// the parked countdown and the sensor camera.
+// the parked countdown and the sensor camera. The level's rules (hits, payout,
+// completion, failure, unlocking) are its LevelSession's; the controller hands
+// the car's events on and shows what the session answers.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "game/play/level_session.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/render.hpp"
@@ -150,10 +154,31 @@ public:
     void ForwardSensorCamPos();
     void ReverseSensorCamPos();
     void ChangeENV_1_GroundMat(int env);
-    // Raises the failure request with the message the failed panel shows.
-    void fail(std::string_view message);
     // Flashes the view: the car was hit.
     void FlashHit();
+
+    // The level's rules. The controller's `currentlevel`, mode and failure
+    // texts say which level it is; the session keeps the rest.
+    LevelSession& session();
+
+    // Events of the level, reported by the car and the level scene: the
+    // session decides, the controller shows.
+    Hit car_hit();
+    void pay_reward();
+    void car_parked();
+    void finish_reached();
+    void advert_watched();
+    void fail(FailCause cause, std::string_view zone_text = {});
+
+    // What the car's parts and the level scene show through the controller.
+    void level_loaded(LevelScript& level);
+    void level_ready();
+    void driving_started();
+    void attach_sensor(SensorScript& s);
+    void riding_platform(bool riding);
+    void wrong_way(bool forwardparking);
+    void spot_left();
+    void hide_gear_hint();
 
     // Internal steps, public so the level flow can be driven step by step.
     void DelaLoadLevelCall();
@@ -180,12 +205,13 @@ private:
     void hide_banners();
     void send_event(std::string_view moment);
     void unlock(const LevelMode& mode);
+    void show_payout(const std::optional<Payout>& paid);
     void mount_sensor_cam(bool forward);
     void back_key();
     Routine fade_hit_flash();
 
     VehicleSettings* settings_ = nullptr;
-    std::string fail_message_;
+    LevelSession session_;
     int flash_id_ = 0;
 };
 

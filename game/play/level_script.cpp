@@ -7,9 +7,9 @@
 #include "game/play/play_common.hpp"
 #include "game/play/player_colission.hpp"
 #include "game/progress/keys.hpp"
+#include "game/progress/save_game.hpp"
 #include "platform/device/device.hpp"
 #include "platform/engine/optional.hpp"
-#include "platform/prefs/pref_store.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
 
@@ -26,7 +26,7 @@ const Asset<Prefab>* LevelScript::template_for(int car) const {
 void LevelScript::awake() {
     // Before any first frame of the level scene, so the car's parts find the level data.
     GameManagerScript = engine().find_object_of_type<GameManager>();
-    if (GameManager* gm = GameManagerScript.get()) gm->leveldata = this;
+    if (GameManager* gm = GameManagerScript.get()) gm->level_loaded(*this);
 }
 
 void LevelScript::start() {
@@ -35,8 +35,7 @@ void LevelScript::start() {
     if (Device* d = e.service<Device>()) d->stop_busy();
     GameManager* gm = GameManagerScript.get();
 
-    const PrefStore* prefs = e.service<PrefStore>();
-    const int car = prefs ? prefs->get_int(keys::SelCarDB) : 0;
+    const int car = SaveGame::of(e).selected_car();
     const Asset<Prefab>* tpl = template_for(car);
     if (tpl) PlayerTemplate = *tpl;
     if (tpl && !spawn_car(car)) return;  // the level cannot be played; the error panel says why
@@ -63,7 +62,7 @@ void LevelScript::start() {
 
     if (ReverseParkingBool) invoke(&LevelScript::changeReverse, 0.3f);
     invoke(&LevelScript::GameStartAnim, 1);
-    if (gm) show(gm->LoadingPanel, false);
+    if (gm) gm->level_ready();
 }
 
 bool LevelScript::spawn_car(int car) {
@@ -116,11 +115,7 @@ void LevelScript::late_update() {
     start_cam->game_object().set_active(false);
     if (Camera* c = vehicle_cam->get_component<Camera>()) c->set_enabled(true);
     startanim = false;
-    show(gm->ControlBtn, true);
-    const PrefStore* prefs = engine().service<PrefStore>();
-    if (prefs && prefs->get_string(keys::levelmode) == modes::SteeringParking) show(gm->ControlBtn, false);
-    show(gm->Gearlock, false);
-    show(gm->ControlsBTnPanel, true);
+    gm->driving_started();
 }
 
 void LevelScript::changeReverse() {

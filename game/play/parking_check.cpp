@@ -6,20 +6,8 @@
 #include "game/play/player_colission.hpp"
 #include "platform/engine/optional.hpp"
 #include "platform/physics/rigidbody.hpp"
-#include "platform/render/material.hpp"
 
 namespace ts {
-
-namespace {
-
-constexpr Color yellow{1, 0.92f, 0.016f, 1};
-constexpr Color red{1, 0, 0, 1};
-
-void spot_colour(GameManager& gm, const Color& c) {
-    if (Material* m = gm.parkingarea.get()) m->set_color("_Color", c);
-}
-
-}  // namespace
 
 void ParkingCheckSc::on_enable() { set_up(); }
 
@@ -59,8 +47,7 @@ void ParkingCheckSc::on_trigger_exit(Collider& other) {
         Frontbool = false;
         GameManager* gm = GameControllerScript.get();
         if (!gm) return;
-        spot_colour(*gm, yellow);
-        show(gm->ParkWarningPanel, false);
+        gm->spot_left();
         if (LevelScript* level = gm->leveldata.get()) {
             show(level->parkingArrow, true);
             show(level->groundArrow, true);
@@ -84,15 +71,14 @@ void ParkingCheckSc::update() {
 
     if (right_way && LevelCompleteBool) parked();
     if (!wrong_way) return;
-    show(gm->ParkWarningPanel, true);
+    gm->wrong_way(level->forwardparking);
     if (level->forwardparking) show(level->groundArrow, true);
-    spot_colour(*gm, red);
-    if (Text* t = gm->erorrParkingText.get()) t->text = level->forwardparking ? "Park Forward " : "Park Reverse ";
 }
 
 void ParkingCheckSc::parked() {
+    // Paid at once, and later knocks on the frozen car are no hits.
     GameManager* gm = GameControllerScript.get();
-    if (PlayerColission* contacts = PlayerColissionScript.get()) contacts->SetScoreCaller();
+    if (gm) gm->car_parked();
     if (gm) start_routine(gm->Countdown());
     Rigidbody* body = nullptr;
     if (PlayerColission* contacts = PlayerColissionScript.get()) body = contacts->PlayerRigidBody.get();

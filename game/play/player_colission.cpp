@@ -4,17 +4,14 @@
 #include <string>
 
 #include "game/play/game_manager.hpp"
-#include "game/play/parking_check.hpp"
 #include "game/play/play_common.hpp"
 #include "game/play/scene_behaviours.hpp"
-#include "game/progress/keys.hpp"
-#include "game/progress/saturating.hpp"
+#include "game/progress/save_game.hpp"
 #include "game/world/props.hpp"
 #include "game/world/traffic.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/engine/animator.hpp"
 #include "platform/engine/optional.hpp"
-#include "platform/prefs/pref_store.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_camera.hpp"
 #include "platform/vehicle/vehicle_settings.hpp"
@@ -22,43 +19,6 @@
 namespace ts {
 
 namespace {
-
-struct Payout {
-    const char* reward;
-    const char* bonus;
-    const char* total;
-    int coins;
-};
-
-// By hits counted; five or more pays nothing and leaves the texts alone.
-constexpr Payout level_payouts[] = {
-    {"500", "400", "900", 900}, {"400", "300", "700", 700}, {"300", "200", "500", 500},
-    {"200", "100", "300", 300}, {"100", "0", "100", 100},
-};
-constexpr Payout advert_payouts[] = {
-    {"500", "400", "1800", 1800}, {"400", "300", "1400", 1400}, {"300", "200", "1000", 1000},
-    {"200", "100", "600", 600},   {"100", "0", "200", 200},
-};
-
-const Payout* payout(const Payout (&table)[5], int hits) {
-    return hits >= 0 && hits < 5 ? &table[hits] : nullptr;
-}
-
-
-void set_text(const Ref<Text>& t, const char* value) {
-    if (Text* text = t.get()) text->text = value;
-}
-
-void pay(Engine& e, GameManager* gm, const Payout* p) {
-    if (!p) return;
-    if (gm) {
-        set_text(gm->RewardTxt, p->reward);
-        set_text(gm->BonusTxt, p->bonus);
-        set_text(gm->TotalTxt, p->total);
-    }
-    if (PrefStore* prefs = e.service<PrefStore>())
-        prefs->set_int(keys::HighScoreDB, saturating_add(prefs->get_int(keys::HighScoreDB), p->coins));
-}
 
 // Turns the up direction into `normal`.
 Quat up_to(const Vec3& normal) {
@@ -80,11 +40,6 @@ void set_gate(GameObject* gate, bool up) {
 }
 
 }  // namespace
-
-int PlayerColission::reward_for(int hits) {
-    const Payout* p = payout(level_payouts, hits);
-    return p ? p->coins : 0;
-}
 
 void PlayerColission::on_enable() {
     Engine& e = engine();
@@ -117,19 +72,19 @@ void PlayerColission::fixed_update() {
     if (!area_) area_ = PlayArea::of_ground(engine());
     if (area_->empty() || area_->holds(transform().position())) return;
     left_area_ = true;
-    if (GameManager* gm = GameManagerClass.get()) gm->fail(gm->OffRoadFailMessage);
+    if (GameManager* gm = GameManagerClass.get()) gm->fail(FailCause::off_road);
 }
 
 void PlayerColission::update() {
-    PrefStore* prefs = engine().service<PrefStore>();
-    if (!prefs || prefs->get_int(keys::RewardWacthed) != 1) return;
-    GameManager* gm = GameManagerClass.get();
-    pay(engine(), gm, payout(advert_payouts, counter));
-    if (gm) show(gm->RewardAdButton, false);
-    prefs->set_int(keys::RewardWacthed, 0);
+    SaveGame save = SaveGame::of(engine());
+    if (save.reward_outcome() != 1) return;
+    if (GameManager* gm = GameManagerClass.get()) gm->advert_watched();
+    save.set_reward_outcome(0);
 }
 
-void PlayerColission::SetScoreCaller() { pay(engine(), GameManagerClass.get(), payout(level_payouts, counter)); }
+void PlayerColission::SetScoreCaller() {
+    if (GameManager* gm = GameManagerClass.get()) gm->pay_reward();
+}
 
 void PlayerColission::DelayBoolSet() { PlayerCrashBool = true; }
 
@@ -138,7 +93,7 @@ void PlayerColission::sliderExit() {
         if (MeshRenderer* r = colour->get_component<MeshRenderer>())
             if (Material* m = r->material(0)) m->set_color("_Color", Color::white());
     transform().set_parent(nullptr);
-    if (GameManager* gm = GameManagerClass.get()) show(gm->CarControls, true);
+    if (GameManager* gm = GameManagerClass.get()) gm->riding_platform(false);
     if (Rigidbody* body = PlayerRigidBody.get()) body->constraints = 0;
 }
 
@@ -147,21 +102,13 @@ void PlayerColission::on_collision_enter(const Collision& collision) {
     const std::string& tag = collision.tag();
     const bool hit_obj = tag == "HitObj";
     if (!(tag == "Untagged" || tag.empty() || tag == "Traffic" || hit_obj)) return;
-    // Once parked and paid, a knock on the frozen car must not change the reward or fail the level.
-    if (const ParkingCheckSc* check = game_object().get_component<ParkingCheckSc>(); check && !check->LevelCompleteBool)
-        return;
 
     Engine& e = engine();
     if (GameManager* gm = GameManagerClass.get()) {
-        if (counter >= 4) gm->fail(gm->HitsFailMessage);
-        if (gm->currentlevel >= 11) {
-            if (counter < 5) {
-                const Ref<GameObject>* icons[] = {&gm->Hit_1, &gm->Hit_2, &gm->Hit_3, &gm->Hit_4, &gm->Hit_5};
-                // One icon goes per hit; the fifth hit leaves none.
-                for (int i = 0; i < 5; ++i) show(*icons[i], i < 4 - counter);
-            }
-            counter += 1;
-        }
+        // The session says whether it counts; after parking it is no hit at all.
+        const Hit hit = gm->car_hit();
+        if (hit.ignored) return;
+        counter = hit.hits;
     }
 
     if (collision.contact_count > 0) {
@@ -185,12 +132,11 @@ void PlayerColission::on_trigger_enter(Collider& other) {
     const std::string& tag = zone.tag;
     GameManager* gm = GameManagerClass.get();
     if (tag == "Parking1" || tag == "Parking2") {
-        SetScoreCaller();
-        if (gm) gm->LevelCompleteBool = true;
+        if (gm) gm->finish_reached();
     } else if (tag == "failed") {
         // The zone says what went wrong (mud, spikes); a plain one gets the general message.
         const FailZoneMessage* why = zone.get_component<FailZoneMessage>();
-        if (gm) gm->fail(why ? why->message : gm->DefaultFailMessage);
+        if (gm) gm->fail(FailCause::zone, why ? std::string_view(why->message) : std::string_view());
     } else if (tag == "TranON" || tag == "TranOFF") {
         if (Transform* first = zone.transform().child(0)) first->game_object().set_active(true);
     } else if (tag == "GateTracker") {
@@ -221,7 +167,7 @@ void PlayerColission::on_trigger_stay(Collider& other) {
         if (MeshRenderer* r = colour->get_component<MeshRenderer>())
             if (Material* m = r->material(0)) m->set_color("_Color", Color(1, 0, 0, 1));
     transform().set_parent(&platform.transform());
-    if (GameManager* gm = GameManagerClass.get()) show(gm->CarControls, false);
+    if (GameManager* gm = GameManagerClass.get()) gm->riding_platform(true);
     if (Rigidbody* body = PlayerRigidBody.get()) body->constraints = freeze::all;
     if (Animator* anim = platform.get_component<Animator>()) anim->set_enabled(true);
     // The ride starts once.

@@ -1,7 +1,8 @@
 #pragma once
-// The player car's contacts: counts hits, pays the level reward and the
-// rewarded-advert bonus, reacts to the level's trigger zones and shows the
-// interior only in the driver's-seat view.
+// The player car's contacts: reports hits, the finish and failure zones and
+// the watched advert to the level controller (whose session keeps the rules),
+// reacts to the level's other trigger zones and shows the interior only in the
+// driver's-seat view.
 
 #include <optional>
 
@@ -21,7 +22,7 @@ public:
     Ref<GameManager> GameManagerClass;  // runtime
     Ref<GameObject> Gateanim;           // runtime, may be none
     Ref<GameObject> SliderColour;       // runtime: first child of the platform last boarded
-    int counter = 0;                    // runtime: hits counted in this attempt
+    int counter = 0;                    // runtime: hits counted in this attempt, as the level's session counts them
     bool PlayerCrashBool = true;        // runtime: false while cooling down after a hit
     Asset<AudioClip> CrashSound;
     Asset<Prefab> CrashParticle;
@@ -44,15 +45,12 @@ public:
     void on_trigger_exit(Collider& other) override;
     void on_collision_enter(const Collision& collision) override;
 
-    // Pays the level reward by the hit counter into the coins, at once.
+    // Pays the level reward by the hits counted, into the coins at once.
     void SetScoreCaller();
     // Releases the car from a moving platform.
     void sliderExit();
     // Reached by the timed call after a counted hit: hits count again.
     void DelayBoolSet();
-
-    // The coins the level pays after `hits` counted hits (0 for five or more).
-    static int reward_for(int hits);
 
 private:
     std::optional<PlayArea> area_;  // the level's ground, looked at on the first step

@@ -2,19 +2,15 @@
 
 #include <algorithm>
 
-#include "game/progress/keys.hpp"
+#include "game/progress/save_game.hpp"
 #include "platform/device/device.hpp"
 #include "platform/physics/rigidbody.hpp"
-#include "platform/prefs/pref_store.hpp"
 #include "platform/render/render.hpp"
 
 namespace ts {
 
 void GamePlayBGMusicScriptt::late_update() {
-    GameObject* music = BgMusicobjj.get();
-    const PrefStore* prefs = engine().service<PrefStore>();
-    if (!music || !prefs) return;
-    music->set_active(prefs->get_int(keys::SoundStatus) == 0);
+    if (GameObject* music = BgMusicobjj.get()) music->set_active(SaveGame::of(engine()).sound_on());
 }
 
 void DoubleCoinAnim::on_enable() {

@@ -20,7 +20,7 @@ void SensorScript::start() {
     Engine& e = engine();
     GameManager* controller = e.find_object_of_type<GameManager>();
     gm = controller;
-    if (controller) controller->sensor = this;
+    if (controller) controller->attach_sensor(*this);
     parkingCheck = e.find_object_of_type<ParkingCheckSc>();
     const LevelScript* level = controller ? controller->leveldata.get() : nullptr;
     Target = level && level->forwardparking ? ForwardTarget : BackwardTarget;

@@ -21,8 +21,4 @@ Color read_color_hex(std::string_view stored) {
     return parse_html_color(html).value_or(Color::clear());
 }
 
-Color get_color(const PrefStore& store, std::string_view key) { return read_color_hex(store.get_string(key)); }
-
-void set_color(PrefStore& store, std::string_view key, const Color& c) { store.set_string(key, write_color_hex(c)); }
-
 }  // namespace ts

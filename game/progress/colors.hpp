@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "platform/engine/color.hpp"
-#include "platform/prefs/pref_store.hpp"
 
 namespace ts {
 
@@ -16,8 +15,5 @@ namespace ts {
 // even huge or infinite values write as FF or 00.
 std::string write_color_hex(const Color& c);
 Color read_color_hex(std::string_view stored);
-
-Color get_color(const PrefStore& store, std::string_view key);
-void set_color(PrefStore& store, std::string_view key, const Color& c);
 
 }  // namespace ts

@@ -1,7 +1,7 @@
 #include "game/services/ads_caller_manager.hpp"
 
 #include "game/progress/keys.hpp"
-#include "game/progress/saturating.hpp"
+#include "game/progress/save_game.hpp"
 #include "game/services/reward_video_check.hpp"
 #include "game/services/services_common.hpp"
 
@@ -43,7 +43,7 @@ void AdsCallerManager::awake() {
         RammmSize = 512;
     }
     // Before the duplicate test: a copy that wakes up with its scene clears it too.
-    prefs_of(engine()).set_int(keys::RewardWacthed, 0);
+    SaveGame::of(engine()).set_reward_outcome(0);
     if (!instance_) {
         instance_ = this;
         engine().dont_destroy_on_load(&game_object());
@@ -57,7 +57,7 @@ void AdsCallerManager::start() {
     // it must not touch the shared state meanwhile.
     if (game_object().destroy_pending()) return;
     BannerAdCounter = 0;
-    prefs_of(engine()).set_int(keys::ADSafeDB, device_of(engine()).memory_mb() <= RammmSize ? 1 : 0);
+    SaveGame::of(engine()).set_int(keys::ADSafeDB, device_of(engine()).memory_mb() <= RammmSize ? 1 : 0);
     invoke(&AdsCallerManager::DelaySetAdsInit, 0.1f);
 }
 
@@ -67,39 +67,39 @@ void AdsCallerManager::update() {
         if (bannerView) bannerView->hide();
         BannerAdCounter = 2;
     }
-    PrefStore& prefs = prefs_of(engine());
+    SaveGame save = SaveGame::of(engine());
     // One interstitial request a frame; a second key waits for the next frame.
-    if (prefs.get_int(keys::LoadAdCallDB) == 1) {
+    if (save.advert_requested(keys::LoadAdCallDB)) {
         LoadAdCall();
-        prefs.set_int(keys::LoadAdCallDB, 0);
-    } else if (prefs.get_int(keys::PauseAdCallDB) == 1) {
+        save.clear_advert_request(keys::LoadAdCallDB);
+    } else if (save.advert_requested(keys::PauseAdCallDB)) {
         PauseAdCall();
-        prefs.set_int(keys::PauseAdCallDB, 0);
-    } else if (prefs.get_int(keys::LvlCompleteAdCallDB) == 1) {
+        save.clear_advert_request(keys::PauseAdCallDB);
+    } else if (save.advert_requested(keys::LvlCompleteAdCallDB)) {
         LevelCompleteAdCall();
-        prefs.set_int(keys::LvlCompleteAdCallDB, 0);
+        save.clear_advert_request(keys::LvlCompleteAdCallDB);
     }
-    if (prefs.get_int(keys::RewardAdCallDB) == 1) {
+    if (save.advert_requested(keys::RewardAdCallDB)) {
         RewardedAdShowMultiple();
-        prefs.set_int(keys::RewardAdCallDB, 0);
+        save.clear_advert_request(keys::RewardAdCallDB);
     }
 }
 
 bool AdsCallerManager::ads_allowed() {
-    const PrefStore& prefs = prefs_of(engine());
-    return prefs.get_int(keys::PServicesDB) == 0 && device_of(engine()).internet_reachable() &&
-           prefs.get_int(keys::ADSafeDB) == 0;
+    const SaveGame save = SaveGame::of(engine());
+    return save.get_int(keys::PServicesDB) == 0 && device_of(engine()).internet_reachable() &&
+           save.get_int(keys::ADSafeDB) == 0;
 }
 
 void AdsCallerManager::DelaySetAdsInit() {
-    const PrefStore& prefs = prefs_of(engine());
-    if (prefs.get_int(keys::PServicesDB) != 0) return;
-    if (prefs.get_int(keys::ADSafeDB) == 0) {
+    const SaveGame save = SaveGame::of(engine());
+    if (save.get_int(keys::PServicesDB) != 0) return;
+    if (save.get_int(keys::ADSafeDB) == 0) {
         if (AdNetwork* sdk = ads_of(engine())) sdk->initialize([](const AdInitStatus&) {});
         InitBanner();
         RequestInterstitial();
     }
-    if (prefs.get_int(keys::LowerDvc) != 1) RequestAndLoadRewardedInterstitialAd();
+    if (save.memory_class() != 1) RequestAndLoadRewardedInterstitialAd();
 }
 
 AdRequest AdsCallerManager::CreateAdRequest() { return ts::CreateAdRequest(); }
@@ -187,7 +187,7 @@ void AdsCallerManager::RewardedAdShowMultiple() {
     const bool loading = rewarded_loads_ > 0;
     tell_no_video(loading);
     if (!loading) RequestAndLoadRewardedInterstitialAd();
-    prefs_of(engine()).set_int(keys::RewardWacthed, 2);
+    SaveGame::of(engine()).set_reward_outcome(2);
 }
 
 void AdsCallerManager::tell_no_video(bool loading) {
@@ -200,16 +200,15 @@ void AdsCallerManager::tell_no_video(bool loading) {
 
 void AdsCallerManager::userEarnedRewardCallback(const AdReward&) {
     engine().log().write(std::string(38, '=') + ".");
-    PrefStore& prefs = prefs_of(engine());
+    SaveGame save = SaveGame::of(engine());
     if (engine().active_build_index() == menu_build_index) {
-        const int coins = saturating_add(prefs.get_int(keys::HighScoreDB), menu_reward_coins);
-        prefs.set_int(keys::HighScoreDB, coins);
+        const int coins = save.add_coins(menu_reward_coins);
         if (RewardVideoCheck* check = engine().find_object_of_type<RewardVideoCheck>()) {
             CashText = check->CashText;
             if (Text* text = CashText.get()) text->text = std::to_string(coins);
         }
     } else {
-        prefs.set_int(keys::RewardWacthed, 1);  // the level pays its own bonus
+        save.set_reward_outcome(1);  // the level pays its own bonus
     }
     RequestAndLoadRewardedInterstitialAd();
 }
@@ -241,7 +240,7 @@ void AdsCallerManager::HandleAdFailedToPresent(AdObject& sender, const AdEventAr
     if (rewardedInterstitialAd.get() == &sender) rewardedInterstitialAd.reset();
     tell_no_video(false);
     RequestAndLoadRewardedInterstitialAd();
-    prefs_of(engine()).set_int(keys::RewardWacthed, 2);
+    SaveGame::of(engine()).set_reward_outcome(2);
 }
 void AdsCallerManager::HandleAdDidPresent(AdObject&, const AdEventArgs&) {}
 void AdsCallerManager::HandleAdDidDismiss(AdObject& sender, const AdEventArgs&) {

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "game/progress/keys.hpp"
-#include "game/services/services_common.hpp"
+#include "game/progress/save_game.hpp"
 #include "platform/analytics/analytics.hpp"
 
 namespace ts {
@@ -24,7 +23,7 @@ int CustomAnalytics::ConsentValue = -1;
 void CustomAnalytics::eventMessage(Engine& engine, std::string eventName) {
     try {
         std::replace(eventName.begin(), eventName.end(), ' ', '_');
-        if (prefs_of(engine).get_int(keys::VexnorDB) != 0) return;
+        if (SaveGame::of(engine).get_int(keys::VexnorDB) != 0) return;
         analytics_of(engine).log_event(eventName);
     } catch (const std::exception& e) {
         engine.log().write(std::string("Analytics: Error in Analytics: ") + e.what());
@@ -32,7 +31,7 @@ void CustomAnalytics::eventMessage(Engine& engine, std::string eventName) {
 }
 
 int CustomAnalytics::getConsentValue(Engine& engine) {
-    if (ConsentValue <= 1) ConsentValue = prefs_of(engine).get_int(keys::ConsentValue, 0);
+    if (ConsentValue <= 1) ConsentValue = SaveGame::of(engine).get_int(keys::ConsentValue);
     return ConsentValue;
 }
 
@@ -40,7 +39,7 @@ void AnalyticsInitial::start() {
     Engine& e = engine();
     // The answer arrives on the main thread, where the store may be written.
     analytics_of(e).check_and_fix_dependencies_async([&e](DependencyStatus status) {
-        prefs_of(e).set_int(keys::VexnorDB, status == DependencyStatus::available ? 0 : 1);
+        SaveGame::of(e).set_int(keys::VexnorDB, status == DependencyStatus::available ? 0 : 1);
     });
 }
 

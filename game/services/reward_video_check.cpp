@@ -24,13 +24,13 @@ void RewardVideoCheck::SocialBtn_Back_Click() {
 }
 
 void RewardVideoCheck::UnlockNewCarInformMsg_Click() {
-    garage::show(NewCarUnlockMSG, garage::first_affordable_car(engine()) != -1);
+    garage::show(NewCarUnlockMSG, garage::first_affordable_car(SaveGame::of(engine())) != -1);
 }
 
 void RewardVideoCheck::UnlockNewCarInformMsg_Cross_Click() { garage::show(NewCarUnlockMSG, false); }
 
 void RewardVideoCheck::UnlockNewCarInformMsg_ClickBtn() {
-    const int car = garage::first_affordable_car(engine());
+    const int car = garage::first_affordable_car(SaveGame::of(engine()));
     if (car != -1)
         if (GameObject* menu = MenuScriptScript.get())
             for (const auto& c : menu->components()) {

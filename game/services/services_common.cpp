@@ -4,12 +4,6 @@
 
 namespace ts {
 
-PrefStore& prefs_of(Engine& engine) {
-    PrefStore* p = engine.service<PrefStore>();
-    if (!p) throw std::runtime_error("no preference store is installed");
-    return *p;
-}
-
 Device& device_of(Engine& engine) {
     Device* d = engine.service<Device>();
     if (!d) throw std::runtime_error("no device is installed");

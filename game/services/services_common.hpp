@@ -5,13 +5,12 @@
 #include "platform/ads/ad_network.hpp"
 #include "platform/device/device.hpp"
 #include "platform/engine/engine.hpp"
-#include "platform/prefs/pref_store.hpp"
 
 namespace ts {
 
-// The store and the device are always there in the game; a setup without
-// them is a mistake, reported as an exception in the moment that needs them.
-PrefStore& prefs_of(Engine& engine);
+// The device is always there in the game; a setup without it is a mistake,
+// reported as an exception in the moment that needs it. The saved game is
+// reached through SaveGame (game/progress/save_game.hpp).
 Device& device_of(Engine& engine);
 // The advert layer may be absent (a build without adverts): then every
 // advert call does nothing.

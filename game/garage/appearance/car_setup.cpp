@@ -2,8 +2,8 @@
 
 #include "game/garage/appearance/suspension.hpp"
 #include "game/garage/upgrades/garage_common.hpp"
-#include "game/progress/colors.hpp"
 #include "game/progress/keys.hpp"
+#include "game/progress/save_game.hpp"
 
 namespace ts {
 
@@ -35,11 +35,6 @@ std::optional<float> max_speed(int exhaust_stage, bool touch_steering) {
 
 namespace {
 
-bool saved(Engine& e, const std::string& key) {
-    const PrefStore* p = garage::prefs(e);
-    return p && p->has_key(key);
-}
-
 void paint_slot(MeshRenderer* r, int slot, const Color& c) {
     if (!r) return;
     if (Material* m = r->material(slot)) m->color = c;
@@ -56,14 +51,14 @@ void CarSetupApplier::apply_common(std::optional<float> (*engine_table)(int)) {
     // garage's first-run set-up, not on bare minimum springs.
     suspension::write_first_run_defaults(e);
 
-    const int c = garage::get_int(e, keys::SelCarDB);
+    const SaveGame save = SaveGame::of(e);
+    const int c = save.selected_car();
     if (keys::car_index.contains(c)) {
         // Until the paint screen has recorded the factory colours there is no
         // key at all: the car keeps its own colours rather than turning
         // invisible black. A stored text that does not parse still does.
-        if (saved(e, keys::DClrCar(c))) GetColorrr = read_color_hex(garage::get_string(e, keys::DClrCar(c)));
-        if (!Rim.empty() && saved(e, keys::DrimClr(c)))
-            tirecolor = read_color_hex(garage::get_string(e, keys::DrimClr(c)));
+        if (save.has(keys::DClrCar(c))) GetColorrr = save.color(keys::DClrCar(c));
+        if (!Rim.empty() && save.has(keys::DrimClr(c))) tirecolor = save.color(keys::DrimClr(c));
     }
 
     MeshRenderer* body = game_object().get_component<MeshRenderer>();
@@ -72,20 +67,18 @@ void CarSetupApplier::apply_common(std::optional<float> (*engine_table)(int)) {
     apply_rims();
 
     // Applied whatever the car index: an unknown car reads absent keys as 0.
-    set_front_suspension_distance(vc, garage::get_float(e, keys::FSCar(c)));
-    set_rear_suspension_distance(vc, garage::get_float(e, keys::RSCar(c)));
-    const float camber = garage::get_float(e, keys::SCCar(c));
+    set_front_suspension_distance(vc, save.front_suspension(c));
+    set_rear_suspension_distance(vc, save.rear_suspension(c));
+    const float camber = save.camber(c);
     set_front_camber(vc, camber);
     set_rear_camber(vc, camber);
 
     if (!vc) return;
-    if (auto v = setup::brake_torque(garage::get_int(e, keys::CrntCar(keys::UpgradeKind::Brake, c))))
-        vc->brake_torque = *v;
-    if (auto v = engine_table(garage::get_int(e, keys::CrntCar(keys::UpgradeKind::Engine, c))))
-        vc->max_engine_torque = *v;
-    const bool touch = garage::get_string(e, keys::levelmode) == modes::SteeringParking;
-    if (auto v = setup::max_speed(garage::get_int(e, keys::CrntCar(keys::UpgradeKind::Exhaust, c)), touch))
-        vc->max_speed = *v;
+    using keys::UpgradeKind;
+    if (auto v = setup::brake_torque(save.installed_stage(UpgradeKind::Brake, c))) vc->brake_torque = *v;
+    if (auto v = engine_table(save.installed_stage(UpgradeKind::Engine, c))) vc->max_engine_torque = *v;
+    const bool touch = save.in_mode(modes::SteeringParking);
+    if (auto v = setup::max_speed(save.installed_stage(UpgradeKind::Exhaust, c), touch)) vc->max_speed = *v;
 }
 
 void CarSetupApplier::apply_rims() {

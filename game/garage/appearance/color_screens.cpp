@@ -1,8 +1,8 @@
 #include "game/garage/appearance/color_screens.hpp"
 
 #include "game/garage/upgrades/garage_common.hpp"
-#include "game/progress/colors.hpp"
 #include "game/progress/keys.hpp"
+#include "game/progress/save_game.hpp"
 
 namespace ts {
 
@@ -105,18 +105,18 @@ const Color& PaletteScreen::palette(int k) const {
 Color& PaletteScreen::factory(int car) { return this->*factory_fields[keys::car_index.contains(car) ? car : 0]; }
 
 void PaletteScreen::start() {
-    Engine& e = engine();
+    SaveGame save = SaveGame::of(engine());
     for (int k = 0; k < 12; ++k) tint(this->*button_fields[k], palette(k));
-    for (int n = 1; n <= 12; ++n) garage::set_string(e, keys_.palette(n), write_color_hex(palette(n - 1)));
-    if (garage::get_int(e, keys_.first_run) != 0) {
-        for (int c = 0; c < 10; ++c) apply(c, read_color_hex(garage::get_string(e, keys_.saved(c))));
+    for (int n = 1; n <= 12; ++n) save.set_color(keys_.palette(n), palette(n - 1));
+    if (save.get_int(keys_.first_run) != 0) {
+        for (int c = 0; c < 10; ++c) apply(c, save.color(keys_.saved(c)));
         return;
     }
     // First run: each car's factory colour becomes its saved colour.
     for (int c = 0; c < 10; ++c)
         if (auto col = factory_color(c)) factory(c) = *col;
-    for (int c = 0; c < 10; ++c) garage::set_string(e, keys_.saved(c), write_color_hex(factory(c)));
-    garage::set_int(e, keys_.first_run, 1);
+    for (int c = 0; c < 10; ++c) save.set_color(keys_.saved(c), factory(c));
+    save.set_int(keys_.first_run, 1);
 }
 
 void PaletteScreen::select(int slot) {
@@ -131,29 +131,30 @@ void PaletteScreen::late_update() {
     if (!ClickBool) return;
     const int c = garage::shown_car(MenuScScript);
     preview(c, wantedColorSelected);
-    const bool owned = garage::get_int(engine(), keys_.owned(c, ColorCounter)) == 1;
+    const bool owned = SaveGame::of(engine()).flag(keys_.owned(c, ColorCounter));
     garage::show(PurchaseBtn, !owned);
     garage::show(next_button(), owned);
 }
 
 void PaletteScreen::buy() {
-    Engine& e = engine();
     const int c = garage::shown_car(MenuScScript);
     // Before any colour button there is no colour to sell, only the
     // invisible black the selection starts with.
     if (!keys::car_index.contains(c) || !keys::color_slot.contains(ColorCounter) || !picked_) return;
-    if (!garage::can_pay(e, garage::appearance_price, NotEnoughCoinsMsg)) return;
-    garage::set_int(e, keys_.owned(c, ColorCounter), 1);
-    garage::set_string(e, keys_.saved(c), write_color_hex(wantedColorSelected));
-    garage::take(e, garage::appearance_price, ScoreText);
+    SaveGame save = SaveGame::of(engine());
+    if (!garage::can_pay(save, garage::appearance_price, NotEnoughCoinsMsg)) return;
+    save.set_int(keys_.owned(c, ColorCounter), 1);
+    save.set_color(keys_.saved(c), wantedColorSelected);
+    garage::take(save, garage::appearance_price, ScoreText);
 }
 
 void PaletteScreen::ColorBackBtn_Click() {
     ClickBool = false;
     view_flag() = false;
     const int c = garage::shown_car(MenuScScript);
-    if (garage::get_int(engine(), keys_.owned(c, ColorCounter)) == 1) {
-        garage::set_int(engine(), keys_.chosen, ColorCounter);
+    SaveGame save = SaveGame::of(engine());
+    if (save.flag(keys_.owned(c, ColorCounter))) {
+        save.set_int(keys_.chosen, ColorCounter);
         return;
     }
     DefaultSetColor();
@@ -162,7 +163,7 @@ void PaletteScreen::ColorBackBtn_Click() {
 void PaletteScreen::DefaultSetColor() {
     const int c = garage::shown_car(MenuScScript);
     if (!keys::car_index.contains(c)) return;
-    apply(c, read_color_hex(garage::get_string(engine(), keys_.saved(c))));
+    apply(c, SaveGame::of(engine()).color(keys_.saved(c)));
 }
 
 // --- Paint -------------------------------------------------------------------

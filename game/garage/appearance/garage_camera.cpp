@@ -7,7 +7,6 @@
 #include "game/garage/appearance/number_plate.hpp"
 #include "game/garage/appearance/suspension.hpp"
 #include "game/garage/upgrades/garage_common.hpp"
-#include "game/progress/keys.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace ts {
@@ -137,7 +136,7 @@ void CameraRot::describe(Describe<CameraRot>& d) {
         .method("GarageBackclick", &CameraRot::GarageBackclick);
 }
 
-void CoinsLabel::late_update() { garage::set_text(Label, std::to_string(garage::coins(engine()))); }
+void CoinsLabel::late_update() { garage::set_text(Label, std::to_string(SaveGame::of(engine()).coins())); }
 
 void GarageCarName::late_update() {
     const int c = garage::shown_car(MenuScScript);

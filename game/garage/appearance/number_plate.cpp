@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "game/garage/upgrades/garage_common.hpp"
-#include "game/progress/colors.hpp"
 #include "game/progress/keys.hpp"
+#include "game/progress/save_game.hpp"
 
 namespace ts {
 
@@ -58,15 +58,16 @@ const unsigned char* glyph(char c) {
 }
 
 bool write_first_run_defaults(Engine& e) {
-    if (garage::get_int(e, keys::FirstNmPDB) != 0) return false;
+    SaveGame save = SaveGame::of(e);
+    if (save.get_int(keys::FirstNmPDB) != 0) return false;
     // A key that is there already (a save that lost only its marker) keeps
     // what the player bought.
     for (int c = 0; c < 10; ++c)
-        if (!garage::has_key(e, keys::NmPCar(c))) garage::set_int(e, keys::NmPCar(c), 0);
+        if (!save.has(keys::NmPCar(c))) save.set_plate_design(c, 0);
     for (int d = 0; d < 12; ++d)
-        if (!garage::has_key(e, keys::NpFontC(d))) garage::set_string(e, keys::NpFontC(d), keys::NpFontCFirstRun[d]);
-    if (garage::get_string(e, keys::NPTextDB).empty()) garage::set_string(e, keys::NPTextDB, default_text);
-    garage::set_int(e, keys::FirstNmPDB, 1);
+        if (!save.has(keys::NpFontC(d))) save.set_string(keys::NpFontC(d), keys::NpFontCFirstRun[d]);
+    if (save.plate_text().empty()) save.set_plate_text(default_text);
+    save.set_int(keys::FirstNmPDB, 1);
     return true;
 }
 
@@ -86,7 +87,7 @@ T* at(const std::vector<Ref<T>>& list, int i) {
     return i >= 0 && i < static_cast<int>(list.size()) ? list[static_cast<size_t>(i)].get() : nullptr;
 }
 
-Color style_color(Engine& e, int style) { return read_color_hex(garage::get_string(e, keys::NpFontC(style))); }
+Color style_color(Engine& e, int style) { return SaveGame::of(e).color(keys::NpFontC(style)); }
 
 }  // namespace
 
@@ -94,14 +95,15 @@ void NumberPlateCus::start() {
     Engine& e = engine();
     // On a new save every car gets style 0, which is then what the keys hold.
     plate::write_first_run_defaults(e);
+    SaveGame save = SaveGame::of(e);
     for (int c = 0; c < 10; ++c)
         if (Image* img = at(CarNumberP, c))
-            if (const Asset<Sprite>* p = picture(garage::get_int(e, keys::NmPCar(c)))) img->sprite = *p;
+            if (const Asset<Sprite>* p = picture(save.plate_design(c))) img->sprite = *p;
     const int shown = garage::shown_car(MenuScScript);
     if (Image* img = NumberUIImage.get())
         if (keys::car_index.contains(shown))
-            if (const Asset<Sprite>* p = picture(garage::get_int(e, keys::NmPCar(shown)))) img->sprite = *p;
-    if (garage::get_string(e, keys::NPTextDB).empty()) garage::set_string(e, keys::NPTextDB, plate::default_text);
+            if (const Asset<Sprite>* p = picture(save.plate_design(shown))) img->sprite = *p;
+    if (save.plate_text().empty()) save.set_plate_text(plate::default_text);
     invoke("DelaySetText", 0.1f);
 }
 
@@ -120,7 +122,7 @@ void NumberPlateCus::late_update() {
         if (Image* img = at(CarNumberP, c)) img->sprite = WantedNumberPlate;
         if (Text* t = at(CarNumberPTxt, c)) t->color = GetFontColorrr;
     }
-    const bool owned = garage::get_int(engine(), keys::CarNumberP(c, NumberPCounter)) == 1;
+    const bool owned = SaveGame::of(engine()).plate_owned(c, NumberPCounter);
     garage::show(PurchaseBtn, !owned);
     garage::show(NextBtn, owned);
     if (Image* img = NumberUIImage.get()) img->sprite = WantedNumberPlate;
@@ -128,27 +130,27 @@ void NumberPlateCus::late_update() {
 }
 
 void NumberPlateCus::NumberPlateBuyBtn_Click() {
-    Engine& e = engine();
     const int c = garage::shown_car(MenuScScript);
     // A style outside the twelve would be saved as one no plate can show.
     if (!keys::car_index.contains(c) || !keys::plate_design.contains(NumberPCounter)) return;
-    if (!garage::can_pay(e, garage::appearance_price, NotEnoughCoinsMsg)) return;
-    garage::set_int(e, keys::CarNumberP(c, NumberPCounter), 1);
-    garage::set_int(e, keys::NmPCar(c), NumberPCounter);
-    garage::take(e, garage::appearance_price, ScoreText);
+    SaveGame save = SaveGame::of(engine());
+    if (!garage::can_pay(save, garage::appearance_price, NotEnoughCoinsMsg)) return;
+    save.own_plate(c, NumberPCounter);
+    save.set_plate_design(c, NumberPCounter);
+    garage::take(save, garage::appearance_price, ScoreText);
 }
 
 void NumberPlateCus::NumberPlateBackBtn_Click() {
     ClickBool = false;
     const int c = garage::shown_car(MenuScScript);
-    if (garage::get_int(engine(), keys::CarNumberP(c, NumberPCounter)) != 1) DefaultSetNumberPlate();
+    if (!SaveGame::of(engine()).plate_owned(c, NumberPCounter)) DefaultSetNumberPlate();
     NumberPlateViewBool = false;
 }
 
 void NumberPlateCus::DefaultSetNumberPlate() {
     const int c = garage::shown_car(MenuScScript);
     if (!keys::car_index.contains(c)) return;
-    const int n = garage::get_int(engine(), keys::NmPCar(c));
+    const int n = SaveGame::of(engine()).plate_design(c);
     if (!keys::plate_design.contains(n)) return;
     if (Image* img = at(CarNumberP, c))
         if (const Asset<Sprite>* p = picture(n)) img->sprite = *p;
@@ -162,13 +164,13 @@ void NumberPlateCus::NumberP_TextChanged() {
     const std::string clean = plate::clean_text(field->text);
     // Refused characters never reach the field or the store.
     if (clean != field->text) field->set_text_without_notify(clean);
-    garage::set_string(engine(), keys::NPTextDB, clean);
+    SaveGame::of(engine()).set_plate_text(clean);
     invoke("DelaySetText", 0.1f);
     engine().log().write("Function calling...");
 }
 
 void NumberPlateCus::DelaySetText() {
-    const std::string text = plate::clean_text(garage::get_string(engine(), keys::NPTextDB));
+    const std::string text = plate::clean_text(SaveGame::of(engine()).plate_text());
     if (InputField* f = EnterNPText.get()) f->set_text_without_notify(text);
     for (auto& t : CarNumberPTxt) garage::set_text(t, text);
     for (auto& t : BtnsNumberPTxt) garage::set_text(t, text);
@@ -210,9 +212,10 @@ void GetSetPlateNumber::on_enable() {
     // A level played before the plate screen ever ran still gets a plate
     // that reads, not one in invisible black.
     plate::write_first_run_defaults(e);
-    const int c = garage::get_int(e, keys::SelCarDB);
+    const SaveGame save = SaveGame::of(e);
+    const int c = save.selected_car();
     if (keys::car_index.contains(c)) {
-        const int n = garage::get_int(e, keys::NmPCar(c));
+        const int n = save.plate_design(c);
         if (keys::plate_design.contains(n)) {
             if (Image* img = CarNumberP.get())
                 if (n < static_cast<int>(NumberPlate.size())) img->sprite = NumberPlate[static_cast<size_t>(n)];
@@ -220,7 +223,7 @@ void GetSetPlateNumber::on_enable() {
             if (Text* t = PlateText.get()) t->color = GetFontColorrr;
         }
     }
-    garage::set_text(PlateText, plate::clean_text(garage::get_string(e, keys::NPTextDB)));
+    garage::set_text(PlateText, plate::clean_text(save.plate_text()));
 }
 
 // --- Drawing a plate in the world --------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "game/garage/upgrades/garage_common.hpp"
 #include "game/progress/keys.hpp"
+#include "game/progress/save_game.hpp"
 #include "platform/physics/rigidbody.hpp"
 
 namespace ts {
@@ -11,18 +12,19 @@ std::string distance_text(float v) { return garage::fixed(static_cast<double>(v)
 std::string camber_text(float v) { return garage::fixed(static_cast<double>(v) * 10, 1) + "%"; }
 
 bool write_first_run_defaults(Engine& e) {
-    if (garage::get_int(e, keys::FirstSusDB) != 0) return false;
+    SaveGame save = SaveGame::of(e);
+    if (save.get_int(keys::FirstSusDB) != 0) return false;
     // A key that is there already (a save that lost only its marker) keeps
     // what the player bought.
-    auto fill = [&e](const std::string& key, float v) {
-        if (!garage::has_key(e, key)) garage::set_float(e, key, v);
+    auto fill = [&save](const std::string& key, float v) {
+        if (!save.has(key)) save.set_float(key, v);
     };
     for (int c = 0; c < 10; ++c) {
         fill(keys::FSCar(c), first_run_distance);
         fill(keys::RSCar(c), first_run_distance);
         fill(keys::SCCar(c), first_run_camber);
     }
-    garage::set_int(e, keys::FirstSusDB, 1);
+    save.set_int(keys::FirstSusDB, 1);
     return true;
 }
 }  // namespace suspension
@@ -90,12 +92,12 @@ void SuspensionCustomization::SetCambersBySlider(Slider* slider) {
 }
 
 void SuspensionCustomization::SetDefaultSus() {
-    Engine& e = engine();
     const int c = garage::shown_car(MenuScScript);
     if (keys::car_index.contains(c)) {
-        const float front = garage::get_float(e, keys::FSCar(c));
-        const float rear = garage::get_float(e, keys::RSCar(c));
-        const float camber = garage::get_float(e, keys::SCCar(c));
+        const SaveGame save = SaveGame::of(engine());
+        const float front = save.front_suspension(c);
+        const float rear = save.rear_suspension(c);
+        const float camber = save.camber(c);
         // A slider that changes runs its change handler, which previews on the car.
         if (Slider* s = Frontslider.get()) s->set_value(front);
         if (Slider* s = Rearslider.get()) s->set_value(rear);
@@ -130,24 +132,23 @@ void SuspensionCustomization::SetDefaultSus() {
 }
 
 void SuspensionCustomization::Buy_SuspensionBtn_Click() {
-    Engine& e = engine();
+    SaveGame save = SaveGame::of(engine());
     const int c = garage::shown_car(MenuScScript);
     // What is bought comes from the sliders and goes under the car's keys:
     // without either there is nothing to store, so nothing is charged.
     if (!keys::car_index.contains(c)) return;
     if (CamberChangeBool) {
         if (!Camberslider.get()) return;
-        if (!garage::can_pay(e, garage::appearance_price, Camber_NotEnoughCoinsMsg)) return;
-        garage::set_float(e, keys::SCCar(c), slider_value(Camberslider));
-        garage::take(e, garage::appearance_price, ScoreText);
+        if (!garage::can_pay(save, garage::appearance_price, Camber_NotEnoughCoinsMsg)) return;
+        save.set_camber(c, slider_value(Camberslider));
+        garage::take(save, garage::appearance_price, ScoreText);
         close_camber_screen();
         return;
     }
     if (!Frontslider.get() || !Rearslider.get()) return;
-    if (!garage::can_pay(e, garage::appearance_price, NotEnoughCoinsMsg)) return;
-    garage::set_float(e, keys::FSCar(c), slider_value(Frontslider));
-    garage::set_float(e, keys::RSCar(c), slider_value(Rearslider));
-    garage::take(e, garage::appearance_price, ScoreText);
+    if (!garage::can_pay(save, garage::appearance_price, NotEnoughCoinsMsg)) return;
+    save.set_suspension(c, slider_value(Frontslider), slider_value(Rearslider));
+    garage::take(save, garage::appearance_price, ScoreText);
     close_suspension_screen();
 }
 

@@ -1,14 +1,14 @@
 #pragma once
-// What every garage screen needs: the car the garage shows, the coins, and
-// showing objects that may be missing.
+// What every garage screen needs: the car the garage shows, what cars cost,
+// paying for a purchase, and showing objects that may be missing.
 
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
+#include "game/progress/save_game.hpp"
 #include "platform/engine/engine.hpp"
-#include "platform/prefs/pref_store.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts::garage {
@@ -16,11 +16,9 @@ namespace ts::garage {
 // The ten cars: car index 0 is always owned and free; 1..9 cost coins.
 int car_price(int car);              // 0 for car 0 and any index outside 1..9
 std::string car_price_text(int car);  // "5000" .. "160000"; "" for car 0
-bool car_owned(Engine& e, int car);
-int owned_car_count(Engine& e);       // car 0 and every owned car of 1..9
 // The first car, in the order 1..9, that is not owned and costs at most the
 // coins; -1 when there is none.
-int first_affordable_car(Engine& e);
+int first_affordable_car(const SaveGame& save);
 
 // Every appearance item and the per-purchase price of the suspension screen.
 inline constexpr int appearance_price = 500;
@@ -31,24 +29,12 @@ inline constexpr int appearance_price = 500;
 // menu object or without the field, which every step treats as "no car".
 int shown_car(const Ref<GameObject>& menu);
 
-// The store, or null in a bare engine.
-PrefStore* prefs(Engine& e);
-bool has_key(Engine& e, std::string_view key);
-int get_int(Engine& e, std::string_view key);
-float get_float(Engine& e, std::string_view key);
-std::string get_string(Engine& e, std::string_view key);
-void set_int(Engine& e, std::string_view key, int v);
-void set_float(Engine& e, std::string_view key, float v);
-void set_string(Engine& e, std::string_view key, std::string_view v);
-
-int coins(Engine& e);
-// Exactly the price is enough.
-bool enough(Engine& e, int price);
-// Enough, or else `short_msg` is shown and the purchase stops.
-bool can_pay(Engine& e, int price, const Ref<GameObject>& short_msg);
-// Writes the balance less `price` and shows it. Purchases call it after they
-// wrote what was bought: both land in the same frame's commit.
-void take(Engine& e, int price, const Ref<Text>& balance);
+// Enough coins (exactly the price is enough), or else `short_msg` is shown
+// and the purchase stops.
+bool can_pay(const SaveGame& save, int price, const Ref<GameObject>& short_msg);
+// Takes `price` from the coins and shows the balance. Purchases call it after
+// they wrote what was bought: both land in the same frame's commit.
+void take(SaveGame& save, int price, const Ref<Text>& balance);
 
 inline void show(const Ref<GameObject>& o, bool on) {
     if (GameObject* g = o.get()) g->set_active(on);

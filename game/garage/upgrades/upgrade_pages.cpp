@@ -53,17 +53,17 @@ int UpgradePage<Self>::car() {
 
 template <class Self>
 float UpgradePage<Self>::installed_value(int c) {
-    return garage::get_float(engine(), keys::DbCar(Self::kind, c));
+    return SaveGame::of(engine()).installed_value(Self::kind, c);
 }
 
 template <class Self>
 int UpgradePage<Self>::installed_index(int c) {
-    return garage::get_int(engine(), keys::CrntCar(Self::kind, c));
+    return SaveGame::of(engine()).installed_stage(Self::kind, c);
 }
 
 template <class Self>
 bool UpgradePage<Self>::owned(int c, int k) {
-    return garage::get_int(engine(), keys::DbCarNo(Self::kind, c, k)) == 1;
+    return SaveGame::of(engine()).stage_owned(Self::kind, c, k);
 }
 
 template <class Self>
@@ -102,7 +102,7 @@ template <class Self>
 void UpgradePage<Self>::refresh() {
     const int c = car();
     if (!keys::car_index.contains(c)) return;
-    garage::set_fill(AccelerationBar, garage::get_float(engine(), keys::DbCarNom(Self::kind, c, counter())));
+    garage::set_fill(AccelerationBar, SaveGame::of(engine()).stage_value(Self::kind, c, counter()));
     garage::set_fill(AccelerationDowngradeBar, installed_value(c));
 }
 
@@ -138,7 +138,7 @@ void UpgradePage<Self>::select_stage(int n) {
         if (cur > b) {
             difference(false, v);
             garage::set_fill(AccelerationUpgradeBar, 0);
-            garage::set_fill(AccelerationBar, garage::get_float(engine(), keys::DbCarNom(Self::kind, c, k)));
+            garage::set_fill(AccelerationBar, SaveGame::of(engine()).stage_value(Self::kind, c, k));
             garage::set_fill(AccelerationDowngradeBar, cur);
         } else {
             difference(true, v);
@@ -175,13 +175,9 @@ void UpgradePage<Self>::select_stage(int n) {
 
 template <class Self>
 void UpgradePage<Self>::write_stage(int c, int k, float b) {
-    Engine& e = engine();
     garage::set_fill(AccelerationUpgradeBar, 0);
     garage::set_fill(AccelerationBar, b);
-    garage::set_float(e, keys::DbCarNom(Self::kind, c, k), b);
-    garage::set_float(e, keys::DbCar(Self::kind, c), b);
-    garage::set_int(e, keys::DbCarNo(Self::kind, c, k), 1);
-    garage::set_int(e, keys::CrntCar(Self::kind, c), k);
+    SaveGame::of(engine()).install_stage(Self::kind, c, k, b);
 }
 
 template <class Self>
@@ -194,11 +190,11 @@ void UpgradePage<Self>::buy() {
         install();
         return;
     }
-    Engine& e = engine();
+    SaveGame save = SaveGame::of(engine());
     const int price = upgrades::stage_price(k);
-    if (!garage::can_pay(e, price, NotEnoughCoinsMsg)) return;
+    if (!garage::can_pay(save, price, NotEnoughCoinsMsg)) return;
     write_stage(c, k, upgrades::bar_value(k));
-    garage::take(e, price, ScoreText);
+    garage::take(save, price, ScoreText);
     installed_now(k);
 }
 

@@ -105,12 +105,12 @@ TEST(GarageCars, PricesOwnershipAndTheFirstAffordableCar) {
         EXPECT_EQ(garage::car_price_text(c), c == 0 ? "" : std::to_string(prices[c])) << c;
     }
     test::Garage g;
-    Engine& e = g.engine();
-    EXPECT_TRUE(garage::car_owned(e, 0));
-    EXPECT_EQ(garage::owned_car_count(e), 1);
+    const SaveGame save = SaveGame::of(g.engine());
+    EXPECT_TRUE(save.car_owned(0));
+    EXPECT_EQ(save.owned_car_count(), 1);
     g.prefs.set_int("CarThreePurcahsed", 1);
     g.prefs.set_int("CarTenPurcahsed", 1);
-    EXPECT_EQ(garage::owned_car_count(e), 3) << "cars 0, 2 and 9";
+    EXPECT_EQ(save.owned_car_count(), 3) << "cars 0, 2 and 9";
     const struct {
         int coins;
         int first;
@@ -121,7 +121,7 @@ TEST(GarageCars, PricesOwnershipAndTheFirstAffordableCar) {
     for (const auto& p : prompts) {
         g.prefs.set_int("CarTwoPurcahsed", p.first == 1 ? 0 : 1);
         g.prefs.set_int(keys::HighScoreDB, p.coins);
-        EXPECT_EQ(garage::first_affordable_car(e), p.first) << p.coins;
+        EXPECT_EQ(garage::first_affordable_car(save), p.first) << p.coins;
     }
 }
 

@@ -340,7 +340,7 @@ TEST(GameManager, CompletionAndFailureInOneFrameAreBothProcessedCompletionFirst)
     ASSERT_GE(ev.size(), 2u);
     EXPECT_EQ(ev[ev.size() - 2], "impossiblemode_complete_3");
     EXPECT_EQ(ev.back(), "impossiblemode_fail_3");
-    EXPECT_FALSE(p.gm->LevelCompleteBool);
+    EXPECT_FALSE(p.gm->session().completion_pending());
     EXPECT_FALSE(p.gm->LevelFailBool);
     EXPECT_EQ(p.time_scale(), 0);
 }
@@ -373,7 +373,7 @@ TEST(GameManager, FailedPanelSaysWhyTheLevelFailed) {
     for (const auto& c : cases) {
         Play p;
         p.frames(1);
-        if (c.why) p.gm->fail(c.why);
+        if (c.why) p.gm->fail(FailCause::zone, c.why);
         else p.gm->LevelFailBool = true;
         p.frames(1);
         EXPECT_TRUE(p.shown(p.gm->LevelFailedPanel));
@@ -595,7 +595,7 @@ TEST(GameManager, ParkedCountdownFillsForThreeSecondsThenCompletes) {
 
     p.run(1.5);
     EXPECT_NEAR(p.gm->countdownImage->fill_amount, 0.5f, 0.02f);
-    EXPECT_FALSE(p.gm->LevelCompleteBool);
+    EXPECT_FALSE(p.gm->session().completion_pending());
 
     p.f.engine->time().time_scale = 0;  // stands still with the level
     const float held = p.gm->normalizedTime;
@@ -604,7 +604,7 @@ TEST(GameManager, ParkedCountdownFillsForThreeSecondsThenCompletes) {
     p.f.engine->time().time_scale = 1;
 
     p.run(1.4);
-    EXPECT_FALSE(p.gm->LevelCompleteBool);
+    EXPECT_FALSE(p.gm->session().completion_pending());
     EXPECT_FALSE(p.shown(p.gm->LevelCompletePanel));
     p.run(0.2);
     EXPECT_TRUE(p.shown(p.gm->LevelCompletePanel)) << "completed on the frame after the countdown";
@@ -632,7 +632,7 @@ TEST(GameManager, CountdownEndsQuietlyWhenEitherSideGoesAway) {
         p.run(0.5);
         p.f.engine->destroy(car);  // the car with its checker
         p.run(4.0);
-        EXPECT_FALSE(p.gm->LevelCompleteBool);
+        EXPECT_FALSE(p.gm->session().completion_pending());
         EXPECT_FALSE(p.shown(p.gm->LevelCompletePanel));
     }
 }

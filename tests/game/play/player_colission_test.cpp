@@ -110,7 +110,7 @@ TEST(PlayerColissionTest, FromLevel11EachHitCostsRewardAndAnIcon) {
         l.pc->SetScoreCaller();
         EXPECT_EQ(l.coins(), 1000 + c.coins) << "paid at once";
         EXPECT_EQ(l.texts(), c.texts);
-        EXPECT_EQ(PlayerColission::reward_for(c.hits), c.coins);
+        EXPECT_EQ(LevelSession::reward_for(c.hits), c.coins);
     }
 }
 
@@ -123,7 +123,8 @@ TEST(PlayerColissionTest, FifthHitFailsTheLevelHidesEveryIconAndParkingThenPaysN
     EXPECT_TRUE(l.icon(1));
 
     l.hit(traffic);
-    EXPECT_TRUE(l.gm->LevelFailBool);
+    ASSERT_TRUE(l.gm->session().failure_pending());
+    EXPECT_EQ(l.gm->session().failure_pending()->cause, FailCause::hits);
     EXPECT_EQ(l.pc->counter, 5);
     EXPECT_EQ(l.icons_shown(), 0);
     l.f.frames(1);
@@ -200,11 +201,15 @@ TEST(PlayerColissionTest, KnocksAfterParkingNeitherCountNorFail) {
     l.spawn([&](GameObject& car) { check = car.add_component<ParkingCheckSc>(); });
     GameObject* traffic = l.thing("TrafficCar", "Traffic");
     l.hits(4, traffic);
-    l.pc->SetScoreCaller();
-    check->LevelCompleteBool = false;  // the parked sequence has run
+    l.gm->car_parked();  // what the parked sequence reports
+    check->LevelCompleteBool = false;
+    EXPECT_EQ(l.coins(), 100) << "parking paid by the four hits";
+    const size_t sounds = l.car_sound->one_shots_playing();
     l.hit(traffic);
     EXPECT_EQ(l.pc->counter, 4);
-    EXPECT_FALSE(l.gm->LevelFailBool);
+    EXPECT_TRUE(l.pc->PlayerCrashBool) << "no hit at all: no cool-down";
+    EXPECT_FALSE(l.gm->session().failure_pending());
+    EXPECT_EQ(l.car_sound->one_shots_playing(), sounds) << "no crash sound";
     l.prefs.set_int(keys::RewardWacthed, 1);
     l.f.frames(1);
     EXPECT_EQ(l.coins(), 100 + 200) << "the bonus matches the reward that was paid";
@@ -238,7 +243,8 @@ TEST(PlayerColissionTest, WatchedAdvertPaysTheBonusOnTopOnce) {
         SCOPED_TRACE("counter " + std::to_string(c.counter));
         Level l(11);
         l.spawn();
-        l.pc->counter = c.counter;
+        for (int i = 0; i < c.counter; ++i) l.gm->car_hit();
+        ASSERT_EQ(l.gm->session().hits(), c.counter);
         l.pc->SetScoreCaller();
         const int paid = l.coins();
         if (c.counter == 5) l.gm->RewardTxt->text = l.gm->BonusTxt->text = l.gm->TotalTxt->text = "-";
@@ -324,9 +330,9 @@ TEST(PlayerColissionTest, ZonesByTag) {
         strip->Slider_Down = down;
 
         l.pc->on_trigger_enter(*zone->get_component<Collider>());
-        EXPECT_EQ(l.gm->LevelCompleteBool, c.completes);
+        EXPECT_EQ(l.gm->session().completion_pending(), c.completes);
         EXPECT_EQ(l.coins(), c.completes ? 900 : 0);
-        EXPECT_EQ(l.gm->LevelFailBool, c.fails);
+        EXPECT_EQ(l.gm->session().failure_pending().has_value(), c.fails);
         EXPECT_EQ(child->active_self(), c.shows_child);
         EXPECT_EQ(up->active_self(), c.raises_strip);
         EXPECT_EQ(down->active_self(), !c.raises_strip);

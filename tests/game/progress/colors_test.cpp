@@ -7,6 +7,8 @@
 #include <string>
 
 #include "game/progress/keys.hpp"
+#include "game/progress/save_game.hpp"
+#include "platform/prefs/pref_store.hpp"
 
 namespace ts {
 namespace {
@@ -74,22 +76,23 @@ TEST(ColorHex, ReadingParsesHtmlColoursAndFallsBackToClearBlack) {
     }
 }
 
-TEST(ColorHex, StoreHelpersUseTheTextForm) {
+TEST(ColorHex, TheSavedGameKeepsColoursInTheTextForm) {
     PrefStore store;
+    SaveGame save(&store);
     const std::string key = keys::DClrCar(3);
 
-    EXPECT_EQ(get_color(store, key), Color(0, 0, 0, 0));  // absent key
+    EXPECT_EQ(save.color(key), Color(0, 0, 0, 0));  // absent key
 
-    set_color(store, key, Color(0.2f, 0.4f, 0.6f, 0.8f));
+    save.set_color(key, Color(0.2f, 0.4f, 0.6f, 0.8f));
     EXPECT_EQ(store.kind(key), PrefKind::text);
     EXPECT_EQ(store.get_string(key), "336699CC");
-    expect_near(get_color(store, key), Color(0.2f, 0.4f, 0.6f, 0.8f), 1e-6f);
+    expect_near(save.color(key), Color(0.2f, 0.4f, 0.6f, 0.8f), 1e-6f);
 
     store.set_string(keys::NpFontC(0), keys::NpFontCFirstRun[0]);
-    expect_near(get_color(store, keys::NpFontC(0)), Color(0x0D / 255.0f, 0x25 / 255.0f, 0x5B / 255.0f, 1), 1e-6f);
+    expect_near(save.color(keys::NpFontC(0)), Color(0x0D / 255.0f, 0x25 / 255.0f, 0x5B / 255.0f, 1), 1e-6f);
 
     store.set_int(keys::DrimClr(1), 5);  // a key of the wrong type reads as an empty text
-    EXPECT_EQ(get_color(store, keys::DrimClr(1)), Color(0, 0, 0, 0));
+    EXPECT_EQ(save.color(keys::DrimClr(1)), Color(0, 0, 0, 0));
 }
 
 }  // namespace

@@ -49,6 +49,20 @@ TEST(AdsCallerManager, StartsOnceAfterItsFirstFrameWithThePlatformIds) {
     EXPECT_EQ(t.ads.loads().size(), 3u);  // once per run
 }
 
+TEST(AdsCallerManager, WithoutAStoreItRunsAsOnAnEmptySave) {
+    // A missing store used to throw out of the manager's first moment and end the game.
+    ServicesFixture t;
+    t.engine().set_service<PrefStore>(nullptr);
+    ASSERT_NO_THROW({
+        t.start(test::splash);
+        t.run(1);
+    });
+    ASSERT_TRUE(t.manager());
+    EXPECT_EQ(t.manager_initialisations(), 1) << "an empty save allows adverts";
+    EXPECT_EQ(t.ads.loads().size(), 3u);
+    EXPECT_TRUE(t.prefs.entries().empty()) << "the store that is not installed is not written";
+}
+
 TEST(AdsCallerManager, TheAdvertRequestCarriesTestDevicesKeywordTargetingAndExtra) {
     const AdRequest r = CreateAdRequest();
     EXPECT_EQ(r.test_devices, (std::vector<std::string>{"SIMULATOR", "0123456789ABCDEF0123456789ABCDEF"}));

@@ -34,6 +34,15 @@ TEST(CustomAnalytics, SendsTheNameWithSpacesTurnedIntoUnderscores) {
     }
 }
 
+TEST(CustomAnalytics, WithoutAStoreEventsAreSentAsOnAnEmptySave) {
+    ServicesFixture t;
+    t.engine().set_service<PrefStore>(nullptr);
+    CustomAnalytics::eventMessage(t.engine(), "classicmode_start_1");
+    EXPECT_EQ(sent(t), std::vector<std::string>{"classicmode_start_1"});
+    EXPECT_TRUE(t.engine().log().lines().empty());
+    EXPECT_EQ(CustomAnalytics::getConsentValue(t.engine()), 0);
+}
+
 TEST(CustomAnalytics, WhenTheCheckSaidNoNothingIsSentAndNothingLogged) {
     ServicesFixture t;
     t.set(keys::VexnorDB, 1);
