@@ -13,13 +13,12 @@ namespace {
 // buttons, driven from an object of its own, over a loading cover.
 struct Panel {
     test::EngineFixture f;
-    Device device;
+    Device& device = f.engine->emplace_service<Device>();
     MessagePanel* panel = nullptr;
     GameObject* cover = nullptr;
 
     explicit Panel(bool menu_button) {
         Engine& e = *f.engine;
-        e.set_service<Device>(&device);
         cover = e.create_object("Cover");
         GameObject* card = e.create_object("MessagePanel");
         card->set_active(false);

@@ -64,10 +64,10 @@ TEST(CustomAnalytics, AnErrorBecomesExactlyOneLogLineAndTheCallerGoesOn) {
 }
 
 TEST(CustomAnalytics, MissingAnalyticsIsAnErrorLikeAnyOther) {
-    ServicesFixture t;
-    t.engine().set_service<Analytics>(nullptr);
-    CustomAnalytics::eventMessage(t.engine(), "impossiblemode_next_4");
-    EXPECT_EQ(t.engine().log().lines(),
+    test::EngineFixture t;
+    t.engine->emplace_service<PrefStore>();  // and no analytics service
+    CustomAnalytics::eventMessage(*t.engine, "impossiblemode_next_4");
+    EXPECT_EQ(t.engine->log().lines(),
               std::vector<std::string>{"Analytics: Error in Analytics: no analytics service is installed"});
 }
 
