@@ -45,8 +45,10 @@ GameApp::GameApp(const AppOptions& options) {
     // commit that writes it, the device before the adverts that ask it.
     std::string lock_error;
     bool in_use = false;
-    if (auto lock = InstanceLock::acquire(data, lock_error, &in_use)) e.add_service(std::move(lock));
-    else if (in_use) throw std::runtime_error(lock_error);
+    if (auto lock = InstanceLock::acquire(data, lock_error, &in_use))
+        e.add_service(std::move(lock));
+    else if (in_use)
+        throw std::runtime_error(lock_error);
     // A store that cannot be written still plays; the player is told nothing is saved.
     // Without the lock another game may be writing the store: read it only.
     const std::filesystem::path store_file = PrefStore::file_in(data);
@@ -65,7 +67,7 @@ GameApp::GameApp(const AppOptions& options) {
     // One world for every loaded scene, stepped once per fixed step.
     install_physics(e);
     install_ads(e, options.ads);
-    // Its worker posts to the engine: made last, so it is the first to go.
+    // Its worker thread posts to the engine, whose task queue outlives every service.
     install_analytics(e, data);
 }
 
