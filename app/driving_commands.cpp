@@ -38,12 +38,15 @@ Component* find_component(ScenarioRunner& r, const std::string& text, std::strin
     return t.component;
 }
 
+// The game always has the vehicle kit.
+DrivingInput& input(ScenarioRunner& r) { return r.app().engine().required_service<DrivingInput>(); }
+
 Rigidbody* body_of(Component& c) { return c.game_object().get_component_in_parent<Rigidbody>(); }
 
 bool press_or_release(ScenarioRunner& r, const std::string& args, std::string& error, float value) {
     const auto w = words(args);
     if (!word_count(w, 1, 1, "gas, brake, left or right", error)) return false;
-    float* c = control(DrivingInput::of(r.app().engine()), w[0]);
+    float* c = control(input(r), w[0]);
     if (!c) return (error = "expected gas, brake, left or right"), false;
     *c = value;
     return true;
@@ -53,11 +56,11 @@ bool hold(ScenarioRunner& r, const std::string& args, std::string& error) {
     const auto w = words(args);
     double seconds = 0;
     if (!word_count(w, 2, 2, "gas|brake|left|right SECONDS", error)) return false;
-    if (!control(DrivingInput::of(r.app().engine()), w[0])) return (error = "expected gas, brake, left or right"), false;
+    if (!control(input(r), w[0])) return (error = "expected gas, brake, left or right"), false;
     if (!parse_seconds(w[1], seconds, error) || !r.ensure_started(error)) return false;
-    *control(DrivingInput::of(r.app().engine()), w[0]) = 1;
+    *control(input(r), w[0]) = 1;
     const bool ok = r.run_seconds(seconds, error);
-    *control(DrivingInput::of(r.app().engine()), w[0]) = 0;
+    *control(input(r), w[0]) = 0;
     return ok;
 }
 
@@ -66,7 +69,7 @@ bool steer(ScenarioRunner& r, const std::string& args, std::string& error) {
     float x = 0;
     if (!word_count(w, 1, 1, "X in -1..1", error)) return false;
     if (!parse_float(w[0], x) || x < -1 || x > 1) return (error = "expected X in -1..1"), false;
-    DrivingInput& in = DrivingInput::of(r.app().engine());
+    DrivingInput& in = input(r);
     in.scripted_steer = x;
     // Straight ahead hands the steering back to the devices.
     in.scripted_steer_held = x != 0;

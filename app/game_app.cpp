@@ -10,6 +10,7 @@
 #include "platform/audio/audio.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/prefs/data_dir.hpp"
+#include "platform/prefs/instance_lock.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace ts {
@@ -28,7 +29,7 @@ std::vector<std::string> build_scene_list() {
     return {"scenes/splash.json", "scenes/menu.json", "scenes/gameplay.json"};
 }
 
-GameApp::GameApp(const AppOptions& options) : device_(options.device) {
+GameApp::GameApp(const AppOptions& options) {
     std::filesystem::path data = options.data_dir.empty() ? default_data_dir() : options.data_dir;
     if (data.empty()) throw std::runtime_error("no data folder: set HOME or pass --data-dir DIR");
 
@@ -36,60 +37,62 @@ GameApp::GameApp(const AppOptions& options) : device_(options.device) {
     config.content_dir = options.content_dir.empty() ? std::filesystem::path(TS_CONTENT_DIR) : options.content_dir;
     config.build_scenes = build_scene_list();
     engine_ = std::make_unique<Engine>(config);
-    Log& log = engine_->log();
+    Engine& e = *engine_;
+    Log& log = e.log();
+    auto to_log = [&log](const std::string& line) { log.write(line); };
+
+    // The engine ends its services newest first, so each is made after those
+    // it needs: the lock before the store it guards, the store before the
+    // commit that writes it, the device before the adverts that ask it.
     std::string lock_error;
     bool in_use = false;
-    instance_lock_ = InstanceLock::acquire(data, lock_error, &in_use);
-    if (!instance_lock_ && in_use) throw std::runtime_error(lock_error);
+    if (auto lock = InstanceLock::acquire(data, lock_error, &in_use))
+        e.add_service(std::move(lock));
+    else if (in_use)
+        throw std::runtime_error(lock_error);
     // A store that cannot be written still plays; the player is told nothing is saved.
-    auto to_log = [&log](const std::string& line) { log.write(line); };
-    const std::filesystem::path store_file = PrefStore::file_in(data);
     // Without the lock another game may be writing the store: read it only.
-    prefs_ = instance_lock_ ? PrefStore::open_for_play(store_file, to_log)
-                            : PrefStore::open_unsaved(store_file, lock_error, to_log);
+    const std::filesystem::path store_file = PrefStore::file_in(data);
+    PrefStore& prefs = e.add_service(e.service<InstanceLock>() ? PrefStore::open_for_play(store_file, to_log)
+                                                               : PrefStore::open_unsaved(store_file, lock_error, to_log));
+    Device& device = e.emplace_service<Device>(options.device);
+    device.set_log(to_log);
+    register_all_types(e);
 
-    engine_->set_service<PrefStore>(prefs_.get());
     // Told once a run, in whichever scene first has a message panel: not again after a reload.
-    notices_ = std::make_unique<StoreNotices>(prefs_->notices());
-    engine_->set_service<StoreNotices>(notices_.get());
-    engine_->set_service<Device>(&device_);
-    device_.set_log([&log](const std::string& line) { log.write(line); });
-    register_all_types(*engine_);
-
-    ui_ = std::make_unique<UiSystem>(*engine_);
-    ui_->set_screen_size(device_.screen_width(), device_.screen_height());
-    engine_->set_service<UiSystem>(ui_.get());
-    engine_->add_system(ui_.get());
-    commit_ = std::make_unique<StoreCommit>(*prefs_);
-    engine_->add_system(commit_.get());
+    e.emplace_service<StoreNotices>(prefs.notices());
+    UiSystem& ui = e.emplace_service<UiSystem>(e);
+    ui.set_screen_size(device.screen_width(), device.screen_height());
+    e.add_system(&ui);
+    e.add_system(&e.emplace_service<StoreCommit>(prefs));
     // Headless: voices go nowhere, but clips still end at their real length.
-    audio_ = std::make_unique<AudioSystem>(*engine_, make_null_audio());
+    e.add_system(&e.emplace_service<Audio>(e, make_null_audio()));
     // One world for every loaded scene, stepped once per fixed step.
-    physics_ = install_physics(*engine_);
-    ads_ = install_ads(*engine_, options.ads);
-    analytics_ = install_analytics(*engine_, data);
+    install_physics(e);
+    install_ads(e, options.ads);
+    // Its worker thread posts to the engine, whose task queue outlives every service.
+    install_analytics(e, data);
 }
 
 GameApp::~GameApp() {
     // No waiting here: a caller that cares about the exit status called shutdown().
-    if (prefs_) prefs_->flush();
-    // The analytics worker posts to the engine, so it stops first; then the
-    // objects go, before the systems and services they may call.
-    analytics_.reset();
-    engine_.reset();
+    prefs().flush();
+    // The engine then takes down the scenes' objects and its services, in the
+    // reverse of the order above.
 }
 
+PrefStore& GameApp::prefs() { return engine_->required_service<PrefStore>(); }
+Device& GameApp::device() { return engine_->required_service<Device>(); }
+UiSystem& GameApp::ui() { return engine_->required_service<UiSystem>(); }
+
 void GameApp::use_audio_backend(std::unique_ptr<AudioBackend> backend) {
-    // The new system takes over the Audio service before the old one goes.
-    auto next = std::make_unique<AudioSystem>(*engine_, std::move(backend));
-    engine_->remove_system(audio_.get());
-    audio_ = std::move(next);
+    engine_->required_service<Audio>().use_backend(std::move(backend));
 }
 
 bool GameApp::start(int build_index) {
     started_ = true;
     const bool ok = engine_->load_scene_now(build_index);
-    prefs_->commit();
+    prefs().commit();
     return ok;
 }
 
@@ -106,12 +109,13 @@ void GameApp::frame(double dt) {
 
 void GameApp::set_paused(bool paused) {
     engine_->set_application_paused(paused);
-    if (paused) prefs_->flush();
+    if (paused) prefs().flush();
 }
 
 bool GameApp::shutdown() {
-    if (!prefs_ || prefs_->flush_retrying(exit_save_seconds)) return true;
-    std::fprintf(stderr, "tightspot: %s\n", prefs_->unsaved_summary().c_str());
+    PrefStore& store = prefs();
+    if (store.flush_retrying(exit_save_seconds)) return true;
+    std::fprintf(stderr, "tightspot: %s\n", store.unsaved_summary().c_str());
     return false;
 }
 

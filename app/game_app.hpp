@@ -9,16 +9,11 @@
 #include "app/options.hpp"
 #include "platform/device/device.hpp"
 #include "platform/engine/engine.hpp"
-#include "platform/prefs/instance_lock.hpp"
 #include "platform/prefs/pref_store.hpp"
 
 namespace ts {
 
-class AdNetwork;
-class Analytics;
 class AudioBackend;
-class AudioSystem;
-class PhysicsWorld;
 class StoreNotices;
 class UiSystem;
 
@@ -34,12 +29,12 @@ public:
     ~GameApp();
 
     Engine& engine() { return *engine_; }
-    PrefStore& prefs() { return *prefs_; }
-    Device& device() { return device_; }
-    UiSystem& ui() { return *ui_; }
-    // Sends the game's sounds to `backend` (null: nowhere). Sources track the
-    // new backend from their next enable or play, so call it before start()
-    // or after the last frame.
+    // The engine's services of those types.
+    PrefStore& prefs();
+    Device& device();
+    UiSystem& ui();
+    // Sends the game's sounds to `backend` (null: nowhere); what plays goes
+    // on there from the next frame, where it had got to.
     void use_audio_backend(std::unique_ptr<AudioBackend> backend);
 
     // Loads the first scene. False (and a log line) when its file is bad.
@@ -60,17 +55,8 @@ public:
 
 private:
     class StoreCommit;
-    Device device_;
-    std::unique_ptr<InstanceLock> instance_lock_;  // outlives the store
-    std::unique_ptr<PrefStore> prefs_;
-    std::unique_ptr<StoreNotices> notices_;  // outlives the engine, whose panels point into it
+    // Everything else the game runs on is one of its services.
     std::unique_ptr<Engine> engine_;
-    std::unique_ptr<UiSystem> ui_;
-    std::unique_ptr<AudioSystem> audio_;
-    std::unique_ptr<PhysicsWorld> physics_;
-    std::unique_ptr<AdNetwork> ads_;
-    std::unique_ptr<Analytics> analytics_;
-    std::unique_ptr<StoreCommit> commit_;
     bool started_ = false;
     std::optional<SceneLoadError> content_fault_;
 };

@@ -38,7 +38,7 @@ void register_all_types(Engine& engine) {
     register_parking_check_types(engine.registry());
     register_change_gear_btn_types(engine.registry());
     register_sensor_script_types(engine.registry());
-    register_vehicle_types(engine.registry());
+    install_vehicle_kit(engine);
     register_upgrade_types(engine.registry());
     register_appearance_types(engine.registry());
     register_menu_types(engine.registry());

@@ -1,5 +1,6 @@
 #pragma once
-// Registers every component type and asset loader the game knows.
+// Registers every component type and asset loader the game knows, and
+// makes the services that come with them (render and vehicle kit settings).
 
 namespace ts {
 class Engine;

@@ -74,7 +74,7 @@ struct DrivenLevel {
                 spawn = p->transform().position();
                 heading = p->transform().rotation();
             }
-        ts::DrivingInput::of(e).scripted_gas = 0.7f;
+        e.required_service<ts::DrivingInput>().scripted_gas = 0.7f;
         for (int i = 0; i < 50; ++i) step();  // the first second
     }
     ~DrivenLevel() {

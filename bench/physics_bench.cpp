@@ -51,7 +51,7 @@ public:
 
 struct EngineScene {
     ts::Engine engine;
-    std::unique_ptr<ts::PhysicsWorld> world = ts::install_physics(engine);
+    ts::PhysicsWorld* world = &ts::install_physics(engine);
 
     EngineScene() {
         ts::GameObject* ground = engine.create_object("Ground");
@@ -87,7 +87,6 @@ struct EngineScene {
             c->is_trigger = true;
         }
     }
-    ~EngineScene() { engine.remove_system(world.get()); }
 };
 
 void BM_PhysicsStepEngine(benchmark::State& state) {

@@ -20,10 +20,10 @@ using ts::Vec3;
 
 struct Scene {
     ts::Engine engine;
-    std::unique_ptr<ts::PhysicsWorld> world = ts::install_physics(engine);
+    ts::PhysicsWorld* world = &ts::install_physics(engine);
 
     Scene(int cars, int props) {
-        ts::register_vehicle_types(engine.registry());
+        ts::install_vehicle_kit(engine);
         ts::GameObject* ground = engine.create_object("Ground");
         ground->transform().set_position(Vec3(0, -0.5f, 0));
         ground->add_component<ts::BoxCollider>()->size = Vec3(600, 1, 600);
@@ -57,7 +57,6 @@ struct Scene {
         // Up to speed on the circles, props settled and asleep.
         for (int i = 0; i < 150; ++i) step();
     }
-    ~Scene() { engine.remove_system(world.get()); }
     void step() { engine.step(ts::Time::fixed_delta_time); }
 };
 

@@ -40,7 +40,7 @@ struct SteeringLevel {
         app->prefs().set_int(ts::keys::currentlevel, 2);
         app->start(2);
         // Past the fly-in, the wheel held a quarter turn to the left.
-        ts::DrivingInput& in = ts::DrivingInput::of(app->engine());
+        ts::DrivingInput& in = app->engine().required_service<ts::DrivingInput>();
         in.scripted_steer_held = true;
         in.scripted_steer = -0.25f;
         for (int i = 0; i < 7 * 60; ++i) app->frame();

@@ -39,10 +39,10 @@ public:
 
 struct KitScene {
     ts::Engine engine;
-    std::unique_ptr<ts::PhysicsWorld> world = ts::install_physics(engine);
+    ts::PhysicsWorld* world = &ts::install_physics(engine);
 
     KitScene() {
-        ts::register_vehicle_types(engine.registry());
+        ts::install_vehicle_kit(engine);
         ts::GameObject* ground = engine.create_object("Ground");
         ground->transform().set_position(Vec3(0, -0.5f, 0));
         ground->add_component<ts::BoxCollider>()->size = Vec3(400, 1, 400);
@@ -81,12 +81,11 @@ struct KitScene {
             c->size = Vec3(3, 2, 3);
             c->is_trigger = true;
         }
-        ts::DrivingInput& in = ts::DrivingInput::of(engine);
+        ts::DrivingInput& in = engine.required_service<ts::DrivingInput>();
         in.scripted_gas = 0.6f;
         in.scripted_steer_held = true;
         in.scripted_steer = 1;
     }
-    ~KitScene() { engine.remove_system(world.get()); }
 };
 
 void BM_VehicleKitStep(benchmark::State& state) {

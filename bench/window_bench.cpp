@@ -108,7 +108,7 @@ void BM_Level10Window(benchmark::State& state) {
         // The level loads, then the start camera flies to the car.
         l.play(8);
         if (still) l.app->engine().time().time_scale = 0;
-        ts::DrivingInput& in = ts::DrivingInput::of(l.app->engine());
+        ts::DrivingInput& in = l.app->engine().required_service<ts::DrivingInput>();
         auto drive = [&] {
             if (!driving) return;
             // Gas and brake by turns, so the car moves but stays on its road.

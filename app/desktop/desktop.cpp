@@ -198,8 +198,8 @@ Desktop::~Desktop() {
     app_.device().set_url_handler(nullptr);
     if (text_input_) SDL_StopTextInput();
     readout_text_ = nullptr;
+    readout_ui_ = nullptr;
     readout_.reset();
-    readout_ui_.reset();
     if (AdNetwork* ads = app_.engine().service<AdNetwork>()) ads->settings().closes_by_itself = ads_closed_by_themselves_;
     // The sound device goes while SDL is still up.
     if (own_audio_) app_.use_audio_backend(make_null_audio());
@@ -319,8 +319,7 @@ void Desktop::note_frame(double seconds) {
 void Desktop::make_fps_readout() {
     readout_ = std::make_unique<Engine>();
     register_ui_types(readout_->registry());
-    readout_ui_ = std::make_unique<UiSystem>(*readout_);
-    readout_->set_service<UiSystem>(readout_ui_.get());
+    readout_ui_ = &readout_->emplace_service<UiSystem>(*readout_);
     readout_ui_->set_screen_size(width_ > 0 ? width_ : options_.window_width, height_ > 0 ? height_ : options_.window_height);
     GameObject* canvas = readout_->create_object("FpsCanvas");
     canvas->add_component<Canvas>();

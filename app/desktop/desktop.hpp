@@ -97,7 +97,7 @@ private:
     std::unique_ptr<UiPainter> painter_;
     // The readout is a widget tree of its own, so the game's scenes never see it.
     std::unique_ptr<Engine> readout_;
-    std::unique_ptr<UiSystem> readout_ui_;
+    UiSystem* readout_ui_ = nullptr;  // the readout engine's service
     Text* readout_text_ = nullptr;
     double readout_age_ = 0;
     double readout_sum_ = 0;

@@ -35,7 +35,7 @@ void MenuSc::click_if_sound_status_true() { click(1); }
 void MenuSc::awake() {
     Engine& e = engine();
     e.time().time_scale = 1;
-    VehicleSettings::of(e).controller_type = ControllerType::mobile;
+    e.required_service<VehicleSettings>().controller_type = ControllerType::mobile;
     SaveGame save = SaveGame::of(e);
     if (!save.first_start_done()) {
         SL = menu::device(e).language();

@@ -67,7 +67,7 @@ void conceal(Component* control, bool hidden) {
 }  // namespace
 
 VehicleSettings& GameManager::settings() {
-    if (!settings_) settings_ = &VehicleSettings::of(engine());
+    if (!settings_) settings_ = &engine().required_service<VehicleSettings>();
     return *settings_;
 }
 

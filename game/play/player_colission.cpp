@@ -50,7 +50,7 @@ void PlayerColission::on_enable() {
     Gateanim = e.find_with_tag("Gate");
 
     if (VehicleController* car = CarController.get()) {
-        VehicleSettings::of(e).handling_preset = HandlingPreset::semi_arcade;
+        e.required_service<VehicleSettings>().handling_preset = HandlingPreset::semi_arcade;
         car->play_engine_start_sound();
     }
 }

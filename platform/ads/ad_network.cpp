@@ -379,10 +379,9 @@ void AdNetwork::update(double real_seconds) { core_->update(real_seconds); }
 
 void AdNetwork::on_input() { update(engine_.time().unscaled_delta_time); }
 
-std::unique_ptr<AdNetwork> install_ads(Engine& engine, AdNetworkSettings settings) {
-    auto ads = std::make_unique<AdNetwork>(engine, std::move(settings));
-    engine.add_system(ads.get());
-    engine.set_service<AdNetwork>(ads.get());
+AdNetwork& install_ads(Engine& engine, AdNetworkSettings settings) {
+    AdNetwork& ads = engine.emplace_service<AdNetwork>(engine, std::move(settings));
+    engine.add_system(&ads);
     return ads;
 }
 

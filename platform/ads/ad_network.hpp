@@ -15,10 +15,9 @@
 // end draws `overlay()` and the banners of `banners_on_screen()`, and passes
 // on presses with `close_overlay()`, `click_overlay()` and `click_banner()`.
 //
-// The owner adds the network with engine.add_system() and
-// engine.set_service<AdNetwork>(), and removes the system before destroying
-// it; it does not touch the engine when destroyed. Advert handles may outlive
-// the network: their calls then do nothing.
+// The engine owns the network as a service and calls it as a system (see
+// install_ads()); it does not touch the engine when destroyed. Advert handles
+// may outlive the network: their calls then do nothing.
 
 #include <cstdint>
 #include <functional>
@@ -297,8 +296,8 @@ private:
     std::shared_ptr<detail::AdCore> core_;
 };
 
-// Creates the network and hands it to the engine as a system and a service.
-// Keep it until the engine is gone (or remove it from the engine first).
-std::unique_ptr<AdNetwork> install_ads(Engine& engine, AdNetworkSettings settings = {});
+// Creates the network as the engine's service and system; it lasts as long
+// as the engine.
+AdNetwork& install_ads(Engine& engine, AdNetworkSettings settings = {});
 
 }  // namespace ts

@@ -171,10 +171,9 @@ void Analytics::log_event(std::string_view name) {
 
 std::vector<AnalyticsEvent> Analytics::recent_events() const { return {recent_.begin(), recent_.end()}; }
 
-std::unique_ptr<Analytics> install_analytics(Engine& engine, std::filesystem::path data_dir) {
-    auto analytics = std::make_unique<Analytics>(engine);
-    analytics->set_data_dir(std::move(data_dir));
-    engine.set_service<Analytics>(analytics.get());
+Analytics& install_analytics(Engine& engine, std::filesystem::path data_dir) {
+    Analytics& analytics = engine.emplace_service<Analytics>(engine);
+    analytics.set_data_dir(std::move(data_dir));
     return analytics;
 }
 

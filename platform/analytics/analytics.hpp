@@ -4,9 +4,9 @@
 // hands its result to the main thread, and named events written as JSON
 // lines ({"time": "...Z", "name": "..."}) to a file in the data folder.
 //
-// The owner sets it as the engine's service (engine.set_service<Analytics>())
-// and destroys it before the engine: the destructor waits for running checks,
-// whose results reach the main thread through engine.post().
+// The engine owns it as a service (see install_analytics()); its destructor
+// waits for running checks, whose results reach the main thread through
+// engine.post(), so it goes while the engine's task queue is still there.
 
 #include <atomic>
 #include <chrono>
@@ -121,8 +121,8 @@ private:
     std::filesystem::path open_path_;
 };
 
-// Creates the layer with its events file in `data_dir` and hands it to the
-// engine as a service. Destroy it before the engine.
-std::unique_ptr<Analytics> install_analytics(Engine& engine, std::filesystem::path data_dir);
+// Creates the layer, with its events file in `data_dir`, as the engine's
+// service.
+Analytics& install_analytics(Engine& engine, std::filesystem::path data_dir);
 
 }  // namespace ts

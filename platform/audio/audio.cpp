@@ -138,7 +138,13 @@ void AudioListener::on_enable() {
 
 // ---- Audio
 
-Audio::Audio(Engine& engine, AudioBackend& backend) : engine_(engine), backend_(backend), id_(next_audio_id++) {}
+Audio::Audio(Engine& engine, std::unique_ptr<AudioBackend> backend)
+    : engine_(engine), backend_(backend ? std::move(backend) : make_null_audio()), id_(next_audio_id++) {}
+
+void Audio::use_backend(std::unique_ptr<AudioBackend> backend) {
+    for (auto& t : sources_) stop_voices(t);
+    backend_ = backend ? std::move(backend) : make_null_audio();
+}
 
 void Audio::set_listener_volume(float volume) { volume_ = clamp01(volume); }
 
@@ -166,11 +172,11 @@ float Audio::gain_for(const AudioSource& s, const Vec3* ear, float scale) const 
 }
 
 void Audio::stop_voices(Tracked& t) {
-    if (t.voice) backend_.stop(t.voice);
+    if (t.voice) backend_->stop(t.voice);
     t.voice = 0;
     t.started = false;
     for (const auto& sh : t.shots)
-        if (sh.voice) backend_.stop(sh.voice);
+        if (sh.voice) backend_->stop(sh.voice);
     t.shots.clear();
 }
 
@@ -185,16 +191,16 @@ void Audio::sync(Tracked& t, AudioSource& s, const Vec3* ear) {
         p.loop = s.loop;
         p.paused = paused_ || s.paused_;
         if (!t.started || t.gen != s.play_gen_) {
-            if (t.voice) backend_.stop(t.voice);
-            t.voice = backend_.start(s.playing_clip_, s.time_, p);
+            if (t.voice) backend_->stop(t.voice);
+            t.voice = backend_->start(s.playing_clip_, s.time_, p);
             t.gen = s.play_gen_;
             t.started = true;
         } else if (t.voice) {
-            backend_.update(t.voice, p);
+            backend_->update(t.voice, p);
         }
         t.gain = p.gain;
     } else {
-        if (t.voice) backend_.stop(t.voice);
+        if (t.voice) backend_->stop(t.voice);
         t.voice = 0;
         t.started = false;
         t.gain = 0;
@@ -207,7 +213,7 @@ void Audio::sync(Tracked& t, AudioSource& s, const Vec3* ear) {
                                  [&](const Tracked::Shot& sh) {
                                      for (const auto& o : s.shots_)
                                          if (o.id == sh.id) return false;
-                                     if (sh.voice) backend_.stop(sh.voice);
+                                     if (sh.voice) backend_->stop(sh.voice);
                                      return true;
                                  }),
                   t.shots.end());
@@ -215,9 +221,9 @@ void Audio::sync(Tracked& t, AudioSource& s, const Vec3* ear) {
         p.gain = gain_for(s, ear, o.scale);
         auto it = std::find_if(t.shots.begin(), t.shots.end(), [&](const Tracked::Shot& sh) { return sh.id == o.id; });
         if (it == t.shots.end()) {
-            t.shots.push_back({o.id, backend_.start(o.clip, o.time, p)});
+            t.shots.push_back({o.id, backend_->start(o.clip, o.time, p)});
         } else if (it->voice) {
-            backend_.update(it->voice, p);
+            backend_->update(it->voice, p);
         }
     }
 }
@@ -249,16 +255,7 @@ void Audio::update(double dt) {
     }
 }
 
-// ---- AudioSystem
-
-AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend)
-    : engine_(engine), backend_(backend ? std::move(backend) : make_null_audio()) {
-    audio_ = std::make_unique<Audio>(engine_, *backend_);
-    engine_.set_service<Audio>(audio_.get());
-    engine_.add_system(this);
-}
-
-void AudioSystem::on_frame_end() { audio_->update(engine_.time().unscaled_delta_time); }
+void Audio::on_frame_end() { update(engine_.time().unscaled_delta_time); }
 
 // ---- registration
 

@@ -104,12 +104,20 @@ public:
     void on_enable() override;
 };
 
-// The global audio state, a service: engine.service<Audio>().
-class Audio {
+// The global audio state and the backend its voices go to: a service,
+// engine.service<Audio>(). As a system (engine.add_system()) it turns the
+// sources into voices at the end of every frame.
+class Audio : public System {
 public:
-    Audio(Engine& engine, AudioBackend& backend);
+    // A null backend means the null one: voices go nowhere.
+    Audio(Engine& engine, std::unique_ptr<AudioBackend> backend);
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
+
+    // Voices move to `backend` (null: nowhere): the old backend's stop, and
+    // what still plays starts again on the new one at the next update, where
+    // it had got to. The old backend goes before this returns.
+    void use_backend(std::unique_ptr<AudioBackend> backend);
 
     // 0..1 over every source.
     void set_listener_volume(float volume);
@@ -119,12 +127,13 @@ public:
     bool paused() const { return paused_; }
 
     AudioListener* listener() const;
-    AudioBackend& backend() { return backend_; }
+    AudioBackend& backend() { return *backend_; }
     // The gain the source's clip was given at the last update.
     float gain_of(const AudioSource& source) const;
 
     // One frame: clocks forward by `dt` real seconds, then voices in step.
     void update(double dt);
+    void on_frame_end() override;
 
 private:
     friend class AudioSource;
@@ -146,28 +155,12 @@ private:
     float gain_for(const AudioSource& s, const Vec3* ear, float scale) const;
 
     Engine& engine_;
-    AudioBackend& backend_;
+    std::unique_ptr<AudioBackend> backend_;
     unsigned id_;
     float volume_ = 1;
     bool paused_ = false;
     std::vector<Tracked> sources_;
     std::vector<Ref<AudioListener>> listeners_;
-};
-
-// Owns the backend and the Audio service; installs itself in the engine
-// (service and system) on construction. Destroy it after the engine, or
-// before it only when no frame runs afterwards.
-class AudioSystem : public System {
-public:
-    AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend);
-    Audio& audio() { return *audio_; }
-    AudioBackend& backend() { return *backend_; }
-    void on_frame_end() override;
-
-private:
-    Engine& engine_;
-    std::unique_ptr<AudioBackend> backend_;
-    std::unique_ptr<Audio> audio_;
 };
 
 void register_audio_types(Registry& registry);

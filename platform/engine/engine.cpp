@@ -3,7 +3,10 @@
 
 #include "platform/engine/engine.hpp"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 #include "platform/engine/object_path.hpp"
@@ -36,6 +39,41 @@ Engine::~Engine() {
     routines_.clear();
     for (auto& o : objects_) o->components_.clear();
     objects_.clear();
+    // No frame runs again, so no system is called while the services go.
+    systems_.clear();
+    end_services();
+}
+
+namespace {
+
+std::string type_name(const std::type_info& type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : type.name();
+    std::free(name);
+    return out;
+}
+
+}  // namespace
+
+void Engine::refuse_second_service(const std::type_info& type) const {
+    if (service_index_.count(std::type_index(type)))
+        throw std::logic_error("the engine already has a " + type_name(type) + " service");
+}
+
+void Engine::throw_missing_service(const std::type_info& type) {
+    throw std::logic_error("the engine has no " + type_name(type) + " service");
+}
+
+void Engine::end_services() {
+    // Newest first; each is taken off the lists before it goes, so one that
+    // looks up another in its destructor finds only those made before it.
+    while (!services_.empty()) {
+        const OwnedService s = services_.back();
+        services_.pop_back();
+        service_index_.erase(s.type);
+        s.destroy(s.object);
+    }
 }
 
 void Engine::remove_system(System* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }

@@ -7,9 +7,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -115,15 +117,44 @@ public:
     Log& log() { return log_; }
     const std::filesystem::path& content_dir() const { return config_.content_dir; }
 
-    // Services by type (the store, the device, the audio listener ...).
-    template <class T>
-    void set_service(T* service) {
-        services_[std::type_index(typeid(T))] = service;
+    // Services: the per-engine objects that are not scene objects (the
+    // store, the device, the UI, physics, audio, the vehicle kit's state ...).
+    // The engine owns them, one of each type, and ends them in reverse order
+    // of creation after every scene object is gone, so a service may keep a
+    // reference to any service made before it. What must outlive what:
+    //   scene objects      go first: their destructors may still reach a service
+    //   services           newest first: a later one may use an earlier one
+    //                      (the store commit uses the store, the adverts the
+    //                      device), so make a service after those it needs
+    //   the engine's own   log, posted-task queue, assets and registry last:
+    //   members            a service may log or post while it goes (the
+    //                      analytics worker posts until it is joined)
+    // Systems are not owned: a service that is a system is added with
+    // add_system() by its maker; any other system is removed by its owner
+    // before it goes (the desktop's renderer).
+    //
+    // A second service of a type already there is a setup fault: it throws
+    // std::logic_error and the first stays.
+    template <class T, class... Args>
+    T& emplace_service(Args&&... args) {
+        refuse_second_service(typeid(T));
+        return add_service(std::make_unique<T>(std::forward<Args>(args)...));
     }
+    // Takes one made elsewhere (a store its opener picked a file for).
+    template <class T>
+    T& add_service(std::unique_ptr<T> service);
+    // Null when there is none.
     template <class T>
     T* service() const {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+        auto it = service_index_.find(std::type_index(typeid(T)));
+        return it == service_index_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    // For code that cannot run without it: std::logic_error naming the type
+    // when there is none.
+    template <class T>
+    T& required_service() const {
+        if (T* t = service<T>()) return *t;
+        throw_missing_service(typeid(T));
     }
 
     // The one way for another thread to reach the main thread: the task runs
@@ -308,13 +339,23 @@ private:
     std::string scene_file(int build_index) const;
     void forget_object(GameObject* o);
 
+    struct OwnedService {
+        std::type_index type;
+        void* object;
+        void (*destroy)(void*);
+    };
+    void refuse_second_service(const std::type_info& type) const;
+    [[noreturn]] static void throw_missing_service(const std::type_info& type);
+    void end_services();
+
     EngineConfig config_;
     Registry registry_;
     Assets assets_;
     Time time_;
     InputState input_;
     Log log_;
-    std::unordered_map<std::type_index, void*> services_;
+    std::vector<OwnedService> services_;  // in creation order
+    std::unordered_map<std::type_index, void*> service_index_;
     std::vector<System*> systems_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
@@ -342,6 +383,17 @@ private:
     bool in_frame_ = false;
     bool objects_changed_ = false;
 };
+
+template <class T>
+T& Engine::add_service(std::unique_ptr<T> service) {
+    refuse_second_service(typeid(T));
+    if (!service) throw_missing_service(typeid(T));
+    services_.reserve(services_.size() + 1);
+    T* p = service.get();
+    service_index_.emplace(std::type_index(typeid(T)), p);
+    services_.push_back({std::type_index(typeid(T)), service.release(), [](void* o) { delete static_cast<T*>(o); }});
+    return *p;
+}
 
 template <class T>
 T* Engine::find_object_of_type(bool include_inactive) const {

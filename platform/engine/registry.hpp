@@ -105,7 +105,8 @@ struct MethodCall {
 };
 
 // Assets by name (prefabs, sprites, sounds, materials ...), loaded once and
-// shared. Each asset type's library sets a loader.
+// shared. Each asset type's library sets a loader. What an engine holds one
+// of is a service (Engine::emplace_service), not an asset.
 template <class T>
 struct Asset {
     std::string name;
@@ -130,10 +131,6 @@ public:
     template <class T>
     std::shared_ptr<T> get(std::string_view name) {
         return std::static_pointer_cast<T>(get_any(std::type_index(typeid(T)), name));
-    }
-    template <class T>
-    bool has_loader() const {
-        return kinds_.count(std::type_index(typeid(T))) != 0;
     }
 
 private:

@@ -181,11 +181,10 @@ void register_physics_types(Registry& r) {
     r.add<WheelCollider>("WheelCollider");
 }
 
-std::unique_ptr<PhysicsWorld> install_physics(Engine& engine) {
+PhysicsWorld& install_physics(Engine& engine) {
     if (!engine.registry().find("Rigidbody")) register_physics_types(engine.registry());
-    auto world = std::make_unique<PhysicsWorld>(engine);
-    engine.add_system(world.get());
-    engine.set_service<PhysicsWorld>(world.get());
+    PhysicsWorld& world = engine.emplace_service<PhysicsWorld>(engine);
+    engine.add_system(&world);
     return world;
 }
 

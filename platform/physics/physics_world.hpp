@@ -55,9 +55,9 @@ struct PhysicsProfile {
 
 class PhysicsWorld : public System {
 public:
-    // Picks up the physics components that already exist. The host adds it
-    // with engine.add_system() and engine.set_service<PhysicsWorld>(); see
-    // install_physics(). It does not touch the engine when destroyed.
+    // Picks up the physics components that already exist. The engine owns
+    // it as a service and calls it as a system; see install_physics(). It
+    // does not touch the engine when destroyed.
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -156,9 +156,8 @@ private:
 // Registers Rigidbody, the colliders and WheelCollider under their names.
 void register_physics_types(Registry& registry);
 
-// Registers the types, creates the world and hands it to the engine as a
-// system and a service. Keep it until the engine is gone (or remove it from
-// the engine first).
-std::unique_ptr<PhysicsWorld> install_physics(Engine& engine);
+// Registers the types and creates the world as the engine's service and
+// system; it lasts as long as the engine.
+PhysicsWorld& install_physics(Engine& engine);
 
 }  // namespace ts

@@ -276,21 +276,15 @@ void install_render_assets(Engine& engine) {
         if (!sky || sky->shading != Shading::sky) return nullptr;
         return std::make_shared<Cubemap>(cubemap_from_sky(*sky));
     });
-    // The services live in the engine's asset cache, so they last as long as
-    // the engine and need no owner of their own.
-    engine.assets().set_loader<RenderSettings>([](std::string_view) { return std::make_shared<RenderSettings>(); });
-    engine.assets().set_loader<QualitySettings>([](std::string_view) { return std::make_shared<QualitySettings>(); });
-    auto settings = engine.assets().get<RenderSettings>("settings");
-    auto quality = engine.assets().get<QualitySettings>("settings");
-    engine.set_service<RenderSettings>(settings.get());
-    engine.set_service<QualitySettings>(quality.get());
+    RenderSettings& settings = engine.emplace_service<RenderSettings>();
+    engine.emplace_service<QualitySettings>();
     // A damaged sky is reported by the scene that names it.
     std::shared_ptr<Material> forest;
     try {
         forest = engine.assets().get<Material>("forest");
     } catch (const LoadError&) {
     }
-    if (forest && forest->shading == Shading::sky) settings->skybox = forest;
+    if (forest && forest->shading == Shading::sky) settings.skybox = forest;
 }
 
 }  // namespace ts

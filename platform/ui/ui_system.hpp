@@ -34,9 +34,9 @@ struct UiDrawItem {
 
 class UiSystem : public System {
 public:
-    // The owner adds it with engine.add_system() and, so that widgets find the
-    // screen size, engine.set_service<UiSystem>(). It does not touch the
-    // engine when destroyed, so it may outlive it.
+    // Made as the engine's service (engine.emplace_service<UiSystem>(engine)),
+    // so that widgets find the screen size, and added with engine.add_system()
+    // where pointers are dispatched. It does not touch the engine when destroyed.
     explicit UiSystem(Engine& engine) : engine_(engine) {}
 
     void set_screen_size(int width, int height);

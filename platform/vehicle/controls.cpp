@@ -129,7 +129,7 @@ void SteeringWheel::update() {
     // Let go, the wheel follows whatever steers (which is this wheel when
     // it was the last thing touched), so the keys turn it too.
     const float limit = std::max(maximum_angle, 1.0f);
-    show_angle(is_pressed ? angle : DrivingInput::of(engine()).command(engine()).steer * limit);
+    show_angle(is_pressed ? angle : engine().required_service<DrivingInput>().command(engine()).steer * limit);
 }
 
 void SteeringWheel::show_angle(float degrees) {
@@ -204,10 +204,13 @@ void VehicleInputPanel::describe(Describe<VehicleInputPanel>& d) {
         .method("RecalibrateTilt", &VehicleInputPanel::RecalibrateTilt);
 }
 
-VehicleInputPanel* VehicleInputPanel::active(Engine& engine) { return DrivingInput::of(engine).panel(); }
+VehicleInputPanel* VehicleInputPanel::active(Engine& engine) {
+    const DrivingInput* input = engine.service<DrivingInput>();
+    return input ? input->panel() : nullptr;
+}
 
-void VehicleInputPanel::on_enable() { DrivingInput::of(engine()).add_panel(this); }
-void VehicleInputPanel::on_disable() { DrivingInput::of(engine()).remove_panel(this); }
+void VehicleInputPanel::on_enable() { engine().required_service<DrivingInput>().add_panel(this); }
+void VehicleInputPanel::on_disable() { engine().required_service<DrivingInput>().remove_panel(this); }
 
 float VehicleInputPanel::gas_input() const {
     const Pedal* p = gas.get();
@@ -246,10 +249,10 @@ bool VehicleInputPanel::touched() const {
     return false;
 }
 
-void VehicleInputPanel::RecalibrateTilt() { DrivingInput::of(engine()).recalibrate_tilt(engine()); }
+void VehicleInputPanel::RecalibrateTilt() { engine().required_service<DrivingInput>().recalibrate_tilt(engine()); }
 
 void VehicleInputPanel::update() {
-    const MobileControlStyle style = VehicleSettings::of(engine()).mobile_control_style;
+    const MobileControlStyle style = engine().required_service<VehicleSettings>().mobile_control_style;
     // Only on a change, so that game code may show and hide them in between.
     if (!shown_once_ || style != shown_style_ || shown_wheel_ != steering_wheel.get() || shown_left_ != left.get() ||
         shown_right_ != right.get() || shown_joystick_ != joystick.get())

@@ -44,14 +44,6 @@ float device_roll(const Vec3& tilt) {
     return std::asin(std::clamp(tilt.x / len, -1.0f, 1.0f)) * rad_to_deg;
 }
 
-DrivingInput& DrivingInput::of(Engine& engine) {
-    // Owned by the engine's asset cache, like the settings.
-    Assets& assets = engine.assets();
-    if (!assets.has_loader<DrivingInput>())
-        assets.set_loader<DrivingInput>([](std::string_view) { return std::make_shared<DrivingInput>(); });
-    return *assets.get<DrivingInput>("input");
-}
-
 void DrivingInput::add_panel(VehicleInputPanel* p) {
     remove_panel(p);
     panels_.push_back(p);
@@ -91,7 +83,7 @@ float DrivingInput::tilt_angle(Engine& engine) const {
 }
 
 float DrivingInput::tilt_steer(Engine& engine) const {
-    const VehicleSettings& s = VehicleSettings::of(engine);
+    const VehicleSettings& s = engine.required_service<VehicleSettings>();
     const float a = tilt_angle(engine);
     const float dz = std::max(s.tilt_dead_zone, 0.0f);
     const float full = std::max(s.tilt_full_lock, dz + 0.1f);
@@ -114,7 +106,7 @@ void DrivingInput::refresh(Engine& engine) {
     if (frame == refreshed_frame_) return;
     refreshed_frame_ = frame;
     const InputState& in = engine.input();
-    const VehicleSettings& s = VehicleSettings::of(engine);
+    const VehicleSettings& s = engine.required_service<VehicleSettings>();
 
     // Switching to tilt takes the way the device is held as straight ahead.
     if (s.mobile_control_style == MobileControlStyle::tilt && last_style_ != MobileControlStyle::tilt)
@@ -143,7 +135,7 @@ void DrivingInput::refresh(Engine& engine) {
 }
 
 DrivingCommand DrivingInput::command(Engine& engine) {
-    const VehicleSettings& s = VehicleSettings::of(engine);
+    const VehicleSettings& s = engine.required_service<VehicleSettings>();
     const InputState& in = engine.input();
     DrivingCommand c;
     float touch_steer = 0;

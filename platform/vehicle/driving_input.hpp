@@ -28,6 +28,7 @@ struct DrivingKeys {
     static const char* help();
 };
 
+// A service of the engine, made by install_vehicle_kit().
 class DrivingInput {
 public:
     // Held until changed, 0..1 each.
@@ -38,8 +39,6 @@ public:
     // While set, steering is this value whatever the devices say.
     bool scripted_steer_held = false;
     float scripted_steer = 0;
-
-    static DrivingInput& of(Engine& engine);
 
     // Once per frame (later calls in the same frame do nothing): keyboard
     // ramps, which device was used last, the gear key.

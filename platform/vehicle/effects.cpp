@@ -29,7 +29,7 @@ void SkidMarks::describe(Describe<SkidMarks>& d) {
         .field("full_slip", &SkidMarks::full_slip);
 }
 
-bool SkidMarks::visible() const { return !VehicleSettings::of(engine()).disable_skid_marks; }
+bool SkidMarks::visible() const { return !engine().required_service<VehicleSettings>().disable_skid_marks; }
 
 void SkidMarks::awake() {
     ring_.assign(static_cast<size_t>(std::max(max_marks, 1)), SkidMark{});
@@ -107,7 +107,7 @@ void VehicleParticles::describe(Describe<VehicleParticles>& d) {
         .field("sparks_per_hit", &VehicleParticles::sparks_per_hit);
 }
 
-bool VehicleParticles::visible() const { return !VehicleSettings::of(engine()).disable_particles; }
+bool VehicleParticles::visible() const { return !engine().required_service<VehicleSettings>().disable_particles; }
 
 void VehicleParticles::awake() {
     live_.reserve(static_cast<size_t>(std::max(max_particles, 1)));

@@ -14,4 +14,11 @@ void register_vehicle_types(Registry& r) {
     r.add<VehicleParticles>("VehicleParticles");
 }
 
+void install_vehicle_kit(Engine& engine) {
+    if (!engine.registry().find("VehicleController")) register_vehicle_types(engine.registry());
+    engine.emplace_service<VehicleSettings>();
+    engine.emplace_service<DrivingInput>();
+    engine.emplace_service<VehicleCameras>();
+}
+
 }  // namespace ts

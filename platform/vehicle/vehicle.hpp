@@ -3,6 +3,7 @@
 // the gear lever, the vehicle camera, skid marks and particles, and the
 // kit's global settings.
 
+#include "platform/engine/engine.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/vehicle/controls.hpp"
 #include "platform/vehicle/driving_input.hpp"
@@ -17,5 +18,10 @@ namespace ts {
 // VehicleInputPanel, VehicleCamera, SkidMarks and VehicleParticles under
 // those names.
 void register_vehicle_types(Registry& registry);
+
+// Registers the types (unless they are in) and makes the kit's services:
+// VehicleSettings, DrivingInput and VehicleCameras. The kit's behaviours
+// need them; on an engine without them their moments fail with a log line.
+void install_vehicle_kit(Engine& engine);
 
 }  // namespace ts

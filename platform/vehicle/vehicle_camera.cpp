@@ -10,18 +10,6 @@ namespace ts {
 
 namespace {
 
-// Cameras come and go with scenes; the newest enabled one is active.
-struct CameraList {
-    std::vector<Ref<VehicleCamera>> cameras;
-};
-
-CameraList& cameras_of(Engine& engine) {
-    Assets& assets = engine.assets();
-    if (!assets.has_loader<CameraList>())
-        assets.set_loader<CameraList>([](std::string_view) { return std::make_shared<CameraList>(); });
-    return *assets.get<CameraList>("cameras");
-}
-
 float wrap180(float a) {
     a = std::fmod(a + 180.0f, 360.0f);
     if (a < 0) a += 360.0f;
@@ -43,21 +31,23 @@ void VehicleCamera::describe(Describe<VehicleCamera>& d) {
 }
 
 VehicleCamera* VehicleCamera::active(Engine& engine) {
-    auto& list = cameras_of(engine).cameras;
+    const VehicleCameras* all = engine.service<VehicleCameras>();
+    if (!all) return nullptr;
+    auto& list = all->cameras;
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (VehicleCamera* c = it->get(); c && c->is_active_and_enabled()) return c;
     return nullptr;
 }
 
 void VehicleCamera::on_enable() {
-    auto& list = cameras_of(engine()).cameras;
+    auto& list = engine().required_service<VehicleCameras>().cameras;
     list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<VehicleCamera>& r) { return !r || r.get() == this; }),
                list.end());
     list.push_back(this);
 }
 
 void VehicleCamera::on_disable() {
-    auto& list = cameras_of(engine()).cameras;
+    auto& list = engine().required_service<VehicleCameras>().cameras;
     list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<VehicleCamera>& r) { return !r || r.get() == this; }),
                list.end());
 }

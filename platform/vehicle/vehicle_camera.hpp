@@ -5,6 +5,8 @@
 // the same world orientation. A pitch that game code gives the camera
 // object becomes the chase view's pitch.
 
+#include <vector>
+
 #include "platform/engine/engine.hpp"
 #include "platform/engine/registry.hpp"
 
@@ -47,6 +49,13 @@ private:
     Ref<VehicleController> followed_;
     bool placed_ = false;  // snapped onto the car once
     float yaw_ = 0;
+};
+
+// The kit's vehicle cameras, a service of the engine made by
+// install_vehicle_kit(). Cameras come and go with scenes; the newest enabled
+// one is active.
+struct VehicleCameras {
+    std::vector<Ref<VehicleCamera>> cameras;
 };
 
 }  // namespace ts

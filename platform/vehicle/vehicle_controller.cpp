@@ -59,7 +59,10 @@ void VehicleController::describe(Describe<VehicleController>& d) {
         .field("rear_camber", &VehicleController::rear_camber);
 }
 
-VehicleController* VehicleController::player(Engine& engine) { return DrivingInput::of(engine).player(); }
+VehicleController* VehicleController::player(Engine& engine) {
+    const DrivingInput* input = engine.service<DrivingInput>();
+    return input ? input->player() : nullptr;
+}
 
 WheelCollider* VehicleController::wheel(int index) {
     if (!wheels_found_) find_wheels();
@@ -152,12 +155,12 @@ void VehicleController::awake() {
 }
 
 void VehicleController::on_enable() {
-    DrivingInput::of(engine()).add_vehicle(this);
+    engine().required_service<DrivingInput>().add_vehicle(this);
     if (AudioSource* s = engine_source_.get(); s && !s->is_playing()) s->play();
 }
 
 void VehicleController::on_disable() {
-    DrivingInput::of(engine()).remove_vehicle(this);
+    engine().required_service<DrivingInput>().remove_vehicle(this);
     if (AudioSource* s = engine_source_.get()) s->stop();
 }
 
@@ -187,7 +190,7 @@ void VehicleController::follow_gear_lever() {
 
 void VehicleController::apply_handling(const HandlingAids& aids) {
     preset_applied_ = true;
-    applied_preset_ = VehicleSettings::of(engine()).handling_preset;
+    applied_preset_ = engine().required_service<VehicleSettings>().handling_preset;
     for (int i = 0; i < 4; ++i)
         if (WheelCollider* w = wheel(i))
             w->sideways_friction.stiffness = base_side_stiffness_[i] * (i < 2 ? aids.front_grip : aids.rear_grip);
@@ -196,10 +199,10 @@ void VehicleController::apply_handling(const HandlingAids& aids) {
 void VehicleController::fixed_update() {
     Rigidbody* rb = body_.get();
     if (!rb) return;
-    VehicleSettings& settings = VehicleSettings::of(engine());
+    VehicleSettings& settings = engine().required_service<VehicleSettings>();
     if (can_control) {
         follow_gear_lever();
-        const DrivingCommand c = DrivingInput::of(engine()).command(engine());
+        const DrivingCommand c = engine().required_service<DrivingInput>().command(engine());
         throttle_input = c.throttle;
         brake_input = c.brake;
         steer_input = c.steer;
@@ -310,7 +313,7 @@ void VehicleController::update() {
         lever_ = GearLever::find(engine());
         lever_search_ = 30;
     }
-    if (can_control) DrivingInput::of(engine()).refresh(engine());
+    if (can_control) engine().required_service<DrivingInput>().refresh(engine());
     if (AudioSource* s = engine_source_.get()) {
         const float span = std::max(max_engine_rpm - min_engine_rpm, 1.0f);
         const float t = std::clamp((engine_rpm - min_engine_rpm) / span, 0.0f, 1.0f);

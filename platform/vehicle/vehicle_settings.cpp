@@ -29,13 +29,4 @@ HandlingAids HandlingAids::of(HandlingPreset preset) {
     return a;
 }
 
-VehicleSettings& VehicleSettings::of(Engine& engine) {
-    // The engine's asset cache owns it, so it lives exactly as long as the
-    // engine and two engines (tests) never share one.
-    Assets& assets = engine.assets();
-    if (!assets.has_loader<VehicleSettings>())
-        assets.set_loader<VehicleSettings>([](std::string_view) { return std::make_shared<VehicleSettings>(); });
-    return *assets.get<VehicleSettings>("settings");
-}
-
 }  // namespace ts

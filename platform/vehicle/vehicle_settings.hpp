@@ -1,7 +1,8 @@
 #pragma once
 // The vehicle kit's one settings object, shared by every car, control and
 // camera of an engine: the handling preset, the effect switches, the mobile
-// control style and the controller type. Game code changes it at run time.
+// control style and the controller type. A service of the engine, made by
+// install_vehicle_kit(); game code changes it at run time.
 
 #include <memory>
 
@@ -41,10 +42,6 @@ struct VehicleSettings {
     // Tilt steering, in degrees of device roll from where it was calibrated.
     float tilt_dead_zone = 3;
     float tilt_full_lock = 25;
-
-    // The settings of this engine, made on first use and kept as long as
-    // the engine lives.
-    static VehicleSettings& of(Engine& engine);
 };
 
 }  // namespace ts

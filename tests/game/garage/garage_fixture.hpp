@@ -22,16 +22,15 @@ public:
 
 struct Garage {
     EngineFixture f;
-    PrefStore prefs;
+    PrefStore& prefs = f.engine->emplace_service<PrefStore>();
     GameObject* menu_object = nullptr;
     MenuStandIn* menu = nullptr;
 
     Garage() {
         Engine& e = *f.engine;
-        e.set_service<PrefStore>(&prefs);
         register_ui_types(e.registry());
         register_render_types(e.registry());
-        register_vehicle_types(e.registry());
+        install_vehicle_kit(e);
         register_upgrade_types(e.registry());
         register_appearance_types(e.registry());
         e.registry().add<MenuStandIn>("MenuStandIn");

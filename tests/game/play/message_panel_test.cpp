@@ -31,13 +31,12 @@ MessagePanel* add_panel(Engine& e, bool menu_button, GameObject* cover) {
 
 struct Panel {
     test::EngineFixture f;
-    Device device;
+    Device& device = f.engine->emplace_service<Device>();
     MessagePanel* panel = nullptr;
     GameObject* cover = nullptr;
 
     explicit Panel(bool menu_button) {
         Engine& e = *f.engine;
-        e.set_service<Device>(&device);
         cover = e.create_object("Cover");
         panel = add_panel(e, menu_button, cover);
     }
@@ -99,9 +98,9 @@ StoreNotice notice(StoreNotice::Kind kind, int recovered = 0) {
 TEST(MessagePanel, ShowsTheStoresNoticesOneAfterTheOtherEachUntilClosed) {
     Panel p(true);
     Engine& e = *p.f.engine;
-    StoreNotices notices({notice(StoreNotice::Kind::moved_aside), notice(StoreNotice::Kind::recovered, 5),
-                          notice(StoreNotice::Kind::not_saved)});
-    e.set_service<StoreNotices>(&notices);
+    StoreNotices& notices = e.emplace_service<StoreNotices>(std::vector<StoreNotice>{
+        notice(StoreNotice::Kind::moved_aside), notice(StoreNotice::Kind::recovered, 5),
+        notice(StoreNotice::Kind::not_saved)});
     p.f.frames(1);
     ASSERT_TRUE(p.panel->shown()) << "at once, in the scene's first frame";
     EXPECT_EQ(p.panel->Title->text, "Saved game damaged");
@@ -149,17 +148,14 @@ TEST(MessagePanel, ShowsTheStoresNoticesOneAfterTheOtherEachUntilClosed) {
 TEST(MessagePanel, ANoticeIsInThePlayersLanguageFromItsFirstFrame) {
     Panel p(false);
     Engine& e = *p.f.engine;
-    PrefStore prefs;
-    prefs.set_int("LanguageSet", 2);
-    e.set_service<PrefStore>(&prefs);
+    e.emplace_service<PrefStore>().set_int("LanguageSet", 2);
     auto* titles = p.panel->Title->game_object().add_component<LanguagePhrases>();
     titles->EnglishText = {"Loading failed", "Saved game recovered"};
     titles->GermanText = {"Laden fehlgeschlagen", "Spielstand gerettet"};
     auto* sentences = p.panel->Reason->game_object().add_component<NoticePhrases>();
     sentences->EnglishText = {"Entries recovered: {n}", "Nothing was lost."};
     sentences->GermanText = {"Gerettete Einträge: {n}", "Nichts ging verloren."};
-    StoreNotices notices({notice(StoreNotice::Kind::recovered, 5)});
-    e.set_service<StoreNotices>(&notices);
+    e.emplace_service<StoreNotices>(std::vector<StoreNotice>{notice(StoreNotice::Kind::recovered, 5)});
 
     // The card's phrases have never run: the panel is shown for the first time.
     p.f.frames(1);

@@ -27,6 +27,7 @@
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform/vehicle/controls.hpp"
+#include "platform/vehicle/vehicle.hpp"
 #include "platform/vehicle/vehicle_camera.hpp"
 #include "platform/vehicle/vehicle_settings.hpp"
 #include "tests/support/engine_fixture.hpp"
@@ -57,13 +58,12 @@ struct PlayFixture {
     static constexpr int gameplay_scene = 2;
 
     EngineFixture f{{"scenes/splash.json", "scenes/menu.json", "scenes/gameplay.json"}};
-    PrefStore prefs;
-    Device device;
-    Analytics analytics{*f.engine};
-    std::unique_ptr<AudioBackend> backend = make_null_audio();
-    Audio audio{*f.engine, *backend};
-    RenderSettings render;
-    std::unique_ptr<PhysicsWorld> world;
+    PrefStore& prefs = f.engine->emplace_service<PrefStore>();
+    Device& device = f.engine->emplace_service<Device>();
+    Analytics& analytics = f.engine->emplace_service<Analytics>(*f.engine);
+    Audio& audio = f.engine->emplace_service<Audio>(*f.engine, make_null_audio());
+    RenderSettings& render = f.engine->emplace_service<RenderSettings>();
+    PhysicsWorld* world = nullptr;
     GameObject* host = nullptr;
     GameManager* gm = nullptr;
     LevelScript* level = nullptr;  // after make_level()
@@ -72,11 +72,7 @@ struct PlayFixture {
     // The controller is built inactive: tests adjust it, then start_controller().
     explicit PlayFixture(const std::string& mode = "classicmode", int current_level = 1, bool physics = false) {
         Engine& e = *f.engine;
-        e.set_service<PrefStore>(&prefs);
-        e.set_service<Device>(&device);
-        e.set_service<Analytics>(&analytics);
-        e.set_service<Audio>(&audio);
-        e.set_service<RenderSettings>(&render);
+        install_vehicle_kit(e);
         Registry& r = e.registry();
         register_game_manager_types(r);
         register_level_script_types(r);
@@ -85,7 +81,7 @@ struct PlayFixture {
         register_change_gear_btn_types(r);
         register_sensor_script_types(r);
         register_scene_behaviour_types(r);
-        if (physics) world = install_physics(e);
+        if (physics) world = &install_physics(e);
         for (const char* s : {"scenes/splash.json", "scenes/menu.json", "scenes/gameplay.json"})
             f.content.write(s, R"({ "objects": [] })");
         // Level scenes hold their LevelScript, asleep so that loading one changes nothing else.
@@ -165,7 +161,7 @@ struct PlayFixture {
         return c && c->game_object().active_self();
     }
     float time_scale() const { return f.engine->time().time_scale; }
-    VehicleSettings& settings() { return VehicleSettings::of(*f.engine); }
+    VehicleSettings& settings() { return f.engine->required_service<VehicleSettings>(); }
     std::vector<std::string> events() const {
         std::vector<std::string> out;
         for (const auto& ev : analytics.recent_events()) out.push_back(ev.name);

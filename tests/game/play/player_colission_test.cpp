@@ -408,7 +408,7 @@ TEST(PlayerColissionTest, CreatedCarSetsHandlingAndPlaysEngineStartOnlyWithACont
     for (bool with_controller : {true, false}) {
         SCOPED_TRACE(with_controller ? "controller" : "no controller");
         Level l(1);
-        VehicleSettings::of(*l.f.engine).handling_preset = HandlingPreset::drift;
+        l.f.engine->required_service<VehicleSettings>().handling_preset = HandlingPreset::drift;
         l.audio.set_listener_volume(0);
         auto clip = std::make_shared<AudioClip>();
         clip->name = "start";
@@ -420,7 +420,7 @@ TEST(PlayerColissionTest, CreatedCarSetsHandlingAndPlaysEngineStartOnlyWithACont
         EXPECT_EQ(l.pc->Player.get(), l.car);
         EXPECT_EQ(l.pc->PlayerRigidBody.get(), l.body);
         EXPECT_EQ(l.pc->GameManagerClass.get(), l.gm);
-        EXPECT_EQ(VehicleSettings::of(*l.f.engine).handling_preset,
+        EXPECT_EQ(l.f.engine->required_service<VehicleSettings>().handling_preset,
                   with_controller ? HandlingPreset::semi_arcade : HandlingPreset::drift);
         EXPECT_EQ(l.car->get_components<AudioSource>().size(), with_controller ? 2u : 1u)
             << "the engine-start sound plays from a source of its own";

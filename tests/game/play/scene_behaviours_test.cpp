@@ -11,11 +11,9 @@ namespace {
 
 struct SceneBehavioursTest : ::testing::Test {
     test::EngineFixture f;
-    PrefStore prefs;
-    Device device;
+    PrefStore& prefs = f.engine->emplace_service<PrefStore>();
+    Device& device = f.engine->emplace_service<Device>();
     void SetUp() override {
-        f.engine->set_service<PrefStore>(&prefs);
-        f.engine->set_service<Device>(&device);
         register_ui_types(f.engine->registry());
         register_render_types(f.engine->registry());
         register_scene_behaviour_types(f.engine->registry());

@@ -51,8 +51,7 @@ TEST(AdsCallerManager, StartsOnceAfterItsFirstFrameWithThePlatformIds) {
 
 TEST(AdsCallerManager, WithoutAStoreItRunsAsOnAnEmptySave) {
     // A missing store used to throw out of the manager's first moment and end the game.
-    ServicesFixture t;
-    t.engine().set_service<PrefStore>(nullptr);
+    ServicesFixture t(test::android_phone(), test::quick_ads(), ServicesFixture::Store::none);
     ASSERT_NO_THROW({
         t.start(test::splash);
         t.run(1);

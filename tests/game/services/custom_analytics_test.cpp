@@ -35,8 +35,7 @@ TEST(CustomAnalytics, SendsTheNameWithSpacesTurnedIntoUnderscores) {
 }
 
 TEST(CustomAnalytics, WithoutAStoreEventsAreSentAsOnAnEmptySave) {
-    ServicesFixture t;
-    t.engine().set_service<PrefStore>(nullptr);
+    ServicesFixture t(test::android_phone(), test::quick_ads(), ServicesFixture::Store::none);
     CustomAnalytics::eventMessage(t.engine(), "classicmode_start_1");
     EXPECT_EQ(sent(t), std::vector<std::string>{"classicmode_start_1"});
     EXPECT_TRUE(t.engine().log().lines().empty());
@@ -73,10 +72,10 @@ TEST(CustomAnalytics, AnErrorBecomesExactlyOneLogLineAndTheCallerGoesOn) {
 }
 
 TEST(CustomAnalytics, MissingAnalyticsIsAnErrorLikeAnyOther) {
-    ServicesFixture t;
-    t.engine().set_service<Analytics>(nullptr);
-    CustomAnalytics::eventMessage(t.engine(), "impossiblemode_next_4");
-    EXPECT_EQ(t.engine().log().lines(),
+    test::EngineFixture t;
+    t.engine->emplace_service<PrefStore>();  // and no analytics service
+    CustomAnalytics::eventMessage(*t.engine, "impossiblemode_next_4");
+    EXPECT_EQ(t.engine->log().lines(),
               std::vector<std::string>{"Analytics: Error in Analytics: no analytics service is installed"});
 }
 

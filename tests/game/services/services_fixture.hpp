@@ -67,28 +67,28 @@ inline AdNetworkSettings quick_ads() {
 
 struct ServicesFixture {
     EngineFixture f{{"scenes/splash.json", "scenes/menu.json", "scenes/gameplay.json"}};
-    PrefStore prefs;  // memory only
-    Device device;
-    AdNetwork ads;
-    Analytics analytics;
+    PrefStore unlisted;  // what `prefs` is when the engine has no store
+    PrefStore& prefs;    // memory only
+    Device& device;
+    AdNetwork& ads;
+    Analytics& analytics;
 
-    explicit ServicesFixture(DeviceSettings d = android_phone(), AdNetworkSettings a = quick_ads())
-        : device(std::move(d)), ads(*f.engine, a), analytics(*f.engine) {
+    enum class Store { listed, none };
+    explicit ServicesFixture(DeviceSettings d = android_phone(), AdNetworkSettings a = quick_ads(),
+                             Store store = Store::listed)
+        : prefs(store == Store::listed ? f.engine->emplace_service<PrefStore>() : unlisted),
+          device(f.engine->emplace_service<Device>(std::move(d))),
+          ads(install_ads(*f.engine, a)),
+          analytics(f.engine->emplace_service<Analytics>(*f.engine)) {
         Engine& e = *f.engine;
         register_ui_types(e.registry());
         install_ui_assets(e);
         register_services_types(e.registry());
-        e.set_service<PrefStore>(&prefs);
-        e.set_service<Device>(&device);
-        e.set_service<AdNetwork>(&ads);
-        e.set_service<Analytics>(&analytics);
-        e.add_system(&ads);
         f.content.write("scenes/splash.json", splash_scene);
         f.content.write("scenes/menu.json", menu_scene);
         f.content.write("scenes/gameplay.json", gameplay_scene);
         CustomAnalytics::ConsentValue = -1;  // a new run
     }
-    ~ServicesFixture() { f.engine->remove_system(&ads); }
 
     Engine& engine() { return *f.engine; }
     void frames(int n) { f.frames(n); }

@@ -29,10 +29,9 @@ struct TrafficCar {
 
 struct WorldFixture {
     EngineFixture f;
-    std::unique_ptr<PhysicsWorld> world;
+    PhysicsWorld* world = &install_physics(*f.engine);
 
-    WorldFixture() : world(install_physics(*f.engine)) { register_world_types(f.engine->registry()); }
-    ~WorldFixture() { f.engine->remove_system(world.get()); }
+    WorldFixture() { register_world_types(f.engine->registry()); }
 
     Engine& engine() { return *f.engine; }
     void frames(int n, double dt = 1.0 / 60.0) { f.frames(n, dt); }

@@ -15,12 +15,12 @@ namespace {
 
 struct AdNetworkTest : ::testing::Test {
     test::EngineFixture f;
-    Device device;
+    Device& device = f.engine->emplace_service<Device>();
+    // Lent to the engine as a system only, so that a test can replace it.
     std::unique_ptr<AdNetwork> ads;
     std::vector<std::string> events;  // what the adverts reported, in order
 
     void SetUp() override {
-        f.engine->set_service<Device>(&device);
         make_network({});
     }
     void TearDown() override { f.engine->remove_system(ads.get()); }
@@ -392,13 +392,12 @@ TEST(InstallAds, TheNetworkIsTheEnginesServiceAndRunsWithItsFrames) {
     test::EngineFixture f;
     AdNetworkSettings s;
     s.latency_seconds = 0.1;
-    auto ads = install_ads(*f.engine, s);
-    EXPECT_EQ(f.engine->service<AdNetwork>(), ads.get());
-    auto b = ads->create_banner("unit", AdSize::banner(), AdPosition::top);
+    AdNetwork& ads = install_ads(*f.engine, s);
+    EXPECT_EQ(f.engine->service<AdNetwork>(), &ads);
+    auto b = ads.create_banner("unit", AdSize::banner(), AdPosition::top);
     b->load_ad(AdRequestBuilder().build());
     f.run_for(0.15);
     EXPECT_TRUE(b->on_screen());
-    f.engine->remove_system(ads.get());
 }
 
 }  // namespace

@@ -235,9 +235,9 @@ namespace {
 TEST(InstallAnalytics, TheLayerIsTheEnginesServiceWritingToTheDataFolder) {
     test::EngineFixture f;
     test::TempDir data;
-    auto analytics = install_analytics(*f.engine, data.path());
-    EXPECT_EQ(f.engine->service<Analytics>(), analytics.get());
-    EXPECT_EQ(analytics->events_file(), data.path() / Analytics::events_file_name);
+    Analytics& analytics = install_analytics(*f.engine, data.path());
+    EXPECT_EQ(f.engine->service<Analytics>(), &analytics);
+    EXPECT_EQ(analytics.events_file(), data.path() / Analytics::events_file_name);
 }
 
 }  // namespace

@@ -42,17 +42,16 @@ inline std::string wav_bytes(double seconds, int rate = 22050) {
 struct AudioFixture {
     EngineFixture f;
     NullAudio* out = nullptr;
-    std::unique_ptr<AudioSystem> system;
 
     explicit AudioFixture(std::vector<std::string> scenes = {}) : f(std::move(scenes)) {
         register_audio_types(f.engine->registry());
         install_audio_assets(*f.engine);
         auto backend = std::make_unique<NullAudio>();
         out = backend.get();
-        system = std::make_unique<AudioSystem>(*f.engine, std::move(backend));
+        f.engine->add_system(&f.engine->emplace_service<Audio>(*f.engine, std::move(backend)));
     }
     Engine& engine() { return *f.engine; }
-    Audio& audio() { return system->audio(); }
+    Audio& audio() { return f.engine->required_service<Audio>(); }
     void add_clip(const std::string& name, double seconds) { f.content.write("sounds/" + name + ".wav", wav_bytes(seconds)); }
     Asset<AudioClip> clip(const std::string& name) {
         Asset<AudioClip> a;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/audio/resample.hpp"
@@ -225,6 +227,58 @@ TEST(AudioGain, DistanceVolumeScaleListenerVolumeAndPause) {
     a.frames(2);
     EXPECT_GT(a.out->loudest(), 0.0f);
     EXPECT_GT(flat->time(), t);
+}
+
+// A null backend that says when its voices stop and when it goes.
+class WatchedAudio : public NullAudio {
+public:
+    explicit WatchedAudio(std::vector<std::string>& record) : record_(record) {}
+    ~WatchedAudio() override { record_.push_back("gone"); }
+    void stop(VoiceId voice) override {
+        record_.push_back("stop");
+        NullAudio::stop(voice);
+    }
+
+private:
+    std::vector<std::string>& record_;
+};
+
+TEST(AudioBackends, ASwapCarriesWhatPlaysOverWhereItHadGotTo) {
+    AudioFixture a;
+    a.add_clip("hum", 2.0);
+    a.add_clip("tick", 1.0);
+    std::vector<std::string> record;
+    a.audio().use_backend(std::make_unique<WatchedAudio>(record));
+    a.out = nullptr;  // gone with the swap
+    a.listener({0, 0, 0});
+    AudioSource* s = a.source("hum", {0, 0, 6});
+    s->spatial_blend = 1;
+    s->min_distance = 3;
+    s->max_distance = 12;
+    s->rolloff = Rolloff::linear;
+    s->loop = true;
+    s->play();
+    s->play_one_shot(a.clip("tick"));
+    a.frames(30);
+    const float gain = a.audio().gain_of(*s);
+    ASSERT_NEAR(gain, 1 - 3.0f / 9, 1e-5);
+
+    auto next = std::make_unique<NullAudio>();
+    NullAudio* heard = next.get();
+    a.audio().use_backend(std::move(next));
+    EXPECT_EQ(record, (std::vector<std::string>{"stop", "stop", "gone"})) << "both voices stop before the old backend goes";
+    a.frames(1);
+    ASSERT_EQ(heard->voices().size(), 2u) << "the clip and the one-shot go on";
+    for (const auto& [id, v] : heard->voices()) {
+        if (v.clip->length() > 1.5) {
+            EXPECT_NEAR(v.offset, s->time(), 1e-6) << "the clip from where it had got to";
+            EXPECT_TRUE(v.params.loop);
+            EXPECT_NEAR(v.params.gain, gain, 1e-5) << "heard from the same listener";
+        } else {
+            EXPECT_NEAR(v.offset, 30 * frame, 1e-6) << "the one-shot too, from where it had got to";
+        }
+    }
+    EXPECT_TRUE(s->is_playing());
 }
 
 TEST(AudioScenes, SourcesLoadPlayOnEnableAndFollowTheirObject) {

@@ -26,7 +26,7 @@ TEST(SdlAudio, PlaysShippedClipsOnTheDummyDevice) {
     register_audio_types(engine.registry());
     install_audio_assets(engine);
     AudioBackend* raw = backend.get();
-    AudioSystem system(engine, std::move(backend));
+    engine.add_system(&engine.emplace_service<Audio>(engine, std::move(backend)));
 
     // Straight to the backend: a WAV and an Ogg clip get channels.
     VoiceParams p;

@@ -62,10 +62,7 @@ struct PhysicsFixture {
     static constexpr float car_rest_height = 0.64f;
 
     EngineFixture f;
-    std::unique_ptr<PhysicsWorld> world;
-
-    PhysicsFixture() : world(install_physics(*f.engine)) {}
-    ~PhysicsFixture() { f.engine->remove_system(world.get()); }
+    PhysicsWorld* world = &install_physics(*f.engine);
 
     Engine& engine() { return *f.engine; }
     void steps(int n) { f.frames(n, Time::fixed_delta_time); }

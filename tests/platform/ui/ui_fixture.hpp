@@ -40,7 +40,7 @@ public:
 
 struct UiFixture {
     EngineFixture f;
-    UiSystem ui{*f.engine};
+    UiSystem& ui = f.engine->emplace_service<UiSystem>(*f.engine);
     Recorder* recorder = nullptr;
 
     explicit UiFixture(std::vector<std::string> build_scenes = {}) : f(std::move(build_scenes)) {
@@ -48,11 +48,9 @@ struct UiFixture {
         register_ui_types(e.registry());
         install_ui_assets(e);
         e.registry().add<Recorder>("Recorder");
-        e.set_service<UiSystem>(&ui);
         e.add_system(&ui);
         recorder = e.create_object("Game")->add_component<Recorder>();
     }
-    ~UiFixture() { f.engine->remove_system(&ui); }
 
     Engine& engine() { return *f.engine; }
     void frames(int n) { f.frames(n); }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/audio/audio.hpp"
@@ -270,6 +271,42 @@ TEST(AxleTest, ZeroSuspensionStillCarriesTheCar) {
     v.input().scripted_gas = 1;
     v.seconds(3);
     EXPECT_GT(car.speed_kmh(), 10) << "and it drives";
+}
+
+}  // namespace
+}  // namespace ts
+
+namespace ts {
+namespace {
+
+// The kit's behaviours on an engine that has their types but not the kit's
+// services: each moment that needs them says so in the log, and the frames go on.
+TEST(KitInstallTest, WithoutTheKitsServicesTheMomentsFailNamingWhatIsMissing) {
+    test::EngineFixture f;
+    register_vehicle_types(f.engine->registry());
+    GameObject* car = f.engine->create_object("Car");
+    car->add_component<VehicleController>();
+    GameObject* rig = f.engine->create_object("Rig");
+    rig->add_component<VehicleCamera>();
+    f.frames(2);
+    const auto& lines = f.engine->log().lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Exception in VehicleController.on_enable on /Car: the engine has no ts::DrivingInput service");
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Exception in VehicleCamera.on_enable on /Rig: the engine has no ts::VehicleCameras service"),
+              lines.end());
+    EXPECT_EQ(VehicleController::player(*f.engine), nullptr);
+    EXPECT_EQ(VehicleCamera::active(*f.engine), nullptr);
+
+    // Installed, the same pieces find each other.
+    test::EngineFixture g;
+    install_vehicle_kit(*g.engine);
+    g.engine->create_object("Car")->add_component<VehicleController>();
+    g.engine->create_object("Rig")->add_component<VehicleCamera>();
+    g.frames(2);
+    EXPECT_TRUE(g.engine->log().lines().empty()) << g.engine->log().lines().front();
+    EXPECT_NE(VehicleController::player(*g.engine), nullptr);
+    EXPECT_NE(VehicleCamera::active(*g.engine), nullptr);
 }
 
 }  // namespace

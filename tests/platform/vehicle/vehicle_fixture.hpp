@@ -30,27 +30,20 @@ struct VehicleFixture {
     static constexpr float rest_height = 0.64f;  // the car's origin above flat ground once settled
     static constexpr float wheel_x = 0.8f, wheel_z = 1.3f;
 
-    // Before the engine, so that it outlives it.
-    std::unique_ptr<AudioSystem> audio;
     EngineFixture f;
-    std::unique_ptr<PhysicsWorld> world;
-    UiSystem ui{*f.engine};
+    PhysicsWorld* world = &install_physics(*f.engine);
+    UiSystem& ui = f.engine->emplace_service<UiSystem>(*f.engine);
 
-    VehicleFixture() : world(install_physics(*f.engine)) {
-        register_vehicle_types(f.engine->registry());
+    VehicleFixture() {
+        install_vehicle_kit(*f.engine);
         register_ui_types(f.engine->registry());
         f.engine->add_system(&ui);
-        f.engine->set_service<UiSystem>(&ui);
-    }
-    ~VehicleFixture() {
-        f.engine->remove_system(world.get());
-        f.engine->remove_system(&ui);
     }
 
     Engine& engine() { return *f.engine; }
-    void with_audio() { audio = std::make_unique<AudioSystem>(*f.engine, make_null_audio()); }
-    VehicleSettings& settings() { return VehicleSettings::of(*f.engine); }
-    DrivingInput& input() { return DrivingInput::of(*f.engine); }
+    void with_audio() { f.engine->add_system(&f.engine->emplace_service<Audio>(*f.engine, make_null_audio())); }
+    VehicleSettings& settings() { return f.engine->required_service<VehicleSettings>(); }
+    DrivingInput& input() { return f.engine->required_service<DrivingInput>(); }
     void steps(int n) { f.frames(n, Time::fixed_delta_time); }
     void seconds(float s) { steps(static_cast<int>(s / Time::fixed_delta_time + 0.5f)); }
 
