@@ -100,13 +100,15 @@ def run_one(build, binary, shim, display, target, size, work):
         if done.returncode != 0:
             tail = done.stdout.decode(errors="replace").strip().splitlines()[-3:]
             result["error"] = "exit %d: %s" % (done.returncode, " / ".join(tail))
-        stamps, peak = [], None
+        stamps, cpu, peak = [], [], None
         with open(log) as f:
             for line in f:
                 if line.startswith("peak_kb"):
                     peak = int(line.split()[1])
                 else:
-                    stamps.append(int(line))
+                    wall, used = line.split()
+                    stamps.append(int(wall))
+                    cpu.append(int(used))
         result["peak_mib"] = peak / 1024 if peak and peak > 0 else None
         times = [(b - a) / 1e9 for a, b in zip(stamps, stamps[1:])]
         # The parts end the run: driving last, standing before it.
@@ -114,6 +116,8 @@ def run_one(build, binary, shim, display, target, size, work):
         for name in reversed(list(parts)):
             n = parts[name]
             result[name] = stats(times[max(0, end - n):end]) if end >= n else None
+            if end >= n:
+                result[name + "_cpu_ms"] = (cpu[end] - cpu[end - n]) / 1e6 / n
             end -= n
     except (OSError, subprocess.TimeoutExpired, ValueError) as e:
         result["error"] = str(e)
@@ -161,6 +165,8 @@ def main():
     ap.add_argument("--jobs", type=int, default=1, help="games run at once, each on its own X server (default 1)")
     ap.add_argument("--only", help="comma-separated MODE:LEVEL, menu, garage")
     ap.add_argument("--markdown", help="also write the table as Markdown to this file")
+    ap.add_argument("--cpu", action="store_true",
+                    help="also the CPU time per frame, all threads (steadier than the clock on a busy machine)")
     args = ap.parse_args()
     sizes = args.size or ["1280x720", "2400x1080"]
     builds = []
@@ -198,7 +204,7 @@ def main():
                 results[(r["build"], r["target"], r["size"])] = r
                 if "error" in r:
                     print(f"{r['build']} {name_of(r['target'])} {r['size']}: {r['error']}", file=sys.stderr)
-        report(builds, targets, sizes, results, args.markdown)
+        report(builds, targets, sizes, results, args.markdown, args.cpu)
     finally:
         for _, proc in servers:
             proc.terminate()
@@ -206,13 +212,13 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
 
 
-def report(builds, targets, sizes, results, markdown):
+def report(builds, targets, sizes, results, markdown, cpu=False):
     # One column group per size and build: standing median/p5, driving median/p5.
     head = ["level"]
     for s in sizes:
         for b, _ in builds:
-            head += [f"{b} {s} stand", "p5", "drive", "p5"]
-    head += [f"{b} MiB" for b, _ in builds]
+            head += [f"{b} {s} stand", "p5", "drive", "p5"] + (["cpu ms", "cpu ms"] if cpu else [])
+    head += [f"{b} {s} MiB" for s in sizes for b, _ in builds]
     rows, misses = [], 0
     for t in targets:
         row = [name_of(t)]
@@ -226,11 +232,12 @@ def report(builds, targets, sizes, results, markdown):
                     if b == builds[-1][0] and v and (
                             (goal_median and v[0] < goal_median) or (goal_low and v[1] < goal_low)):
                         misses += 1
-        for b, _ in builds:
-            peaks = [results.get((b, t, s), {}).get("peak_mib") for s in sizes]
-            peaks = [p for p in peaks if p]
-            row.append(mark(max(peaks) if peaks else None, None) if not peaks or max(peaks) <= MEMORY_GOAL_MIB
-                       else "%5.1f!" % max(peaks))
+                if cpu:
+                    row += [mark(r.get(part + "_cpu_ms"), None) for part in ("stand", "drive")]
+        for s in sizes:
+            for b, _ in builds:
+                peak = results.get((b, t, s), {}).get("peak_mib")
+                row.append(mark(peak, None) if peak is None or peak <= MEMORY_GOAL_MIB else "%5.1f!" % peak)
         rows.append(row)
     widths = [max(len(str(x)) for x in col) for col in zip(head, *rows)]
     for line in [head] + rows:

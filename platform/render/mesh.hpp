@@ -77,7 +77,7 @@ private:
 //                tyre, submesh 1 the rim (radius `rim` of the wheel's, 0..1)
 namespace primitives {
 Mesh box();
-Mesh rounded_box(float bevel = 0.1f, int segments = 3);
+Mesh rounded_box(float bevel = 0.1f, int segments = 1);
 Mesh plane(int subdivisions = 1);
 Mesh cylinder(int segments = 24);
 Mesh cone(int segments = 24);
