@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "game/menu/menu_common.hpp"
+#include "game/menu/interface_language.hpp"
 
 namespace ts {
 

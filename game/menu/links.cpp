@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/menu/menu_common.hpp"
+#include "game/menu/menu_device.hpp"
 #include "game/progress/save_game.hpp"
 #include "platform/engine/optional.hpp"
 

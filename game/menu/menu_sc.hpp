@@ -14,9 +14,6 @@ namespace ts {
 
 class SuspensionCustomization;
 
-// "LanguageSet" for the device language on the first start; Hindi is never
-// picked on its own.
-int language_for_device(const std::string& device_language);
 // Quality level for a memory size: 1 below 1 MB or above 3072 MB, else 0.
 int quality_for_memory(int memory_mb);
 

@@ -1,6 +1,6 @@
 #include "game/menu/splash_script.hpp"
 
-#include "game/menu/menu_common.hpp"
+#include "game/menu/menu_device.hpp"
 #include "game/progress/save_game.hpp"
 #include "platform/engine/optional.hpp"
 

@@ -34,6 +34,4 @@ private:
     void set_picture(const Asset<Sprite>& sprite);
 };
 
-void register_change_gear_btn_types(Registry& registry);
-
 }  // namespace ts

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/play/level_script.hpp"
-#include "game/play/play_common.hpp"
+#include "game/play/play_registration.hpp"
 #include "game/play/player_colission.hpp"
 #include "game/play/sensor_script.hpp"
 #include "game/progress/keys.hpp"

@@ -215,6 +215,4 @@ private:
     int flash_id_ = 0;
 };
 
-void register_game_manager_types(Registry& registry);
-
 }  // namespace ts

@@ -4,7 +4,8 @@
 
 #include "game/play/change_gear_btn.hpp"
 #include "game/play/game_manager.hpp"
-#include "game/play/play_common.hpp"
+#include "game/play/move_towards.hpp"
+#include "game/play/play_registration.hpp"
 #include "game/play/player_colission.hpp"
 #include "game/progress/keys.hpp"
 #include "game/progress/save_game.hpp"

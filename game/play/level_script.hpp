@@ -64,6 +64,4 @@ private:
     bool spawn_car(int car);
 };
 
-void register_level_script_types(Registry& registry);
-
 }  // namespace ts

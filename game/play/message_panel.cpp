@@ -1,7 +1,8 @@
 #include "game/play/message_panel.hpp"
 
+#include "game/menu/interface_language.hpp"
 #include "game/menu/language_label.hpp"
-#include "game/menu/menu_common.hpp"
+#include "game/play/play_registration.hpp"
 #include "game/play/store_notices.hpp"
 #include "platform/device/device.hpp"
 #include "platform/engine/optional.hpp"

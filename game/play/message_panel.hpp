@@ -50,6 +50,4 @@ private:
     const StoreNotice* notice_ = nullptr;  // the notice on the panel now
 };
 
-void register_message_panel_types(Registry& registry);
-
 }  // namespace ts

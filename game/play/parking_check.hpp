@@ -39,6 +39,4 @@ private:
     void parked();
 };
 
-void register_parking_check_types(Registry& registry);
-
 }  // namespace ts

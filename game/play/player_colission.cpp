@@ -4,8 +4,8 @@
 #include <string>
 
 #include "game/play/game_manager.hpp"
-#include "game/play/play_common.hpp"
-#include "game/play/scene_behaviours.hpp"
+#include "game/play/hazards.hpp"
+#include "game/play/play_registration.hpp"
 #include "game/progress/save_game.hpp"
 #include "game/world/props.hpp"
 #include "game/world/traffic.hpp"

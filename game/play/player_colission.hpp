@@ -57,6 +57,4 @@ private:
     bool left_area_ = false;
 };
 
-void register_player_colission_types(Registry& registry);
-
 }  // namespace ts

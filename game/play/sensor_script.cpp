@@ -5,6 +5,7 @@
 #include "game/play/game_manager.hpp"
 #include "game/play/level_script.hpp"
 #include "game/play/parking_check.hpp"
+#include "game/play/play_registration.hpp"
 
 namespace ts {
 

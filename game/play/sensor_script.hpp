@@ -29,6 +29,4 @@ public:
     void on_trigger_exit(Collider& other) override;
 };
 
-void register_sensor_script_types(Registry& registry);
-
 }  // namespace ts

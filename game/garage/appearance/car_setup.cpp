@@ -1,7 +1,6 @@
 #include "game/garage/appearance/car_setup.hpp"
 
 #include "game/garage/appearance/suspension.hpp"
-#include "game/garage/upgrades/garage_common.hpp"
 #include "game/progress/keys.hpp"
 #include "game/progress/save_game.hpp"
 

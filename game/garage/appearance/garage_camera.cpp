@@ -6,7 +6,9 @@
 #include "game/garage/appearance/color_screens.hpp"
 #include "game/garage/appearance/number_plate.hpp"
 #include "game/garage/appearance/suspension.hpp"
-#include "game/garage/upgrades/garage_common.hpp"
+#include "game/garage/upgrades/screen_widgets.hpp"
+#include "game/garage/upgrades/shown_car.hpp"
+#include "game/progress/save_game.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace ts {

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
-#include "game/garage/upgrades/garage_common.hpp"
+#include "game/garage/upgrades/purchase.hpp"
+#include "game/garage/upgrades/screen_widgets.hpp"
+#include "game/garage/upgrades/shown_car.hpp"
+#include "game/garage/upgrades/twelve_buttons.hpp"
 
 namespace ts {
 

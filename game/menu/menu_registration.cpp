@@ -1,4 +1,4 @@
-#include "game/menu/menu_types.hpp"
+#include "game/menu/menu_registration.hpp"
 
 #include "game/menu/daily_reward_check.hpp"
 #include "game/menu/language_label.hpp"

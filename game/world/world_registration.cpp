@@ -1,4 +1,4 @@
-#include "game/world/world_types.hpp"
+#include "game/world/world_registration.hpp"
 
 #include "game/world/props.hpp"
 #include "game/world/traffic.hpp"

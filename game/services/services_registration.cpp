@@ -1,4 +1,4 @@
-#include "game/services/services_types.hpp"
+#include "game/services/services_registration.hpp"
 
 #include "game/services/ads_caller_manager.hpp"
 #include "game/services/custom_analytics.hpp"
