@@ -2,6 +2,7 @@
 // The menu's button click sound.
 
 #include "platform/audio/audio.hpp"
+#include "platform/engine/assets.hpp"
 
 namespace ts {
 class Engine;

@@ -7,6 +7,7 @@
 #include "game/menu/menu_device.hpp"
 #include "game/menu/optional_widgets.hpp"
 #include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {

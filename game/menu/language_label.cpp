@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "game/menu/interface_language.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 
@@ -107,6 +108,8 @@ void LanguagePhrases::describe(Describe<LanguagePhrases>& d) {
         .field("IndianText", &LanguagePhrases::IndianText)
         .field("JapaneseText", &LanguagePhrases::JapaneseText);
 }
+
+void OnShowCalls::describe(Describe<OnShowCalls>& d) { d.field("on_show", &OnShowCalls::on_show); }
 
 void OnShowCalls::on_enable() {
     for (const MethodCall& call : on_show) call();

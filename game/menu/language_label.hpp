@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/assets.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/ui/ui.hpp"
 
@@ -58,7 +59,7 @@ public:
 
     void on_enable() override;
 
-    static void describe(Describe<OnShowCalls>& d) { d.field("on_show", &OnShowCalls::on_show); }
+    static void describe(Describe<OnShowCalls>& d);
 };
 
 }  // namespace ts

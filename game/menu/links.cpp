@@ -7,6 +7,7 @@
 
 #include "game/menu/menu_device.hpp"
 #include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {
@@ -130,6 +131,8 @@ void PlayservicesChecker::describe(Describe<PlayservicesChecker>& d) {
 }
 
 // --- QualityCheck -----------------------------------------------------------
+
+void QualityCheck::describe(Describe<QualityCheck>&) {}
 
 void QualityCheck::on_enable() {
     if (SaveGame::of(engine()).memory_class() == 1) engine().destroy(&game_object());

@@ -62,7 +62,7 @@ public:
 class QualityCheck : public Behaviour {
 public:
     void on_enable() override;
-    static void describe(Describe<QualityCheck>&) {}
+    static void describe(Describe<QualityCheck>& d);
 };
 
 }  // namespace ts

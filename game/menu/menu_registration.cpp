@@ -6,6 +6,7 @@
 #include "game/menu/links.hpp"
 #include "game/menu/menu_sc.hpp"
 #include "game/menu/splash_script.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 

@@ -7,6 +7,7 @@
 #include "game/menu/menu_device.hpp"
 #include "game/menu/optional_widgets.hpp"
 #include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
 #include "platform/engine/optional.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_settings.hpp"
@@ -365,6 +366,10 @@ void MenuSc::LanguageSelection() {
 void MenuSc::QualityCheckSettings() {
     if (QualitySettings* q = engine().service<QualitySettings>())
         q->set_quality_level(quality_for_memory(menu::device(engine()).memory_mb()));
+}
+
+void QualityLevelLabel::describe(Describe<QualityLevelLabel>& d) {
+    d.field("FullDetail", &QualityLevelLabel::FullDetail).field("LightDetail", &QualityLevelLabel::LightDetail);
 }
 
 void QualityLevelLabel::on_enable() {

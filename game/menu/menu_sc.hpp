@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/audio/audio.hpp"
+#include "platform/engine/assets.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/ui/ui.hpp"
 
@@ -174,9 +175,7 @@ public:
 
     void on_enable() override;
 
-    static void describe(Describe<QualityLevelLabel>& d) {
-        d.field("FullDetail", &QualityLevelLabel::FullDetail).field("LightDetail", &QualityLevelLabel::LightDetail);
-    }
+    static void describe(Describe<QualityLevelLabel>& d);
 };
 
 }  // namespace ts

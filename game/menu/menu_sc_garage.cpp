@@ -10,6 +10,7 @@
 #include "game/menu/optional_widgets.hpp"
 #include "game/progress/keys.hpp"
 #include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 

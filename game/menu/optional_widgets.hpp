@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/engine/assets.hpp"
 #include "platform/engine/optional.hpp"
 #include "platform/ui/ui.hpp"
 

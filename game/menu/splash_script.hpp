@@ -33,7 +33,7 @@ public:
     // The one instance, looked up among the loaded objects when none is kept yet.
     static GmeObjNotDesScriptt* Instance(Engine& engine);
 
-    static void describe(Describe<GmeObjNotDesScriptt>&) {}
+    static void describe(Describe<GmeObjNotDesScriptt>& d);
 };
 
 }  // namespace ts

@@ -10,9 +10,7 @@ class GamePlayBGMusicScriptt : public Behaviour {
 public:
     Ref<GameObject> BgMusicobjj;
 
-    static void describe(Describe<GamePlayBGMusicScriptt>& d) {
-        d.field("BgMusicobjj", &GamePlayBGMusicScriptt::BgMusicobjj);
-    }
+    static void describe(Describe<GamePlayBGMusicScriptt>& d);
     void late_update() override;
 };
 

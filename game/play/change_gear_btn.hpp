@@ -3,6 +3,7 @@
 // swaps its picture, moves the sensor camera and shows the rear-view mirror
 // while reversing in the driver's-seat view.
 
+#include "platform/engine/assets.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform/vehicle/controls.hpp"

@@ -1,8 +1,13 @@
 #include "game/play/double_coin_anim.hpp"
 
 #include <algorithm>
+#include "platform/engine/describe.hpp"
 
 namespace ts {
+
+void DoubleCoinAnim::describe(Describe<DoubleCoinAnim>& d) {
+    d.field("DoubCoinImge", &DoubleCoinAnim::DoubCoinImge).field("Counter", &DoubleCoinAnim::Counter);
+}
 
 void DoubleCoinAnim::on_enable() {
     if (Image* img = DoubCoinImge.get()) img->set_fill_amount(0);

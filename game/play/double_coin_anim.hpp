@@ -12,9 +12,7 @@ public:
     Ref<Image> DoubCoinImge;
     int Counter = 0;  // 0 filling, 1 emptying
 
-    static void describe(Describe<DoubleCoinAnim>& d) {
-        d.field("DoubCoinImge", &DoubleCoinAnim::DoubCoinImge).field("Counter", &DoubleCoinAnim::Counter);
-    }
+    static void describe(Describe<DoubleCoinAnim>& d);
     void on_enable() override;
     void update() override;
 };

@@ -15,6 +15,7 @@
 #include "game/services/rectangle_banner_ad.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/device/device.hpp"
+#include "platform/engine/describe.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/play/level_session.hpp"
+#include "platform/engine/assets.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/render.hpp"

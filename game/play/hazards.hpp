@@ -14,9 +14,7 @@ public:
     Ref<GameObject> Slider_UP;
     Ref<GameObject> Slider_Down;
 
-    static void describe(Describe<TireKillerSliderCheck>& d) {
-        d.field("Slider_UP", &TireKillerSliderCheck::Slider_UP).field("Slider_Down", &TireKillerSliderCheck::Slider_Down);
-    }
+    static void describe(Describe<TireKillerSliderCheck>& d);
 };
 
 // On a failure zone: what the failed panel says when the car ends up in it.
@@ -24,7 +22,7 @@ class FailZoneMessage : public Behaviour {
 public:
     std::string message;
 
-    static void describe(Describe<FailZoneMessage>& d) { d.field("message", &FailZoneMessage::message); }
+    static void describe(Describe<FailZoneMessage>& d);
 };
 
 }  // namespace ts

@@ -10,6 +10,7 @@
 #include "game/progress/keys.hpp"
 #include "game/progress/save_game.hpp"
 #include "platform/device/device.hpp"
+#include "platform/engine/describe.hpp"
 #include "platform/engine/optional.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"

@@ -3,6 +3,7 @@
 // the selected car, applies the environment, mounts the sensor camera and
 // flies the level-start camera to the vehicle camera.
 
+#include "platform/engine/assets.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/vehicle/controls.hpp"
 

@@ -5,6 +5,7 @@
 #include "game/play/play_registration.hpp"
 #include "game/play/store_notices.hpp"
 #include "platform/device/device.hpp"
+#include "platform/engine/describe.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {

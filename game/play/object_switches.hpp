@@ -10,9 +10,7 @@ class ContainerCheckScript : public Behaviour {
 public:
     Ref<GameObject> NextContainer;
 
-    static void describe(Describe<ContainerCheckScript>& d) {
-        d.field("NextContainer", &ContainerCheckScript::NextContainer);
-    }
+    static void describe(Describe<ContainerCheckScript>& d);
     void on_enable() override;
 };
 
@@ -22,10 +20,7 @@ public:
     Ref<GameObject> ActiveObjeccttt;
     Ref<GameObject> DisableObjeccttt;
 
-    static void describe(Describe<ActiveAndFalseScript>& d) {
-        d.field("ActiveObjeccttt", &ActiveAndFalseScript::ActiveObjeccttt)
-            .field("DisableObjeccttt", &ActiveAndFalseScript::DisableObjeccttt);
-    }
+    static void describe(Describe<ActiveAndFalseScript>& d);
     void on_disable() override;
 };
 
@@ -34,7 +29,7 @@ class ActiveOnFalse : public Behaviour {
 public:
     Ref<GameObject> ActiveObjeccttt;
 
-    static void describe(Describe<ActiveOnFalse>& d) { d.field("ActiveObjeccttt", &ActiveOnFalse::ActiveObjeccttt); }
+    static void describe(Describe<ActiveOnFalse>& d);
     void on_disable() override;
 };
 

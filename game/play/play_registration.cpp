@@ -6,6 +6,7 @@
 #include "game/play/object_switches.hpp"
 #include "game/play/scene_view.hpp"
 #include "game/play/self_closing_messages.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 

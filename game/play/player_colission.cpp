@@ -11,6 +11,7 @@
 #include "game/world/traffic.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/engine/animator.hpp"
+#include "platform/engine/describe.hpp"
 #include "platform/engine/optional.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_camera.hpp"

@@ -8,6 +8,7 @@
 
 #include "game/world/play_area.hpp"
 #include "platform/audio/audio_clip.hpp"
+#include "platform/engine/assets.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"

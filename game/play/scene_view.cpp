@@ -3,10 +3,15 @@
 #include <algorithm>
 
 #include "platform/device/device.hpp"
+#include "platform/engine/describe.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/render.hpp"
 
 namespace ts {
+
+void CameraFarScript::describe(Describe<CameraFarScript>& d) {
+    d.field("SetMaxFar", &CameraFarScript::SetMaxFar).field("SetMinFar", &CameraFarScript::SetMinFar);
+}
 
 void CameraFarScript::start() {
     Camera* cam = game_object().get_component<Camera>();
@@ -16,11 +21,26 @@ void CameraFarScript::start() {
     cam->far_clip_plane = memory <= 2048 ? SetMinFar : SetMaxFar;
 }
 
+void SkyboxChangeScript::describe(Describe<SkyboxChangeScript>& d) {
+    d.field("SkyboxObj", &SkyboxChangeScript::SkyboxObj).field("MyCubmap", &SkyboxChangeScript::MyCubmap);
+}
+
 void SkyboxChangeScript::start() {
     RenderSettings* settings = engine().service<RenderSettings>();
     if (!settings) return;
     settings->set_skybox(SkyboxObj);
     settings->set_custom_reflection(MyCubmap);
+}
+
+void OrbitView::describe(Describe<OrbitView>& d) {
+    d.field("target", &OrbitView::target)
+        .field("distance", &OrbitView::distance)
+        .field("xSpeed", &OrbitView::xSpeed)
+        .field("ySpeed", &OrbitView::ySpeed)
+        .field("yMinLimit", &OrbitView::yMinLimit)
+        .field("yMaxLimit", &OrbitView::yMaxLimit)
+        .field("x", &OrbitView::x)
+        .field("y", &OrbitView::y);
 }
 
 void OrbitView::start() {

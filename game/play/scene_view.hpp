@@ -2,6 +2,7 @@
 // How a scene is seen: far clipping by device memory, the sky it puts in
 // place, and a camera the player turns by dragging.
 
+#include "platform/engine/assets.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/material.hpp"
 
@@ -13,9 +14,7 @@ public:
     float SetMaxFar = 200;
     float SetMinFar = 80;
 
-    static void describe(Describe<CameraFarScript>& d) {
-        d.field("SetMaxFar", &CameraFarScript::SetMaxFar).field("SetMinFar", &CameraFarScript::SetMinFar);
-    }
+    static void describe(Describe<CameraFarScript>& d);
     void start() override;
 };
 
@@ -25,9 +24,7 @@ public:
     Asset<Material> SkyboxObj;
     Asset<Cubemap> MyCubmap;
 
-    static void describe(Describe<SkyboxChangeScript>& d) {
-        d.field("SkyboxObj", &SkyboxChangeScript::SkyboxObj).field("MyCubmap", &SkyboxChangeScript::MyCubmap);
-    }
+    static void describe(Describe<SkyboxChangeScript>& d);
     void start() override;
 };
 
@@ -43,16 +40,7 @@ public:
     float x = 0;
     float y = 0;
 
-    static void describe(Describe<OrbitView>& d) {
-        d.field("target", &OrbitView::target)
-            .field("distance", &OrbitView::distance)
-            .field("xSpeed", &OrbitView::xSpeed)
-            .field("ySpeed", &OrbitView::ySpeed)
-            .field("yMinLimit", &OrbitView::yMinLimit)
-            .field("yMaxLimit", &OrbitView::yMaxLimit)
-            .field("x", &OrbitView::x)
-            .field("y", &OrbitView::y);
-    }
+    static void describe(Describe<OrbitView>& d);
     void start() override;
     void late_update() override;
     static float ClampAngle(float angle, float min, float max);

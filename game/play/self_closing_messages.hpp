@@ -10,10 +10,7 @@ class DialogueDisableScript : public Behaviour {
 public:
     float DisableTime = 0;
 
-    static void describe(Describe<DialogueDisableScript>& d) {
-        d.field("DisableTime", &DialogueDisableScript::DisableTime)
-            .method("MsgDisableCaller", &DialogueDisableScript::MsgDisableCaller);
-    }
+    static void describe(Describe<DialogueDisableScript>& d);
     void on_enable() override;
     void MsgDisableCaller();
 };
@@ -21,7 +18,7 @@ public:
 // The not-enough-coins message: closes after 2 s of real time, even on a stopped game.
 class NotEnoughMSgScript : public Behaviour {
 public:
-    static void describe(Describe<NotEnoughMSgScript>&) {}
+    static void describe(Describe<NotEnoughMSgScript>& d);
     void on_enable() override;
 
 private:

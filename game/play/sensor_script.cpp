@@ -6,6 +6,7 @@
 #include "game/play/level_script.hpp"
 #include "game/play/parking_check.hpp"
 #include "game/play/play_registration.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 

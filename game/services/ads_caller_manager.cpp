@@ -6,6 +6,7 @@
 #include "game/services/ad_request.hpp"
 #include "game/services/reward_video_check.hpp"
 #include "game/services/service_lookup.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 

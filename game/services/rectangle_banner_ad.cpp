@@ -3,6 +3,7 @@
 #include "game/services/ad_handler.hpp"
 #include "game/services/ad_request.hpp"
 #include "game/services/service_lookup.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 

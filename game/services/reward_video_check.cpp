@@ -3,6 +3,7 @@
 #include "game/garage/upgrades/purchase.hpp"
 #include "game/garage/upgrades/screen_widgets.hpp"
 #include "game/services/service_lookup.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 

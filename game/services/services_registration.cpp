@@ -4,6 +4,7 @@
 #include "game/services/custom_analytics.hpp"
 #include "game/services/rectangle_banner_ad.hpp"
 #include "game/services/reward_video_check.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 

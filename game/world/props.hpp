@@ -98,7 +98,7 @@ public:
 class WheelRotation : public Behaviour {
 public:
     float speed = 0;
-    static void describe(Describe<WheelRotation>& d) { d.field("speed", &WheelRotation::speed); }
+    static void describe(Describe<WheelRotation>& d);
     void update() override;
 };
 
@@ -106,7 +106,7 @@ public:
 class SelfDestruct : public Behaviour {
 public:
     float selfdestruct_in = 4;
-    static void describe(Describe<SelfDestruct>& d) { d.field("selfdestruct_in", &SelfDestruct::selfdestruct_in); }
+    static void describe(Describe<SelfDestruct>& d);
     void start() override;
 };
 

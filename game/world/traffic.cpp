@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/engine/describe.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace ts {
@@ -206,6 +207,10 @@ void AICarScript::describe(Describe<AICarScript>& d) {
         .field("FreezeBool", &AICarScript::FreezeBool);
 }
 
+void AIWheelScript::describe(Describe<AIWheelScript>& d) {
+    d.field("mywheelCollider", &AIWheelScript::mywheelCollider);
+}
+
 void AIWheelScript::late_update() {
     WheelCollider* c = mywheelCollider.get();
     if (!c) return;
@@ -225,5 +230,11 @@ void AIWheelScript::late_update() {
     else
         model.set_position(mount - up * c->suspension_distance);
 }
+
+void AIStartScript::describe(Describe<AIStartScript>& d) {
+    d.field("AICarScriptScript", &AIStartScript::AICarScriptScript);
+}
+
+void PathO::describe(Describe<PathO>& d) { d.field("path", &PathO::path).field("RayColor", &PathO::RayColor); }
 
 }  // namespace ts

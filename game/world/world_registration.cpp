@@ -2,6 +2,7 @@
 
 #include "game/world/props.hpp"
 #include "game/world/traffic.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/assets.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/input.hpp"
 #include "platform/engine/log.hpp"

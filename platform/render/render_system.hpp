@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/color.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/render.hpp"
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/color.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/ui/ui.hpp"
 

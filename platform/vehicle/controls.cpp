@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/describe.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/vehicle/driving_input.hpp"
 

@@ -1,5 +1,7 @@
 #include "platform/vehicle/vehicle.hpp"
 
+#include "platform/engine/describe.hpp"
+
 namespace ts {
 
 void register_vehicle_types(Registry& r) {

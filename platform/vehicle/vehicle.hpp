@@ -4,6 +4,7 @@
 // kit's global settings.
 
 #include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/vehicle/controls.hpp"
 #include "platform/vehicle/driving_input.hpp"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/engine/describe.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
 
 namespace ts {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/describe.hpp"
 #include "platform/vehicle/controls.hpp"
 
 namespace ts {

@@ -6,6 +6,7 @@
 #include "game/garage/upgrades/twelve_buttons.hpp"
 #include "game/progress/keys.hpp"
 #include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 

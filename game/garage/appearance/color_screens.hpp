@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/color.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"

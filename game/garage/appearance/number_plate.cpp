@@ -8,6 +8,7 @@
 #include "game/garage/upgrades/twelve_buttons.hpp"
 #include "game/progress/keys.hpp"
 #include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 
@@ -210,6 +211,13 @@ void NumberPlateCus::describe(Describe<NumberPlateCus>& d) {
 
 // --- The plate of a drivable car ---------------------------------------------
 
+void GetSetPlateNumber::describe(Describe<GetSetPlateNumber>& d) {
+    d.field("PlateText", &GetSetPlateNumber::PlateText)
+        .field("CarNumberP", &GetSetPlateNumber::CarNumberP)
+        .field("NumberPlate", &GetSetPlateNumber::NumberPlate)
+        .field("GetFontColorrr", &GetSetPlateNumber::GetFontColorrr);
+}
+
 void GetSetPlateNumber::on_enable() {
     Engine& e = engine();
     // A level played before the plate screen ever ran still gets a plate
@@ -230,6 +238,13 @@ void GetSetPlateNumber::on_enable() {
 }
 
 // --- Drawing a plate in the world --------------------------------------------
+
+void PlateFace::describe(Describe<PlateFace>& d) {
+    d.field("Picture", &PlateFace::Picture)
+        .field("Lettering", &PlateFace::Lettering)
+        .field("Letters", &PlateFace::Letters)
+        .field("size", &PlateFace::size);
+}
 
 std::vector<MeshPart> PlateFace::letter_parts(const std::string& text, Vec2 size) {
     std::vector<MeshPart> parts;

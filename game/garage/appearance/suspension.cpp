@@ -5,6 +5,7 @@
 #include "game/garage/upgrades/shown_car.hpp"
 #include "game/progress/keys.hpp"
 #include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
 #include "platform/physics/rigidbody.hpp"
 
 namespace ts {

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts::garage {
 

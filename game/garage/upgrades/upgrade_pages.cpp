@@ -6,6 +6,7 @@
 #include "game/garage/upgrades/screen_widgets.hpp"
 #include "game/garage/upgrades/shown_car.hpp"
 #include "game/garage/upgrades/twelve_buttons.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 

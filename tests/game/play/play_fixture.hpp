@@ -21,6 +21,7 @@
 #include "platform/audio/audio.hpp"
 #include "platform/audio/audio_backend.hpp"
 #include "platform/device/device.hpp"
+#include "platform/engine/assets.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/prefs/pref_store.hpp"
 #include "platform/render/material.hpp"
