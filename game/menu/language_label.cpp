@@ -5,6 +5,7 @@
 
 #include "game/menu/interface_language.hpp"
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/engine/assets.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts {

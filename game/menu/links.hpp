@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 
 namespace ts {
 

@@ -8,6 +8,7 @@
 #include "game/menu/optional_widgets.hpp"
 #include "game/progress/save_game.hpp"
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_settings.hpp"

@@ -8,7 +8,7 @@
 
 #include "platform/audio/audio.hpp"
 #include "platform/engine/assets.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts {

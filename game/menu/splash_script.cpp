@@ -3,6 +3,7 @@
 #include "game/menu/menu_device.hpp"
 #include "game/progress/save_game.hpp"
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {

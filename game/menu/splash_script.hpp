@@ -3,7 +3,7 @@
 // class, and the asynchronous load of the menu. Also the one persistent
 // object that survives every scene load.
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 
 namespace ts {
 

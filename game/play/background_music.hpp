@@ -1,7 +1,7 @@
 #pragma once
 // The gameplay scene's background music, on while the sound is.
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 
 namespace ts {
 

@@ -3,6 +3,7 @@
 #include "game/play/game_manager.hpp"
 #include "game/play/play_registration.hpp"
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 #include "platform/vehicle/vehicle_camera.hpp"
 

@@ -4,7 +4,7 @@
 // while reversing in the driver's-seat view.
 
 #include "platform/engine/assets.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform/vehicle/controls.hpp"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 

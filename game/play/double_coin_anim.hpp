@@ -1,7 +1,7 @@
 #pragma once
 // The double-coins picture of the level-complete panel.
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts {

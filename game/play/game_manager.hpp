@@ -12,7 +12,7 @@
 
 #include "game/play/level_session.hpp"
 #include "platform/engine/assets.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"

@@ -11,6 +11,7 @@
 #include "game/progress/save_game.hpp"
 #include "platform/device/device.hpp"
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"

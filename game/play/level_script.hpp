@@ -4,11 +4,12 @@
 // flies the level-start camera to the vehicle camera.
 
 #include "platform/engine/assets.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/vehicle/controls.hpp"
 
 namespace ts {
 
+struct Prefab;
 class GameManager;
 class ChangeGearBtn;
 

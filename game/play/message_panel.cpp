@@ -6,6 +6,7 @@
 #include "game/play/store_notices.hpp"
 #include "platform/device/device.hpp"
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {

@@ -1,7 +1,7 @@
 #pragma once
 // Objects that show or hide other objects as they appear or go away.
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 
 namespace ts {
 

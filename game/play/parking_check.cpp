@@ -5,6 +5,7 @@
 #include "game/play/play_registration.hpp"
 #include "game/play/player_colission.hpp"
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 #include "platform/physics/rigidbody.hpp"
 

@@ -2,7 +2,7 @@
 // Decides when the car has parked: inside both zones of the spot at once and
 // facing the way the level asks, within its yaw window.
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/physics/collider.hpp"
 
 namespace ts {

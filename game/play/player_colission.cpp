@@ -12,6 +12,7 @@
 #include "platform/audio/audio.hpp"
 #include "platform/engine/animator.hpp"
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_camera.hpp"

@@ -9,13 +9,14 @@
 #include "game/world/play_area.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/engine/assets.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
 
 namespace ts {
 
+struct Prefab;
 class GameManager;
 
 class PlayerColission : public Behaviour {

@@ -4,6 +4,7 @@
 
 #include "platform/device/device.hpp"
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/render/render.hpp"
 

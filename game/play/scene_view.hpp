@@ -3,7 +3,7 @@
 // place, and a camera the player turns by dragging.
 
 #include "platform/engine/assets.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/render/material.hpp"
 
 namespace ts {

@@ -1,7 +1,7 @@
 #pragma once
 // Messages that close themselves after a while.
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 
 namespace ts {
 

@@ -7,6 +7,7 @@
 #include "game/play/parking_check.hpp"
 #include "game/play/play_registration.hpp"
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 

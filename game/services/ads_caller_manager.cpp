@@ -7,6 +7,7 @@
 #include "game/services/reward_video_check.hpp"
 #include "game/services/service_lookup.hpp"
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 

@@ -4,6 +4,7 @@
 #include "game/services/ad_request.hpp"
 #include "game/services/service_lookup.hpp"
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 

@@ -4,6 +4,7 @@
 #include "game/garage/upgrades/screen_widgets.hpp"
 #include "game/services/service_lookup.hpp"
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 

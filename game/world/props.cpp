@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/registry.hpp"
 
 namespace ts {

@@ -2,7 +2,7 @@
 // Obstacles and props that move by themselves. Every step is scaled by the
 // frame's duration, so the motion is the same at any frame rate.
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/physics/wheel_collider.hpp"
 

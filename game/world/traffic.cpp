@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace ts {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/engine/color.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/physics/wheel_collider.hpp"
 

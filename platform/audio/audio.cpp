@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/audio/audio_backend.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/engine/assets.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/system.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/registry.hpp"
 

@@ -1,6 +1,7 @@
 #include "platform/physics/bullet_data.hpp"
 
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 

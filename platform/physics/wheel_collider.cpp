@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/physics/bullet_data.hpp"
 
 namespace ts {

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "platform/engine/color.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/system.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts {

@@ -1,6 +1,7 @@
 #include "platform/vehicle/vehicle.hpp"
 
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
 
 namespace ts {

@@ -7,7 +7,6 @@
 
 #include <vector>
 
-#include "platform/engine/engine.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/registry.hpp"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/vehicle/controls.hpp"
 
 namespace ts {

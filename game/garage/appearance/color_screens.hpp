@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/engine/color.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
 

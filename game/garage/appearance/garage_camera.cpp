@@ -10,6 +10,7 @@
 #include "game/garage/upgrades/shown_car.hpp"
 #include "game/progress/save_game.hpp"
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace ts {

@@ -3,7 +3,7 @@
 // jumps to fixed poses while a customisation view is open. Also the garage
 // floor, shown with the garage.
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts {

@@ -9,6 +9,7 @@
 #include "game/progress/keys.hpp"
 #include "game/progress/save_game.hpp"
 #include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 
