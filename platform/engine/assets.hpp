@@ -10,8 +10,9 @@
 
 namespace ts {
 
-// Prefabs, sprites, sounds, materials ..., loaded once and shared. Each asset type's library sets a loader. What an engine holds one
-// of is a service (Engine::emplace_service), not an asset.
+// Prefabs, sprites, sounds, materials ...: each asset type's library sets a
+// loader. What an engine holds one of is a service (Engine::emplace_service),
+// not an asset.
 template <class T>
 struct Asset {
     std::string name;
