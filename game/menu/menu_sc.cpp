@@ -1,9 +1,14 @@
 #include "game/menu/menu_sc.hpp"
 
 #include "game/garage/appearance/garage_camera.hpp"
+#include "game/menu/click_sound.hpp"
+#include "game/menu/interface_language.hpp"
 #include "game/menu/language_label.hpp"
-#include "game/menu/menu_common.hpp"
+#include "game/menu/menu_device.hpp"
+#include "game/menu/optional_widgets.hpp"
 #include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_settings.hpp"
@@ -11,16 +16,6 @@
 namespace ts {
 
 std::string MenuSc::SL;
-
-int language_for_device(const std::string& device_language) {
-    const std::string name = language_for_locale(device_language);
-    if (name == "Chinese") return 1;
-    if (name == "German") return 2;
-    if (name == "Spanish") return 3;
-    if (name == "French") return 4;
-    if (name == "Japanese") return 6;
-    return 0;
-}
 
 int quality_for_memory(int memory_mb) { return (memory_mb < 1 || memory_mb > 3072) ? 1 : 0; }
 
@@ -372,6 +367,10 @@ void MenuSc::LanguageSelection() {
 void MenuSc::QualityCheckSettings() {
     if (QualitySettings* q = engine().service<QualitySettings>())
         q->set_quality_level(quality_for_memory(menu::device(engine()).memory_mb()));
+}
+
+void QualityLevelLabel::describe(Describe<QualityLevelLabel>& d) {
+    d.field("FullDetail", &QualityLevelLabel::FullDetail).field("LightDetail", &QualityLevelLabel::LightDetail);
 }
 
 void QualityLevelLabel::on_enable() {

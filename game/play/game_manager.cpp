@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/play/level_script.hpp"
-#include "game/play/play_common.hpp"
+#include "game/play/play_registration.hpp"
 #include "game/play/player_colission.hpp"
 #include "game/play/sensor_script.hpp"
 #include "game/progress/keys.hpp"
@@ -15,6 +15,8 @@
 #include "game/services/rectangle_banner_ad.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/device/device.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {

@@ -1,9 +1,12 @@
 #include "game/play/message_panel.hpp"
 
+#include "game/menu/interface_language.hpp"
 #include "game/menu/language_label.hpp"
-#include "game/menu/menu_common.hpp"
+#include "game/play/play_registration.hpp"
 #include "game/play/store_notices.hpp"
 #include "platform/device/device.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/describe.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
 #include "tests/game/play/play_fixture.hpp"
 
