@@ -63,7 +63,8 @@ void MenuSc::start() {
 }
 
 void MenuSc::update() {
-    if (engine().input().back_pressed) {
+    // A message up answers the back key itself.
+    if (engine().input().back_pressed && !shown(MessageCard)) {
         show(QuitPanel, true);
         click_if_sound_status_true();
     }
@@ -404,6 +405,7 @@ void MenuSc::describe(Describe<MenuSc>& d) {
         .field("Loading_Panel", &MenuSc::Loading_Panel)
         .field("SettingPanel", &MenuSc::SettingPanel)
         .field("QuitPanel", &MenuSc::QuitPanel)
+        .field("MessageCard", &MenuSc::MessageCard)
         .field("ScoreText", &MenuSc::ScoreText)
         .field("btn_click", &MenuSc::btn_click)
         .field("SondOffBtn", &MenuSc::SondOffBtn)

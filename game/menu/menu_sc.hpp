@@ -42,6 +42,7 @@ public:
     Ref<GameObject> Loading_Panel;
     Ref<GameObject> SettingPanel;
     Ref<GameObject> QuitPanel;
+    Ref<GameObject> MessageCard;  // the message panel; while it is up the back key is its own
     Ref<Text> ScoreText;
     Asset<AudioClip> btn_click;
     Ref<GameObject> SondOffBtn;

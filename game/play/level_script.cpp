@@ -38,7 +38,12 @@ void LevelScript::start() {
     if (Device* d = e.service<Device>()) d->stop_busy();
     GameManager* gm = GameManagerScript.get();
 
-    const int car = SaveGame::of(e).selected_car();
+    int car = SaveGame::of(e).selected_car();
+    if (!keys::car_index.contains(car)) {
+        // A damaged save must not leave every level without a car: the free car is always owned.
+        e.log().write("LevelScript: the selected car " + std::to_string(car) + " is no car; car 1 drives");
+        car = 0;
+    }
     const Asset<Prefab>* tpl = template_for(car);
     if (tpl) PlayerTemplate = *tpl;
     if (tpl && !spawn_car(car)) return;  // the level cannot be played; the error panel says why
