@@ -8,7 +8,8 @@ import math
 import os
 import sys
 
-from sprite_draw import OUT, arc, circle, minus, polygon, rect, render_alpha, render_white, ring, rounded, segment, star, union, write_png
+from sprite_draw import (OUT, arc, circle, minus, polygon, rect, render_alpha, render_sliced, render_white, ring, rounded,
+                         segment, star, union, write_png)
 
 NAVY = (20, 33, 61)
 NIGHT = (11, 20, 38)
@@ -23,11 +24,19 @@ def icon(name, shape, size=128):
     render_white(name, shape, size, size)
 
 
-def plate(name, w, h, r, sub=3):
-    """A white rounded rectangle of w x h pixels with corner radius r: drawn at
-    the shape it is shown at, so stretching it keeps the corners round."""
-    shape = rounded(0, 0, w, h, r)
-    render_alpha(name, w, h, lambda u, v: shape(u, h - v), sub)
+def plate(name, radius):
+    """A white rounded rectangle, nine-sliced so its corners keep their
+    radius (file pixels, two a reference unit) at any size."""
+    border = radius + 4
+    full = 2 * border + 4
+    render_sliced(name, border, rounded(0, 0, full, full, radius), pixels_per_unit=2)
+
+
+def plates():
+    # Backgrounds of wide buttons, tiles and dialog cards.
+    plate("menu_button", 36)
+    plate("menu_tile", 44)
+    plate("menu_card", 56)
 
 
 def picture(name, layers, w, h, sub=2):
@@ -119,9 +128,7 @@ def main():
         picture("splash_studio", [gradient(NIGHT, NAVY)] + kerb + [(circle(0, 0.2, 0.15), ORANGE, 1.0)], 640, 360)
         return
     if sys.argv[1:] == ["--plates"]:
-        plate("menu_button", 336, 80, 22)
-        plate("menu_tile", 200, 100, 22)
-        plate("menu_card", 440, 200, 16)
+        plates()
         return
 
     # The studio splash: a kerb of orange and white blocks curving round a dot.
@@ -171,10 +178,7 @@ def main():
     }
     for name, shape in icons.items():
         icon(name, shape)
-    # Backgrounds of wide buttons, tiles and dialog cards.
-    plate("menu_button", 336, 80, 22)
-    plate("menu_tile", 200, 100, 22)
-    plate("menu_card", 440, 200, 16)
+    plates()
 
 
 if __name__ == "__main__":

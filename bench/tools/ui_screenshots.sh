@@ -21,7 +21,8 @@ set-int classicmodelevel 6
 set-int impossiblemodeunlock 1
 set-int steeringmodelock 1
 set-int impossiblelevel 3
-set-int FTime 1'
+set-int FTime 1
+set-int PServicesDB 1'
 
 # name|mode:level:style (gameplay) or "menu"|commands after the start
 screens='menu|menu|frames 3
