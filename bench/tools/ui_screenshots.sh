@@ -28,13 +28,13 @@ set-int PServicesDB 1'
 screens='menu|menu|frames 3
 settings|menu|call MenuSc.SettingBtn_Click
 social|menu|call RewardVideoCheck.SocialBtn_Click
-daily|menu|call DailyRewardCheck.dayCheck
+daily|fresh|click /Canvas/UI/PrivacyDialog/Card/AcceptBtn
 advance-clock 24.1
 call DailyRewardCheck.dayCheck
 quit|menu|back-key
-privacy|menu|set-int PolicyCheckDB 0
-call PrivacyPolicy.Start
+privacy|fresh|frames 2
 locked_msg|menu|set-int classicmodelevel 1
+set-int impossiblemodeunlock 0
 call LevelLockCheck.UnlockLevels
 click /Canvas/UI/MenuPanel/ModeRow/ChallengeBtn
 levels_classic|menu|call MenuSc.ModeSelection classicmode
@@ -76,6 +76,13 @@ hud_wheel|classicmode:2:1|hold gas 0.5
 hud_tilt|classicmode:2:2|hold gas 0.5
 hud_joystick|impossible:2:3|hold gas 0.5
 hud_steering|SteeringParking:2:0|frames 2
+hud_hits|classicmode:11:0|place VehicleController -27 0.05 0 270
+wait 0.3
+gear 0
+press gas
+wait 1
+release gas
+wait 1
 pause|classicmode:2:0|call GameManager.PauseButtonClick
 frames 2
 pause_levels|classicmode:2:0|call GameManager.PauseButtonClick
@@ -100,7 +107,10 @@ for shape in $shapes; do
         where=$(cat "$work/$i.where")
         scn="$work/run.scn"
         printf '%s\n' "$head" > "$scn"
-        if [ "$where" = menu ]; then
+        if [ "$where" = fresh ]; then
+            printf 'set-int PServicesDB 1\nstart 1\nframes 3\n' > "$scn"
+            cat "$work/$i.scn" >> "$scn"
+        elif [ "$where" = menu ]; then
             printf 'start 1\nframes 3\n' >> "$scn"
             cat "$work/$i.scn" >> "$scn"
         else
@@ -115,7 +125,7 @@ for shape in $shapes; do
         printf 'frames 3\nscreenshot %s\n' "$out/$shape/$name.png" >> "$scn"
         rm -rf "$work/data"
         xvfb-run -a -s "-screen 0 2400x1300x24" "$game" --window "$shape" --data-dir "$work/data" \
-            --scenario "$scn" > "$work/log" 2>&1 || { echo "$shape $name failed:"; tail -3 "$work/log"; }
+            --scenario "$scn" > "$work/log" 2>&1 || { echo "$shape $name failed: $(grep -v ALSA "$work/log" | head -2)"; }
         rm -f "$work/$i.scn" "$work/$i.name" "$work/$i.where"
         i=$((i + 1))
     done
