@@ -26,6 +26,7 @@ set-int PServicesDB 1'
 
 # name|mode:level:style (gameplay) or "menu"|commands after the start
 screens='menu|menu|frames 3
+menu_locked|fresh|click /Canvas/UI/PrivacyDialog/Card/AcceptBtn
 settings|menu|call MenuSc.SettingBtn_Click
 social|menu|call RewardVideoCheck.SocialBtn_Click
 daily|fresh|click /Canvas/UI/PrivacyDialog/Card/AcceptBtn
