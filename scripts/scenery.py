@@ -260,7 +260,7 @@ class Builder:
 # -- things ------------------------------------------------------------------
 
 def pine(b, x, z, h, near=True):
-    seg = 7 if near else 5
+    seg = 6 if near else 5
     if near:
         b.add("cylinder", [x, h * 0.12, z], [0.32, h * 0.24, 0.32], "scenery_bark", segments=5)
         b.add("cone", [x, h * 0.42, z], [h * 0.42, h * 0.45, h * 0.42], "scenery_pine", segments=seg)
@@ -271,7 +271,7 @@ def broadleaf(b, x, z, h, near=True, dark=False):
     leaf = "scenery_leaf_dark" if dark else "scenery_leaf"
     if near:
         b.add("cylinder", [x, h * 0.25, z], [0.36, h * 0.5, 0.36], "scenery_bark", segments=5)
-    b.add("sphere", [x, h * 0.66, z], [h * 0.55, h * 0.5, h * 0.55], leaf, segments=8 if near else 6)
+    b.add("sphere", [x, h * 0.66, z], [h * 0.55, h * 0.5, h * 0.55], leaf, segments=6)
 
 
 def rock(b, rng, x, z, size, material="scenery_rock"):
@@ -389,9 +389,10 @@ def ring(f):
                                         y=-3))
     for run in sides(f, FENCE_AT):
         fence(b, rng, look, run)
-    if look == "city":
-        for run in sides(f, 0.15):
-            kerb(b, run)
+    # The line where the ground ends, as the old kerb showed it: low edging
+    # just past it (timber, stone or a concrete kerb), no collider.
+    for run in sides(f, 0.15):
+        kerb(b, run, {"forest": "scenery_fence", "desert": "scenery_stone", "city": "scenery_concrete"}[look])
     for run in sides(f, 0):
         beyond(b, rng, f, run)
     corners(b, rng, f)
@@ -448,16 +449,17 @@ def fence(b, rng, look, run):
             b.box(x - 0.03, 0.65, z - 0.03, x + 0.03, 1.45, z + 0.03, "scenery_metal")
 
 
-def kerb(b, run):
+def kerb(b, run, material):
     x0, z0, x1, z1, facing = run
     ox, oz = outward(facing)
     # The kerb stands just past the edge, its inner face on it.
     if z0 == z1:
         za, zb = sorted((z0 - oz * 0.15, z0 + oz * 0.15))
-        b.box(x0 - 0.3, 0, za, x1 + 0.3, 0.14, zb, "scenery_concrete")
+        b.box(x0 - 0.3, 0, za, x1 + 0.3, 0.14, zb, material)
     else:
         xa, xb = sorted((x0 - ox * 0.15, x0 + ox * 0.15))
-        b.box(xa, 0, z0 - 0.3, xb, 0.14, z1 + 0.3, "scenery_concrete")
+        # The runs along x cover the corners.
+        b.box(xa, 0, z0 + 0.15, xb, 0.14, z1 - 0.15, material)
 
 
 def beyond(b, rng, f, run):
@@ -467,7 +469,7 @@ def beyond(b, rng, f, run):
     if look == "forest":
         # Rows of trees from near the fence into the wood; the back rows are
         # cheaper, and a dark wall behind them fills the gaps.
-        for row, (depth, step, near) in enumerate(((8, 5.0, True), (13, 5.5, False), (19, 6.0, False))):
+        for row, (depth, step, near) in enumerate(((8, 5.0, True), (15, 6.0, False))):
             for x, z in run_points(run, step, rng, 1.5):
                 d = depth + rng.uniform(-1.5, 1.5)
                 px, pz = x + ox * d, z + oz * d
@@ -476,8 +478,8 @@ def beyond(b, rng, f, run):
                     pine(b, px, pz, h, near)
                 else:
                     broadleaf(b, px, pz, h * 0.8, near, dark=row > 0)
-        wall_band(b, f, run, 23, 30, 7, "scenery_leaf_dark")
-        strip(b, run, 5.5, 22, 0.003, "scenery_shade")
+        wall_band(b, f, run, 19, 26, 7, "scenery_leaf_dark")
+        strip(b, run, 5.5, 19, 0.003, "scenery_shade")
         for x, z in run_points(run, 40, rng, 12):
             lamp_or_none = rng.random()
             if lamp_or_none < 0.5:
@@ -585,8 +587,12 @@ def inside(f):
     level's driving area, each with a collider."""
     b = Builder(f.look)
     rng = random.Random(f"inside {f.name}")
+    # Groves and open ground: a coarse random field decides where things grow.
+    groves = {(i, j): rng.random() for i in range(-8, 9) for j in range(-8, 9)}
     step = 8.0
     placed = 0
+    # Patches at the feet of neighbouring trees may overlap: never at one height.
+    b.patch = 0
     z = f.south + LANE
     while z <= f.north - LANE:
         x = f.west + LANE
@@ -596,7 +602,8 @@ def inside(f):
             keep = rng.random()
             size = rng.uniform(0.8, 1.2)
             x += step
-            if keep < 0.45 or not f.on_ground(px, pz, LANE if not f.gaps else 4):
+            grove = groves.get((math.floor(px / 24), math.floor(pz / 24)), 0)
+            if keep > grove - 0.35 or not f.on_ground(px, pz, LANE if not f.gaps else 4):
                 continue
             if not (f.west + LANE <= px <= f.east - LANE and f.south + LANE <= pz <= f.north - LANE):
                 continue
@@ -610,7 +617,10 @@ def inside(f):
 
 def place_inside(b, rng, look, x, z, kind, size):
     if look == "forest":
-        b.add("cylinder", [x, 0.004, z], [4.2 * size, 0.004, 4.2 * size], "scenery_shade", segments=8)
+        if kind < 0.85:
+            b.patch += 1
+            y = 0.002 * (1 + b.patch % 5)
+            b.add("cylinder", [x, y / 2, z], [4.2 * size, y, 4.2 * size], "scenery_shade", segments=6)
         if kind < 0.45:
             pine(b, x, z, 9 * size)
             b.solid(x, 1.5, z, 0.6, 3, 0.6)
@@ -658,13 +668,17 @@ def markings(f):
             if f.spot and math.hypot(px - f.spot[0], pz - f.spot[2]) < 5:
                 continue
             b.add("box", [px, y + 0.004, pz], [0.14, 0.004, 2.8], "white", rot=[0, yaw, 0])
+    seen = set()
     for x, z, yaw in f.parked:
         a = math.radians(yaw)
         rx, rz = math.cos(a), -math.sin(a)
         for side in (-1.5, 1.5):
             px, pz = x + rx * side, z + rz * side
-            if f.spot and math.hypot(px - f.spot[0], pz - f.spot[2]) < 2.2:
+            # Neighbours share a line; the spot draws its own.
+            key = (round(px, 1), round(pz, 1))
+            if key in seen or (f.spot and math.hypot(px - f.spot[0], pz - f.spot[2]) < 2.2):
                 continue
+            seen.add(key)
             b.add("box", [px, 0.016, pz], [0.12, 0.004, 5.4], "white", rot=[0, yaw, 0])
     return b.objects("Lines")
 
