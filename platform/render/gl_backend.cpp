@@ -448,6 +448,9 @@ unsigned GlRenderBackend::texture_for(const std::filesystem::path& file) {
         tex = upload_mipmapped_texture(rgba.data(), w, h, w * 4);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        // One mip level a pixel: the software renderer pays for every tap,
+        // and on the ground the step between levels hides under the fog.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         bound_tex_ = 0;
     } else if (log_) {
         log_("texture " + file.string() + " cannot be read; drawing without it");
