@@ -2,7 +2,11 @@
 """Draws the ground textures (grass, sand, dirt, rock, asphalt, paving) into
 content/materials/, next to the materials that use them. Each tiles
 seamlessly: its noise repeats with the picture. The same seed gives the same
-bytes on every run. Standard library only."""
+bytes on every run. Standard library only.
+
+Each texture also gets a plain material of its mean colour, far_NAME.json:
+land far off, where the fog has the texture's detail gone anyway, costs the
+software renderer much less untextured."""
 
 import math
 import os
@@ -55,12 +59,17 @@ def mix(a, b, t):
 
 def draw(name, colour_at):
     rgba = bytearray(SIZE * SIZE * 4)
+    total = [0, 0, 0]
     for py in range(SIZE):
         for px in range(SIZE):
             r, g, b = colour_at((px + 0.5) / SIZE, (py + 0.5) / SIZE)
             i = (py * SIZE + px) * 4
             rgba[i:i + 4] = bytes((r, g, b, 255))
+            total = [total[0] + r, total[1] + g, total[2] + b]
     write_png(os.path.join(OUT, name + ".png"), SIZE, SIZE, rgba)
+    mean = "".join(f"{round(c / (SIZE * SIZE)):02X}" for c in total)
+    with open(os.path.join(OUT, f"far_{name}.json"), "w", encoding="utf-8") as f:
+        f.write(f'{{ "color": "#{mean}", "smoothness": 0 }}\n')
 
 
 def grass(x, y):

@@ -53,21 +53,24 @@ REACH = 130.0      # how far past the edge the land goes (past the fog's end)
 CELL = 48.0        # size of one merged scenery object
 SKY = {"city": "city"}  # looks whose sky is not their environment's
 
-# Material slots of a look's merged meshes.
+# Material slots of a look's merged meshes: each is one draw per cell, so
+# few, and other colours fold into them.
 SLOTS = {
-    "forest": ["scenery_bark", "scenery_pine", "scenery_leaf", "scenery_leaf_dark", "scenery_rock",
-               "scenery_fence", "scenery_shade", "scenery_blade", "white", "scenery_line_yellow", "scenery_metal",
-               "scenery_lamp"],
-    "desert": ["scenery_sandstone", "scenery_cactus", "scenery_rock", "scenery_stone", "scenery_dry",
-               "scenery_shade_sand", "scenery_metal", "scenery_blade", "white", "scenery_line_yellow",
-               "scenery_fence", "scenery_lamp"],
-    "city": ["scenery_facade_a", "scenery_facade_b", "scenery_facade_c", "scenery_facade_d", "scenery_window",
-             "scenery_roof", "scenery_concrete", "scenery_metal", "scenery_lamp", "scenery_bark", "scenery_leaf",
-             "white", "scenery_line_yellow", "scenery_brick", "scenery_shade_city"],
+    "forest": ["scenery_fence", "scenery_pine", "scenery_leaf", "scenery_rock", "white"],
+    "desert": ["scenery_sandstone", "scenery_cactus", "scenery_rock", "scenery_stone", "scenery_dry", "white"],
+    "city": ["scenery_facade_a", "scenery_facade_b", "scenery_facade_c", "scenery_window", "scenery_metal",
+             "scenery_concrete", "scenery_brick", "scenery_leaf", "white"],
 }
+FOLD = {"scenery_bark": "scenery_fence", "scenery_leaf_dark": "scenery_pine", "scenery_stone": "scenery_rock",
+        "scenery_facade_d": "scenery_facade_b", "scenery_roof": "scenery_metal", "scenery_lamp": "white",
+        "scenery_line_yellow": "white"}
 
 
 def slot(look, material):
+    if material not in SLOTS[look]:
+        material = FOLD.get(material, material)
+        if material not in SLOTS[look] and look == "city" and material == "scenery_fence":
+            material = "scenery_brick"
     return SLOTS[look].index(material)
 
 
@@ -260,9 +263,9 @@ class Builder:
 # -- things ------------------------------------------------------------------
 
 def pine(b, x, z, h, near=True):
-    seg = 6 if near else 5
+    seg = 5
     if near:
-        b.add("cylinder", [x, h * 0.12, z], [0.32, h * 0.24, 0.32], "scenery_bark", segments=5)
+        b.add("cylinder", [x, h * 0.12, z], [0.32, h * 0.24, 0.32], "scenery_bark", segments=4)
         b.add("cone", [x, h * 0.42, z], [h * 0.42, h * 0.45, h * 0.42], "scenery_pine", segments=seg)
     b.add("cone", [x, h * 0.7, z], [h * 0.3, h * 0.5, h * 0.3], "scenery_pine", segments=seg)
 
@@ -270,7 +273,7 @@ def pine(b, x, z, h, near=True):
 def broadleaf(b, x, z, h, near=True, dark=False):
     leaf = "scenery_leaf_dark" if dark else "scenery_leaf"
     if near:
-        b.add("cylinder", [x, h * 0.25, z], [0.36, h * 0.5, 0.36], "scenery_bark", segments=5)
+        b.add("cylinder", [x, h * 0.25, z], [0.36, h * 0.5, 0.36], "scenery_bark", segments=4)
     b.add("sphere", [x, h * 0.66, z], [h * 0.55, h * 0.5, h * 0.55], leaf, segments=6)
 
 
@@ -292,7 +295,7 @@ def cactus(b, x, z, h, rng):
 
 def lamp(b, x, z, yaw, h=5.0):
     fx, fz = math.sin(math.radians(yaw)), math.cos(math.radians(yaw))
-    b.add("cylinder", [x, h / 2, z], [0.16, h, 0.16], "scenery_metal", segments=6)
+    b.add("cylinder", [x, h / 2, z], [0.16, h, 0.16], "scenery_metal", segments=4)
     b.add("box", [x + fx * 0.6, h, z + fz * 0.6], [0.14 + abs(fx) * 1.1, 0.12, 0.14 + abs(fz) * 1.1], "scenery_metal")
     b.add("box", [x + fx * 1.05, h - 0.1, z + fz * 1.05], [0.32, 0.1, 0.32], "scenery_lamp")
 
@@ -376,12 +379,11 @@ def ring(f):
     land = "sand" if f.material == "desert_rock" else f.material
     if look == "city":
         land = "asphalt"
-    land_parts = Builder(look)
     objects = []
     for x0, z0, x1, z1 in ring_rects(f, 0, VERGE):
         objects.append(plane_object("Verge", x0, z0, x1, z1, verge))
     for x0, z0, x1, z1 in ring_rects(f, VERGE, REACH):
-        objects.append(plane_object("Land", x0, z0, x1, z1, land))
+        objects.append(plane_object("Land", x0, z0, x1, z1, "far_" + land))
     for gx0, gx1 in f.gaps:
         for z0, z1 in ((f.north, f.north + REACH), (f.south - REACH, f.south)):
             objects.append(plane_object("RiverOn", gx0, z0, gx1, z1, "glass", y=-0.6))
@@ -396,7 +398,6 @@ def ring(f):
     for run in sides(f, 0):
         beyond(b, rng, f, run)
     corners(b, rng, f)
-    del land_parts
     return objects + b.objects("Ring")
 
 
@@ -436,7 +437,7 @@ def fence(b, rng, look, run):
             bar(0.55, 0.65, 0.25, "scenery_concrete")
             bar(1.45, 1.52, 0.04, "scenery_metal")
     # Posts: every 3 m for a fence, pillars every 12 m for the walls.
-    step = 3.0 if look == "forest" else 12.0
+    step = 6.0 if look == "forest" else 12.0
     for x, z in run_points(run, step):
         if look == "forest":
             b.box(x - 0.09, 0, z - 0.09, x + 0.09, 1.2, z + 0.09, "scenery_fence")
@@ -444,9 +445,6 @@ def fence(b, rng, look, run):
             b.box(x - 0.35, 0, z - 0.35, x + 0.35, 0.85, z + 0.35, "scenery_sandstone")
         else:
             b.box(x - 0.3, 0, z - 0.3, x + 0.3, 1.7, z + 0.3, "scenery_brick")
-    if look == "city":
-        for x, z in run_points(run, 2.0):
-            b.box(x - 0.03, 0.65, z - 0.03, x + 0.03, 1.45, z + 0.03, "scenery_metal")
 
 
 def kerb(b, run, material):
@@ -469,7 +467,7 @@ def beyond(b, rng, f, run):
     if look == "forest":
         # Rows of trees from near the fence into the wood; the back rows are
         # cheaper, and a dark wall behind them fills the gaps.
-        for row, (depth, step, near) in enumerate(((8, 5.0, True), (15, 6.0, False))):
+        for row, (depth, step, near) in enumerate(((8, 6.0, True), (15, 8.0, False))):
             for x, z in run_points(run, step, rng, 1.5):
                 d = depth + rng.uniform(-1.5, 1.5)
                 px, pz = x + ox * d, z + oz * d
@@ -479,7 +477,6 @@ def beyond(b, rng, f, run):
                 else:
                     broadleaf(b, px, pz, h * 0.8, near, dark=row > 0)
         wall_band(b, f, run, 19, 26, 7, "scenery_leaf_dark")
-        strip(b, run, 5.5, 19, 0.003, "scenery_shade")
         for x, z in run_points(run, 40, rng, 12):
             lamp_or_none = rng.random()
             if lamp_or_none < 0.5:
@@ -531,8 +528,8 @@ def beyond(b, rng, f, run):
         for x, z in run_points(run, 18):
             px, pz = x + ox * (VERGE - 1.4), z + oz * (VERGE - 1.4)
             if not ((z0 == z1 and abs(px - x0) < 9) or (x0 == x1 and abs(pz - z0) < 9)):
-                b.add("cylinder", [px + (9 if z0 == z1 else 0), 0.25, pz + (9 if x0 == x1 else 0)], [1.4, 0.5, 1.4],
-                      "scenery_concrete", segments=8)
+                b.add("box", [px + (9 if z0 == z1 else 0), 0.25, pz + (9 if x0 == x1 else 0)], [1.3, 0.5, 1.3],
+                      "scenery_concrete")
                 broadleaf(b, px + (9 if z0 == z1 else 0), pz + (9 if x0 == x1 else 0), 6.5, True)
 
 
@@ -591,8 +588,6 @@ def inside(f):
     groves = {(i, j): rng.random() for i in range(-8, 9) for j in range(-8, 9)}
     step = 8.0
     placed = 0
-    # Patches at the feet of neighbouring trees may overlap: never at one height.
-    b.patch = 0
     z = f.south + LANE
     while z <= f.north - LANE:
         x = f.west + LANE
@@ -617,10 +612,6 @@ def inside(f):
 
 def place_inside(b, rng, look, x, z, kind, size):
     if look == "forest":
-        if kind < 0.85:
-            b.patch += 1
-            y = 0.002 * (1 + b.patch % 5)
-            b.add("cylinder", [x, y / 2, z], [4.2 * size, y, 4.2 * size], "scenery_shade", segments=6)
         if kind < 0.45:
             pine(b, x, z, 9 * size)
             b.solid(x, 1.5, z, 0.6, 3, 0.6)
