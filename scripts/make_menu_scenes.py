@@ -352,6 +352,7 @@ def menu_scene():
         "Loading_Panel": f"{UI}/Loading_Panel",
         "SettingPanel": f"{UI}/SettingPanel",
         "QuitPanel": f"{UI}/QuitPanel",
+        "MessageCard": f"{UI}/MessagePanel",
         "ScoreText": f"{UI}/MenuPanel/TopBar/CoinBox/ScoreText",
         "btn_click": "button_click",
         "SondOffBtn": f"{settings}/SondOffBtn",

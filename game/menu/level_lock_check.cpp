@@ -1,7 +1,9 @@
 #include "game/menu/level_lock_check.hpp"
 
-#include "game/menu/menu_common.hpp"
+#include "game/menu/menu_device.hpp"
 #include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {

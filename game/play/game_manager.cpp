@@ -3,7 +3,8 @@
 #include <string>
 
 #include "game/play/level_script.hpp"
-#include "game/play/play_common.hpp"
+#include "game/play/message_panel.hpp"
+#include "game/play/play_registration.hpp"
 #include "game/play/player_colission.hpp"
 #include "game/play/sensor_script.hpp"
 #include "game/progress/keys.hpp"
@@ -15,6 +16,8 @@
 #include "game/services/rectangle_banner_ad.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/device/device.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {
@@ -337,6 +340,8 @@ void GameManager::update() {
 
 void GameManager::back_key() {
     // Escape, the back key or a controller's Start: pause while driving, resume from the pause panel.
+    // A message up answers it first (and takes it, when it runs before this).
+    if (const MessagePanel* m = engine().find_object_of_type<MessagePanel>(); m && m->shown()) return;
     GameObject* pause = PausePanel.get();
     if (IsAlreadyPaused) {
         if (pause && pause->active_self()) Resume();

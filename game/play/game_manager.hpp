@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "game/play/level_session.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/assets.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
@@ -214,7 +215,5 @@ private:
     LevelSession session_;
     int flash_id_ = 0;
 };
-
-void register_game_manager_types(Registry& registry);
 
 }  // namespace ts

@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/describe.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/png_file.hpp"
 

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 

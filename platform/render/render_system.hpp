@@ -9,7 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/color.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/system.hpp"
 #include "platform/render/render.hpp"
 
 namespace ts {

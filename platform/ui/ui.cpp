@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/describe.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/png_file.hpp"
 #include "platform/ui/layout.hpp"

@@ -6,7 +6,11 @@
 #include "game/garage/appearance/color_screens.hpp"
 #include "game/garage/appearance/number_plate.hpp"
 #include "game/garage/appearance/suspension.hpp"
-#include "game/garage/upgrades/garage_common.hpp"
+#include "game/garage/upgrades/screen_widgets.hpp"
+#include "game/garage/upgrades/shown_car.hpp"
+#include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace ts {
@@ -136,7 +140,15 @@ void CameraRot::describe(Describe<CameraRot>& d) {
         .method("GarageBackclick", &CameraRot::GarageBackclick);
 }
 
+void CoinsLabel::describe(Describe<CoinsLabel>& d) { d.field("Label", &CoinsLabel::Label); }
+
 void CoinsLabel::late_update() { garage::set_text(Label, std::to_string(SaveGame::of(engine()).coins())); }
+
+void GarageCarName::describe(Describe<GarageCarName>& d) {
+    d.field("MenuScScript", &GarageCarName::MenuScScript)
+        .field("Label", &GarageCarName::Label)
+        .field("Names", &GarageCarName::Names);
+}
 
 void GarageCarName::late_update() {
     const int c = garage::shown_car(MenuScScript);
@@ -192,6 +204,18 @@ void GaragePanels::describe(Describe<GaragePanels>& d) {
         .method("OpenSuspension", &GaragePanels::OpenSuspension)
         .method("OpenCamber", &GaragePanels::OpenCamber)
         .method("Close", &GaragePanels::Close);
+}
+
+void GarageFloor::describe(Describe<GarageFloor>& d) { d.field("CarFloor", &GarageFloor::CarFloor); }
+
+void GarageDragArea::describe(Describe<GarageDragArea>& d) {
+    d.inherit<Selectable>()
+        .field("on_press", &GarageDragArea::on_press)
+        .field("on_release", &GarageDragArea::on_release);
+}
+
+void MenuBackdropSwitch::describe(Describe<MenuBackdropSwitch>& d) {
+    d.field("Backdrop", &MenuBackdropSwitch::Backdrop);
 }
 
 void register_garage_camera_types(Registry& registry) {

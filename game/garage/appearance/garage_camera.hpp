@@ -3,7 +3,7 @@
 // jumps to fixed poses while a customisation view is open. Also the garage
 // floor, shown with the garage.
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts {
@@ -76,7 +76,7 @@ public:
         if (GameObject* f = CarFloor.get()) f->set_active(false);
     }
 
-    static void describe(Describe<GarageFloor>& d) { d.field("CarFloor", &GarageFloor::CarFloor); }
+    static void describe(Describe<GarageFloor>& d);
 };
 
 // The garage's drag area: a press anywhere on it starts the orbit drag and
@@ -86,9 +86,7 @@ public:
     std::vector<MethodCall> on_press;
     std::vector<MethodCall> on_release;
 
-    static void describe(Describe<GarageDragArea>& d) {
-        d.inherit<Selectable>().field("on_press", &GarageDragArea::on_press).field("on_release", &GarageDragArea::on_release);
-    }
+    static void describe(Describe<GarageDragArea>& d);
 
 protected:
     void pointer_down(UiSystem&, Vec2) override {
@@ -114,7 +112,7 @@ public:
             if (GameObject* o = b.get()) o->set_active(true);
     }
 
-    static void describe(Describe<MenuBackdropSwitch>& d) { d.field("Backdrop", &MenuBackdropSwitch::Backdrop); }
+    static void describe(Describe<MenuBackdropSwitch>& d);
 };
 
 // Keeps a text on the coin balance, so every garage screen shows what a
@@ -123,7 +121,7 @@ class CoinsLabel : public Behaviour {
 public:
     Ref<Text> Label;
     void late_update() override;
-    static void describe(Describe<CoinsLabel>& d) { d.field("Label", &CoinsLabel::Label); }
+    static void describe(Describe<CoinsLabel>& d);
 };
 
 // The name of the car the garage shows.
@@ -133,9 +131,7 @@ public:
     Ref<Text> Label;
     std::vector<std::string> Names;  // by car index
     void late_update() override;
-    static void describe(Describe<GarageCarName>& d) {
-        d.field("MenuScScript", &GarageCarName::MenuScScript).field("Label", &GarageCarName::Label).field("Names", &GarageCarName::Names);
-    }
+    static void describe(Describe<GarageCarName>& d);
 };
 
 // Opens and closes the garage's screens: one panel shown, the garage's own

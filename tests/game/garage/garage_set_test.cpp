@@ -11,6 +11,7 @@
 #include "game/garage/appearance/color_screens.hpp"
 #include "game/garage/appearance/suspension.hpp"
 #include "game/progress/keys.hpp"
+#include "platform/engine/describe.hpp"
 #include "platform/physics/wheel_collider.hpp"
 #include "tests/game/garage/garage_fixture.hpp"
 #include "tests/support/scenario_game.hpp"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/menu/daily_reward_check.hpp"
+#include "game/menu/interface_language.hpp"
 #include "game/menu/menu_sc.hpp"
 #include "game/menu/splash_script.hpp"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/play/hazards.hpp"
 #include "game/world/props.hpp"
 #include "game/world/traffic.hpp"
 #include "platform/engine/animator.hpp"

@@ -1,4 +1,4 @@
-#include "game/garage/appearance/appearance_types.hpp"
+#include "game/garage/appearance/appearance_registration.hpp"
 
 #include "game/garage/appearance/car_setup.hpp"
 #include "game/garage/appearance/color_screens.hpp"

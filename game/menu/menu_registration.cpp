@@ -1,4 +1,4 @@
-#include "game/menu/menu_types.hpp"
+#include "game/menu/menu_registration.hpp"
 
 #include "game/menu/daily_reward_check.hpp"
 #include "game/menu/language_label.hpp"
@@ -6,6 +6,7 @@
 #include "game/menu/links.hpp"
 #include "game/menu/menu_sc.hpp"
 #include "game/menu/splash_script.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 

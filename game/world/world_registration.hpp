@@ -1,9 +1,9 @@
 #pragma once
 // The traffic and moving-prop behaviour types, under their scene-file names.
 
-#include "platform/engine/registry.hpp"
-
 namespace ts {
+
+class Registry;
 
 void register_world_types(Registry& registry);
 

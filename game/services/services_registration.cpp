@@ -1,9 +1,10 @@
-#include "game/services/services_types.hpp"
+#include "game/services/services_registration.hpp"
 
 #include "game/services/ads_caller_manager.hpp"
 #include "game/services/custom_analytics.hpp"
 #include "game/services/rectangle_banner_ad.hpp"
 #include "game/services/reward_video_check.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 

@@ -1,14 +1,9 @@
 #pragma once
-// Small steps every level-play behaviour takes: showing and hiding optional
-// scene objects (platform/engine/optional.hpp) and moving a point towards a
-// target at a capped speed.
+// Moving a point towards a target at a capped speed, as the level cameras do.
 
-#include "platform/engine/engine.hpp"
-#include "platform/engine/optional.hpp"
+#include "platform/engine/math.hpp"
 
 namespace ts::play {
-
-using ts::show;  // kept under play's name for the code that calls play::show
 
 // Straight towards `to` by at most `max_step`, stopping on it.
 inline Vec3 move_towards(const Vec3& from, const Vec3& to, float max_step) {

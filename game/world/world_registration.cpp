@@ -1,7 +1,8 @@
-#include "game/world/world_types.hpp"
+#include "game/world/world_registration.hpp"
 
 #include "game/world/props.hpp"
 #include "game/world/traffic.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/engine/registry.hpp"
-
 namespace ts {
+
+class Registry;
 
 // Every behaviour of the splash and menu scenes, and the localisation and
 // level-choice behaviours that the gameplay scene uses too.

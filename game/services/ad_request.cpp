@@ -1,16 +1,6 @@
-#include "game/services/services_common.hpp"
-
-#include <stdexcept>
+#include "game/services/ad_request.hpp"
 
 namespace ts {
-
-Device& device_of(Engine& engine) {
-    Device* d = engine.service<Device>();
-    if (!d) throw std::runtime_error("no device is installed");
-    return *d;
-}
-
-AdNetwork* ads_of(Engine& engine) { return engine.service<AdNetwork>(); }
 
 AdRequest CreateAdRequest() {
     return AdRequestBuilder()
