@@ -476,10 +476,9 @@ def beyond(b, rng, f, run):
                     pine(b, px, pz, h, near)
                 else:
                     broadleaf(b, px, pz, h * 0.8, near, dark=row > 0)
-        wall_band(b, f, run, 19, 26, 7, "scenery_leaf_dark")
+        wall_band(b, run, 19, 26, 7, "scenery_leaf_dark")
         for x, z in run_points(run, 40, rng, 12):
-            lamp_or_none = rng.random()
-            if lamp_or_none < 0.5:
+            if rng.random() < 0.5:
                 rock(b, rng, x + ox * 5, z + oz * 5, rng.uniform(0.6, 1.2))
     elif look == "desert":
         for x, z in run_points(run, 9, rng, 3):
@@ -533,7 +532,9 @@ def beyond(b, rng, f, run):
                 broadleaf(b, px + (9 if z0 == z1 else 0), pz + (9 if x0 == x1 else 0), 6.5, True)
 
 
-def wall_band(b, f, run, d0, d1, h, material):
+def wall_band(b, run, d0, d1, h, material):
+    """A dark block of wood from d0 to d1 metres out, behind the trees: no
+    sky shows between their crowns."""
     x0, z0, x1, z1, facing = run
     ox, oz = outward(facing)
     if z0 == z1:
@@ -544,20 +545,6 @@ def wall_band(b, f, run, d0, d1, h, material):
         xa, xb = sorted((x0 + ox * d0, x0 + ox * d1))
         for _, a, _, c in segments_of((x0, z0, x0, z1, facing), CELL):
             b.box(xa, 0, a, xb, h, c, material)
-
-
-def strip(b, run, d0, d1, y, material):
-    """A flat band on the land from d0 to d1 metres out, raised `y` over it."""
-    x0, z0, x1, z1, facing = run
-    ox, oz = outward(facing)
-    if z0 == z1:
-        za, zb = sorted((z0 + oz * d0, z0 + oz * d1))
-        for a, _, c, _ in segments_of(run, CELL):
-            b.plane(a, za, c, zb, y, material)
-    else:
-        xa, xb = sorted((x0 + ox * d0, x0 + ox * d1))
-        for _, a, _, c in segments_of(run, CELL):
-            b.plane(xa, a, xb, c, y, material)
 
 
 def corners(b, rng, f):
