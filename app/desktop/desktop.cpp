@@ -163,6 +163,7 @@ Desktop::Desktop(GameApp& app, const AppOptions& options) : app_(app), options_(
     if (options.scenario.empty())
         app_.device().set_url_handler([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
     render_->set_ui_painter([this] { draw_ui(); });
+    backend_->set_scene_covered([this] { return UiPainter::covers_screen(app_.ui()); });
     if (options.show_fps) make_fps_readout();
     engine.add_system(render_.get());
 

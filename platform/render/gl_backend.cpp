@@ -219,52 +219,40 @@ void main() {}
 
 // The scene's picture onto the screen: a triangle over the whole of it.
 const char* present_vs = R"(
-out vec2 v_uv;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    v_uv = p;
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-// SMOOTH softens the stair-steps along edges (fast approximate
-// anti-aliasing): where the luma of the four diagonal neighbours shows an
-// edge, the picture is blended along it, up to four texels each way; where
-// the contrast is low, as inside surfaces and textures, it stays as it was.
-// Nine lookups, no branches: the software renderer would run both sides.
-const char* present_fs = R"(
+// Softens the stair-steps along edges (fast approximate anti-aliasing, in
+// its leanest form): the luma of the four diagonal neighbours gives the
+// edge's direction, and two filtered lookups a little way along it each
+// way blend the pixel with its neighbours on the edge. Where the contrast
+// is low, as inside surfaces and textures, both lookups fall on the pixel
+// itself. The software renderer runs every line for every pixel, branch
+// or not, so each lookup costs the whole screen: six in all.
+const char* smooth_fs = R"(
 uniform sampler2D u_scene;
 uniform vec2 u_texel;  // one texel of the scene's picture
-in vec2 v_uv;
 out vec4 frag_color;
-#ifdef SMOOTH
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-#endif
 void main() {
-    vec3 m = texture(u_scene, v_uv).rgb;
-#ifdef SMOOTH
-    float nw = luma(texture(u_scene, v_uv + vec2(-u_texel.x, u_texel.y)).rgb);
-    float ne = luma(texture(u_scene, v_uv + u_texel).rgb);
-    float sw = luma(texture(u_scene, v_uv - u_texel).rgb);
-    float se = luma(texture(u_scene, v_uv + vec2(u_texel.x, -u_texel.y)).rgb);
-    float lm = luma(m);
-    float lo = min(lm, min(min(nw, ne), min(sw, se)));
-    float hi = max(lm, max(max(nw, ne), max(sw, se)));
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(u_scene, 0) - 1;
+    float nw = luma(texelFetch(u_scene, clamp(at + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+    float ne = luma(texelFetch(u_scene, clamp(at + ivec2(1, 1), ivec2(0), last), 0).rgb);
+    float sw = luma(texelFetch(u_scene, clamp(at + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+    float se = luma(texelFetch(u_scene, clamp(at + ivec2(1, -1), ivec2(0), last), 0).rgb);
+    float lo = min(min(nw, ne), min(sw, se));
+    float hi = max(max(nw, ne), max(sw, se));
+    float edge = step(max(0.0312, hi * 0.125), hi - lo);
     // Along the edge: across the luma gradient, turned a quarter.
     vec2 dir = vec2((sw + se) - (nw + ne), (nw + sw) - (ne + se));
     float reduce = max((nw + ne + sw + se) * 0.03125, 0.0078125);
-    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-    dir = clamp(dir * scale, vec2(-4.0), vec2(4.0)) * u_texel;
-    vec3 a = 0.5 * (texture(u_scene, v_uv - dir * 0.1666667).rgb + texture(u_scene, v_uv + dir * 0.1666667).rgb);
-    vec3 b = a * 0.5 + 0.25 * (texture(u_scene, v_uv - dir * 0.5).rgb + texture(u_scene, v_uv + dir * 0.5).rgb);
-    float lb = luma(b);
-    // The wider blend reached past the edge's own colours: keep the near one.
-    vec3 smoothed = (lb < lo || lb > hi) ? a : b;
-    float edge = step(max(0.0312, hi * 0.125), hi - lo);
-    frag_color = vec4(mix(m, smoothed, edge), 1.0);
-#else
-    frag_color = vec4(m, 1.0);
-#endif
+    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-4.0), vec2(4.0)) * (u_texel * edge * 0.25);
+    vec2 uv = gl_FragCoord.xy * u_texel;
+    frag_color = vec4(0.5 * (texture(u_scene, uv - dir).rgb + texture(u_scene, uv + dir).rgb), 1.0);
 }
 )";
 
@@ -332,10 +320,9 @@ struct GlRenderBackend::Programs {
         GLuint id = 0;
         GLint texel = -1;
     };
-    Present present[2];  // a plain copy, and smoothed
+    Present smooth;
     ~Programs() {
-        for (const Present& p : present)
-            if (p.id) glDeleteProgram(p.id);
+        if (smooth.id) glDeleteProgram(smooth.id);
         for (const Lit& p : lit)
             if (p.id) glDeleteProgram(p.id);
         for (const Sky& p : sky)
@@ -403,10 +390,10 @@ struct GlRenderBackend::Programs {
         glUseProgram(s.id);
         return s;
     }
-    Present& use_present(bool smooth) {
-        Present& p = present[smooth ? 1 : 0];
+    Present& use_smooth() {
+        Present& p = smooth;
         if (!p.id) {
-            p.id = build(present_vs, present_fs, gles, smooth ? "#define SMOOTH\n" : "");
+            p.id = build(present_vs, smooth_fs, gles);
             p.texel = glGetUniformLocation(p.id, "u_texel");
             glUseProgram(p.id);
             glUniform1i(glGetUniformLocation(p.id, "u_scene"), 0);
@@ -522,36 +509,36 @@ void GlRenderBackend::present(const FrameDesc& f) {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    set_cull(0);
-    bind_vao(empty_vao_);
-    glActiveTexture(GL_TEXTURE0);
     const bool scaled = scene_.size != glm::ivec2(f.width, f.height);
-    // Smoothed at the scene's own size: at the screen's it would cost as
-    // many lookups per pixel of a larger screen. Then stretched.
-    if (smoothing_ && scaled) {
-        make_target(smoothed_, scene_.size, false);
-        glBindFramebuffer(GL_FRAMEBUFFER, smoothed_.fbo);
+    // Smoothed at the scene's own size, where it costs the fewest pixels,
+    // then stretched to the screen; each pass writes every pixel.
+    if (!smoothing_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, scene_.size.x, scene_.size.y, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT,
+                          scaled ? GL_LINEAR : GL_NEAREST);
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    const glm::ivec2 to = smoothing_ && scaled ? scene_.size : glm::ivec2(f.width, f.height);
-    glViewport(0, 0, to.x, to.y);
-    if (smoothing_ || !scaled) {
-        Programs::Present& p = programs_->use_present(smoothing_);
+        if (scaled) make_target(smoothed_, scene_.size, false);
+        glBindFramebuffer(GL_FRAMEBUFFER, scaled ? smoothed_.fbo : 0);
+        glViewport(0, 0, scene_.size.x, scene_.size.y);
+        set_cull(0);
+        bind_vao(empty_vao_);
+        glActiveTexture(GL_TEXTURE0);
+        Programs::Present& p = programs_->use_smooth();
         glUniform2f(p.texel, 1.0f / static_cast<float>(scene_.size.x), 1.0f / static_cast<float>(scene_.size.y));
         glBindTexture(GL_TEXTURE_2D, scene_.color);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++draw_calls_;
-    }
-    if (scaled) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, smoothing_ ? smoothed_.fbo : scene_.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, scene_.size.x, scene_.size.y, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        // Left bound, the picture would be read while the next frame draws into it.
+        glBindTexture(GL_TEXTURE_2D, 0);
+        bound_tex_ = 0;
+        if (scaled) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, smoothed_.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, scene_.size.x, scene_.size.y, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    // Left bound, the picture would be read while the next frame draws into it.
-    glBindTexture(GL_TEXTURE_2D, 0);
-    bound_tex_ = 0;
 }
 
 GlRenderBackend::GpuMesh& GlRenderBackend::upload(const std::shared_ptr<Mesh>& mesh, bool positions_only) {
@@ -1158,6 +1145,16 @@ void GlRenderBackend::render(const FrameDesc& f) {
     // positions alone: they keep nothing else, at under half the memory.
     for (const BatchDesc& b : f.batches) upload(b.mesh);
     for (const BatchDesc& b : f.shadow_batches) upload(b.mesh, true);
+    if (covered_ && covered_()) {
+        // Nothing of the scene would show through; the shadow map keeps
+        // what it last drew, and is drawn again once the scene shows and
+        // has changed.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, f.width, f.height);
+        glBindVertexArray(0);
+        bound_vao_ = 0;
+        return;
+    }
     bound_vao_ = 0;
     bound_tex_ = 0;
     cull_state_ = -1;

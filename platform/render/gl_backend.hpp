@@ -48,6 +48,9 @@ public:
     // size), then stretched to the screen; the interface stays sharp on top.
     static constexpr long long default_max_scene_pixels = 1280LL * 720;
     void set_max_scene_pixels(long long pixels) { max_scene_pixels_ = pixels; }
+    // Asked each frame: whether what is drawn over the scene hides all of
+    // it (an opaque backdrop), so the scene need not be drawn at all.
+    void set_scene_covered(std::function<bool()> covered) { covered_ = std::move(covered); }
     // Softening the stair-steps along edges, on by default.
     void set_smoothing(bool on) { smoothing_ = on; }
     // The scene's size for a screen: the screen's, or scaled down to at
@@ -190,6 +193,7 @@ private:
     int cull_state_ = -1;  // 0 off, 1 clockwise fronts, 2 counter-clockwise
     bool flat_ = false;
     bool smoothing_ = true;
+    std::function<bool()> covered_;
     long long max_scene_pixels_ = default_max_scene_pixels;
     Target scene_, smoothed_;
     int stencil_id_ = 0;

@@ -74,9 +74,9 @@ TEST_P(ScenePictureWindowTest, SceneEdgesAreSmoothedAndTheInterfaceStaysSharp) {
     const Edges e = edges(s);
     ASSERT_GT(e.tile_edge, s.height() / 4) << "no tile in the picture";
     ASSERT_GT(e.bar_edge, s.height() / 8) << "no bar in the picture";
-    // Smoothed, a step in three or more along the tile's edges lands on a
+    // Smoothed, a step in four or more along the tile's edges lands on a
     // blend of the two colours; the bar's land on one or the other.
-    EXPECT_GT(e.tile_blended * 3, e.tile_edge) << e.tile_blended << " of " << e.tile_edge;
+    EXPECT_GT(e.tile_blended * 4, e.tile_edge) << e.tile_blended << " of " << e.tile_edge;
     EXPECT_LT(e.bar_blended * 10, e.bar_edge) << e.bar_blended << " of " << e.bar_edge;
 }
 
