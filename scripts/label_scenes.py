@@ -10,7 +10,10 @@ earlier run added, then
     one grid per mode with a button and a lock for every listed level;
   - copies the rate prompt's store addresses from content/settings/links.json;
   - adds the message panel over everything, with its Menu button, which also
-    shows a level that does not load.
+    shows a level that does not load;
+  - adds the parking feedback: the sensor view, the "Straighten up" hint, the
+    first level's controls hint and the knocked-cone sweeper
+    (scripts/parking_feedback.py).
 A text the table lacks is reported, so new texts are not missed. An argument
 names another scene file to label instead."""
 
@@ -20,12 +23,13 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import parking_feedback  # noqa: E402
 from menu_ui import (CARD, CONTENT, LABELS, LIGHT, NAMES, NAVY, ORANGE, WHITE, button, call, image, label,  # noqa: E402
                      message_panel, node, phrases_component, plain_text, rt, scene_text, stretch)
 
 SCENE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(CONTENT, "scenes", "gameplay.json")
 ADDED_TYPES = {"LanguageLabel", "LanguagePhrases"}
-ADDED_NAMES = {"LevelsBtn", "PauseLevelSelection", "PauseLevels", "MessagePanel", "Messages"}
+ADDED_NAMES = {"LevelsBtn", "PauseLevelSelection", "PauseLevels", "MessagePanel", "Messages"} | parking_feedback.ADDED
 # Texts the game's code writes; the phrases it may write there.
 CODE_TEXTS = {
     "/Canvas/HUD/ModeText": ["Classic Mode", "Challenge Mode", "Touch Steering Mode"],
@@ -142,6 +146,7 @@ def main():
                                          "SteeringGrid": f"{SUB}/Card/SteeringGrid",
                                          "LoadingPanel": "/Canvas/LoadingPanel"}]))
 
+    parking_feedback.add(objects, canvas, manager)
     missing = []
     for o in objects:
         label_texts(o, "", missing)

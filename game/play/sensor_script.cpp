@@ -112,9 +112,14 @@ float SensorScript::reach_beyond(const Transform* target, bool rear) const {
     const Rigidbody* body = car_.get();
     const BoxCollider* volume = game_object().get_component<BoxCollider>();
     if (!body || !target || !volume) return 0;
-    const Vec3 far = target->transform_point(Vec3(0, 0, volume->center.z + volume->size.z * 0.5f));
-    const float z = body->transform().inverse_transform_point(far).z;
-    return std::max(rear ? shape_.rear - z : z - shape_.front, 0.0f);
+    // The face farther out, whichever way the target point is turned.
+    float out = 0;
+    for (float side : {-0.5f, 0.5f}) {
+        const Vec3 face = target->transform_point(Vec3(0, 0, volume->center.z + side * volume->size.z));
+        const float z = body->transform().inverse_transform_point(face).z;
+        out = std::max(out, rear ? shape_.rear - z : z - shape_.front);
+    }
+    return out;
 }
 
 void SensorScript::measure() {
