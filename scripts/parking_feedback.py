@@ -6,7 +6,7 @@ cones away. Safe to run again: objects added here carry names of ADDED,
 which the labeller strips first; values on existing objects are set, not
 added to."""
 
-from menu_ui import CARD, ORANGE, WHITE, image, node, plain_text, rt, stretch
+from menu_ui import CARD, ORANGE, WHITE, image, node, plain_text, rt, stretch, upright
 
 ADDED = {"SensorView", "StraightenPanel", "ControlsHint", "FallenProps"}
 
@@ -19,6 +19,9 @@ FRAME_TOP = -12
 EDGE = 6
 STRIP = 28  # the band lights' strip under the picture
 BELOW_FRAME = FRAME_TOP - FRAME_SIZE[1] - 8
+# Upright, the top rows take the whole width: the frame goes under them.
+FRAME_TOP_UPRIGHT = -204
+BELOW_FRAME_UPRIGHT = FRAME_TOP_UPRIGHT - FRAME_SIZE[1] - 8
 PICTURE_HEIGHT = FRAME_SIZE[1] - 2 * EDGE - STRIP - 4
 # Wide, as a bumper camera is: the bumper's own edge and the road right behind it show.
 SENSOR_FOV = 84
@@ -57,7 +60,8 @@ def sensor_view():
     ]
     lights = [node(name, [rt(pos=(x, 0), size=(18, 18)), image(WHITE, "ui_knob", raycast=False)])
               for name, x in (("Green", -36), ("Amber", 0), ("Red", 36))]
-    frame = node("Frame", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, FRAME_TOP), size=FRAME_SIZE)], [
+    frame = node("Frame", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, FRAME_TOP), size=FRAME_SIZE),
+                           upright((0.5, 1), pivot=(0.5, 1), pos=(0, FRAME_TOP_UPRIGHT), size=FRAME_SIZE)], [
         # First, so the lines drawn in it stay under the border.
         node("Picture", [rt((0, 1), (1, 1), (0.5, 1), (0, -EDGE), (-2 * EDGE, PICTURE_HEIGHT))]),
         node("Strip", [rt((0, 0), (1, 0), (0.5, 0), (0, EDGE), (-2 * EDGE, STRIP)), image("#0B1426", raycast=False)],
@@ -75,6 +79,7 @@ def sensor_view():
 
 def straighten_panel():
     return node("StraightenPanel", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, BELOW_FRAME), size=(460, 80)),
+                                    upright((0.5, 1), pivot=(0.5, 1), pos=(0, BELOW_FRAME_UPRIGHT), size=(460, 80)),
                                     image("#9A4A00E6", "ui_round", raycast=False)], [
         node("Arrow", [rt((0, 0.5), pivot=(0, 0.5), pos=(18, 0), size=(52, 52)),
                        image(WHITE, "ui_arrow_left", raycast=False, preserve=True)]),
@@ -89,7 +94,8 @@ def controls_hint():
         hint = plain_text(name, text, 30, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(620, 200)), WHITE)
         hint["active"] = False
         hints.append(hint)
-    panel = node("Panel", [rt(pos=(0, 40), size=(660, 330)), image(CARD, "menu_card", raycast=False)], [
+    panel = node("Panel", [rt(pos=(0, 30), size=(660, 330)), upright(pos=(0, -120), size=(660, 330)),
+                           image(CARD, "menu_card", raycast=False)], [
         plain_text("Title", "How to drive", 40, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -14), size=(620, 56)), ORANGE),
         *hints,
     ], active=False)
@@ -106,8 +112,11 @@ def add(objects, canvas, manager):
     hud["children"].insert(0, sensor_view())
     hud["children"].append(straighten_panel())
     hud["children"].append(controls_hint())
-    warning = component(child(hud, "ParkWarningPanel"), "RectTransform")
-    warning["anchored_position"] = [0, BELOW_FRAME]
+    # The wrong-way warning shares the place of "Straighten up": they never show together.
+    warning = child(hud, "ParkWarningPanel")
+    component(warning, "RectTransform")["anchored_position"] = [0, BELOW_FRAME]
+    if any(c["type"] == "PortraitRect" for c in warning["components"]):
+        component(warning, "PortraitRect")["anchored_position"] = [0, BELOW_FRAME_UPRIGHT]
     manager.update({"StraightenPanel": f"{HUD}/StraightenPanel", "StraightenArrow": f"{HUD}/StraightenPanel/Arrow",
                     "SteerLeftSprite": "ui_arrow_left", "SteerRightSprite": "ui_arrow_right"})
     cam = next(o for o in objects if o["name"] == "SensorCam")
