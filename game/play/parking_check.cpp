@@ -85,6 +85,7 @@ void ParkingCheckSc::update() {
     }
     // Out of the spot, turned into a window or parked: the hint goes.
     if (was_straightening && !straightening_ && gm) gm->straighten_up(std::nullopt);
+    if (!straightening_) SteerHint = 0;
 }
 
 void ParkingCheckSc::straighten(float heading) {
@@ -97,6 +98,7 @@ void ParkingCheckSc::straighten(float heading) {
         spot_heading(heading, {MinAngle, MaxAngle, MinAngle_Rev, MaxAngle_Rev}, level->forwardparking, reversing);
     if (h.state != SpotHeading::straighten) return;
     straightening_ = gm->straighten_up(h.turn);
+    SteerHint = !straightening_ ? 0 : h.turn == Turn::left ? -1 : 1;
 }
 
 void ParkingCheckSc::parked() {
@@ -120,7 +122,8 @@ void ParkingCheckSc::describe(Describe<ParkingCheckSc>& d) {
         .field("MinAngle", &ParkingCheckSc::MinAngle)
         .field("LevelCompleteBool", &ParkingCheckSc::LevelCompleteBool)
         .field("MaxAngle_Rev", &ParkingCheckSc::MaxAngle_Rev)
-        .field("MinAngle_Rev", &ParkingCheckSc::MinAngle_Rev);
+        .field("MinAngle_Rev", &ParkingCheckSc::MinAngle_Rev)
+        .field("SteerHint", &ParkingCheckSc::SteerHint);
 }
 
 void register_parking_check_types(Registry& registry) { registry.add<ParkingCheckSc>("ParkingCheckSc"); }

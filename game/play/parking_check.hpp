@@ -21,6 +21,7 @@ public:
     bool LevelCompleteBool = true;  // true until the car has parked in this attempt
     float MaxAngle_Rev = 0;
     float MinAngle_Rev = 0;
+    int SteerHint = 0;  // runtime: where "Straighten up" points, -1 left, 1 right, 0 not shown
 
     static void describe(Describe<ParkingCheckSc>& d);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ts {
 
@@ -32,6 +33,22 @@ Vec2 rolled_point(const CarShape& car, Vec2 point, float steer, bool reversing, 
     const Vec2 forward(std::sin(heading), std::cos(heading));
     const Vec2 from_axle(point.x, point.y - car.rear_axle);
     return Vec2(0, car.rear_axle) + axle + right * from_axle.x + forward * from_axle.y;
+}
+
+float axle_steer(const CarShape& car, float front_left, float front_right) {
+    if (car.wheelbase <= 0) return 0;
+    // Each wheel's line meets the rear axle's at the centre, x = wheelbase / tan + the wheel's own x.
+    float sum = 0;
+    int n = 0;
+    for (const auto& [angle, x] : {std::pair{front_left, -car.front_track / 2}, std::pair{front_right, car.front_track / 2}}) {
+        const float t = std::tan(angle * deg_to_rad);
+        if (std::fabs(t) < 1e-5f) continue;
+        sum += car.wheelbase / t + x;
+        ++n;
+    }
+    if (n == 0) return 0;
+    const float centre = sum / n;
+    return std::atan(car.wheelbase / centre) * rad_to_deg;
 }
 
 }  // namespace ts

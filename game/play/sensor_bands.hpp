@@ -34,6 +34,7 @@ struct CarShape {
     float rear_axle = -1.3f;  // z of the rear wheels' centres
     float wheelbase = 2.6f;
     float rear_track = 1.5f;  // between the rear wheels' centres
+    float front_track = 1.5f;
     float ground = 0;         // y of the road under the wheels
 
     float bumper(bool reversing) const { return reversing ? rear : front; }
@@ -45,6 +46,11 @@ struct CarShape {
 // The rear axle turns about a point on its own line, as a car without
 // rear-wheel steering does.
 Vec2 rolled_point(const CarShape& car, Vec2 point, float steer, bool reversing, float s);
+
+// The steering of the front axle's middle, in degrees, from the angles of its
+// two wheels: each wheel points at right angles to the line to the turning
+// centre, so the inner one turns more than the middle and the outer one less.
+float axle_steer(const CarShape& car, float front_left, float front_right);
 
 // How far the rear axle rolls before the rear wheels cross the line of the
 // bumper the car is heading for, when it goes straight.

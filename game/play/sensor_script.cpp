@@ -29,7 +29,7 @@ constexpr float ground_facing = 0.7f;
 }  // namespace
 
 bool SensorScript::is_obstacle(const GameObject& o) {
-    return o.tag == "Untagged" || o.tag.empty() || o.tag == "Traffic" || o.tag == "HitObj";
+    return o.tag == "Untagged" || o.tag.empty() || o.tag == "Traffic";
 }
 
 CarShape measure_car(GameObject& car) {
@@ -53,7 +53,7 @@ CarShape measure_car(GameObject& car) {
         // Without wheels to say otherwise, axles a fifth of the length in from each end.
         shape.rear_axle = lo.z + (hi.z - lo.z) * 0.2f;
         shape.wheelbase = (hi.z - lo.z) * 0.6f;
-        shape.rear_track = shape.half_width * 1.7f;
+        shape.rear_track = shape.front_track = shape.half_width * 1.7f;
         shape.ground = lo.y;
     }
     VehicleController* vc = car.get_component<VehicleController>();
@@ -70,6 +70,7 @@ CarShape measure_car(GameObject& car) {
         shape.rear_axle = (at[2].z + at[3].z) / 2;
         shape.wheelbase = (at[0].z + at[1].z) / 2 - shape.rear_axle;
         shape.rear_track = std::fabs(at[3].x - at[2].x);
+        shape.front_track = std::fabs(at[1].x - at[0].x);
         shape.ground = ground / 4;
     }
     return shape;

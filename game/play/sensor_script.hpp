@@ -41,7 +41,7 @@ public:
     Rigidbody* car() const { return car_.get(); }
     const CarShape& car_shape() const { return shape_; }
     bool following_rear() const;
-    // The obstacles the sensor counts: plain ones, those destroyed when hit, traffic.
+    // The obstacles the sensor counts: plain ones and traffic.
     static bool is_obstacle(const GameObject& o);
 
 private:

@@ -144,18 +144,17 @@ void SensorView::draw(const SensorScript& sensor, const UiRect& picture, float s
                 active ? m.colour : with_alpha(m.colour, quiet_alpha), scale);
         }
 
-        // The wheels nearest the bumper, rolled along with the steering as it is.
+        // Where the rear wheels will roll with the steering as it is, from
+        // where their path crosses the bumper's line out to the sensor's reach.
         float steer = 0;
         if (VehicleController* vc = body->game_object().get_component<VehicleController>()) {
             WheelCollider* fl = vc->wheel(VehicleController::front_left);
             WheelCollider* fr = vc->wheel(VehicleController::front_right);
-            if (fl && fr) steer = (fl->steer_angle + fr->steer_angle) / 2;
+            if (fl && fr) steer = axle_steer(shape, fl->steer_angle, fr->steer_angle);
         }
-        const float axle = rear ? shape.rear_axle : shape.rear_axle + shape.wheelbase;
-        const float overhang = std::fabs(shape.bumper(rear) - axle);
-        const float from = overhang / 2, to = overhang + b.reach;
+        const float from = rear_wheels_to_bumper(shape, rear), to = from + b.reach;
         for (float side : {-1.0f, 1.0f}) {
-            const Vec2 wheel(side * shape.rear_track / 2, axle);
+            const Vec2 wheel(side * shape.rear_track / 2, shape.rear_axle);
             Vec2 last = rolled_point(shape, wheel, steer, rear, from);
             for (int k = 1; k <= guide_steps; ++k) {
                 const float s = from + (to - from) * static_cast<float>(k) / guide_steps;
