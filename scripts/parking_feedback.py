@@ -22,6 +22,8 @@ BELOW_FRAME = FRAME_TOP - FRAME_SIZE[1] - 8
 # Upright, the top rows take the whole width: the frame goes under them.
 FRAME_TOP_UPRIGHT = -204
 BELOW_FRAME_UPRIGHT = FRAME_TOP_UPRIGHT - FRAME_SIZE[1] - 8
+# Upright, the hints under the frame come in a little from the right, clear of the gear lever.
+HINT_UPRIGHT = dict(pos=(-30, BELOW_FRAME_UPRIGHT), size=(440, 80))
 PICTURE_HEIGHT = FRAME_SIZE[1] - 2 * EDGE - STRIP - 4
 # Wide, as a bumper camera is: the bumper's own edge and the road right behind it show.
 SENSOR_FOV = 84
@@ -79,7 +81,7 @@ def sensor_view():
 
 def straighten_panel():
     return node("StraightenPanel", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, BELOW_FRAME), size=(460, 80)),
-                                    upright((0.5, 1), pivot=(0.5, 1), pos=(0, BELOW_FRAME_UPRIGHT), size=(460, 80)),
+                                    upright((0.5, 1), pivot=(0.5, 1), **HINT_UPRIGHT),
                                     image("#9A4A00E6", "ui_round", raycast=False)], [
         node("Arrow", [rt((0, 0.5), pivot=(0, 0.5), pos=(18, 0), size=(52, 52)),
                        image(WHITE, "ui_arrow_left", raycast=False, preserve=True)]),
@@ -116,7 +118,8 @@ def add(objects, canvas, manager):
     warning = child(hud, "ParkWarningPanel")
     component(warning, "RectTransform")["anchored_position"] = [0, BELOW_FRAME]
     if any(c["type"] == "PortraitRect" for c in warning["components"]):
-        component(warning, "PortraitRect")["anchored_position"] = [0, BELOW_FRAME_UPRIGHT]
+        component(warning, "PortraitRect").update(anchored_position=list(HINT_UPRIGHT["pos"]),
+                                                  size_delta=list(HINT_UPRIGHT["size"]))
     manager.update({"StraightenPanel": f"{HUD}/StraightenPanel", "StraightenArrow": f"{HUD}/StraightenPanel/Arrow",
                     "SteerLeftSprite": "ui_arrow_left", "SteerRightSprite": "ui_arrow_right"})
     cam = next(o for o in objects if o["name"] == "SensorCam")
