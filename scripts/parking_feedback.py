@@ -91,12 +91,16 @@ def straighten_panel():
 
 def controls_hint():
     """Nothing in it takes a press, so the first press goes to the control under it."""
-    hints = [plain_text("Keys", KEYS_HINT, 28, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 18), size=(620, 236)), WHITE)]
+    keys = plain_text("Keys", KEYS_HINT, 28, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 18), size=(620, 236)), WHITE)
+    # Upright the panel is shorter: the keys keep clear of the title.
+    keys["components"].insert(1, upright((0.5, 0), pivot=(0.5, 0), pos=(0, 12), size=(620, 212)))
+    hints = [keys]
     for name, text in zip(("Arrows", "Wheel", "Tilt", "Joystick"), TOUCH_HINTS):
         hint = plain_text(name, text, 30, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(620, 200)), WHITE)
         hint["active"] = False
         hints.append(hint)
-    panel = node("Panel", [rt(pos=(0, 30), size=(660, 330)), upright(pos=(0, -120), size=(660, 330)),
+    # Upright, a little shorter, between the gear lever and the steering wheel.
+    panel = node("Panel", [rt(pos=(0, 30), size=(660, 330)), upright(pos=(0, -185), size=(660, 300)),
                            image(CARD, "menu_card", raycast=False)], [
         plain_text("Title", "How to drive", 40, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -14), size=(620, 56)), ORANGE),
         *hints,

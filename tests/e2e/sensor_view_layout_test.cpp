@@ -1,5 +1,6 @@
 // The parking feedback on the shipped gameplay scene at phone shapes: the
-// framed sensor view and the "Straighten up" hint stay clear of every widget
+// framed sensor view, the "Straighten up" hint and the first level's
+// controls hint stay clear of every widget
 // a player can press, in every control style, and wholly on the screen; the
 // frame hides neither the level's texts nor the hints under it.
 
@@ -34,7 +35,7 @@ TEST(SensorViewLayoutTest, TheSensorViewAndTheHintLeaveEveryButtonClearAtEverySh
         {"Touch Steering", "SteeringParking", 2, 0},
     };
     const char* shown[] = {"/Canvas/HUD/SensorView/Frame", "/Canvas/HUD/StraightenPanel",
-                           "/Canvas/HUD/ParkWarningPanel"};
+                           "/Canvas/HUD/ParkWarningPanel", "/Canvas/HUD/ControlsHint/Panel"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         test::ScenarioGame g;
@@ -49,6 +50,9 @@ TEST(SensorViewLayoutTest, TheSensorViewAndTheHintLeaveEveryButtonClearAtEverySh
             const std::vector<test::PressableWidget> widgets = test::pressable_widgets(*canvas, screen);
             ASSERT_GE(widgets.size(), 3u) << "the driving controls are there";
             for (const char* path : shown) {
+                // The controls hint shows on classic levels only.
+                if (std::string(path).find("ControlsHint") != std::string::npos && std::string(c.mode) != "classicmode")
+                    continue;
                 const GameObject* o = g.at(path);
                 ASSERT_TRUE(o) << path;
                 const UiRect r = layout_rect(*o, screen);
