@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "game/play/fallen_props.hpp"
+#include "game/play/parking_check.hpp"
 #include "game/play/sensor_view.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "tests/support/scenario_game.hpp"
@@ -84,6 +86,28 @@ TEST(ParkingFeedbackTest, OnAPhoneTheHintShowsTheTouchControlsOfTheChosenStyle) 
         ASSERT_TRUE(g.at(panel)->active_self());
         EXPECT_FALSE(g.at(panel + "/Keys")->active_self());
         for (int k = 0; k < 4; ++k) EXPECT_EQ(g.at(panel + "/" + styles[k])->active_self(), k == style) << styles[k];
+    }
+}
+
+// Classic 1 asks for a heading of 90 within 15 degrees. Steering the way the
+// arrow points and driving a little, in drive and in reverse, from either
+// side of the window, brings the heading nearer to it.
+TEST(ParkingFeedbackTest, SteeringTheWayTheArrowPointsStraightensTheCar) {
+    for (int gear : {0, 1}) {
+        for (float heading : {110.0f, 70.0f}) {
+            SCOPED_TRACE((gear ? "reverse, heading " : "drive, heading ") + std::to_string(heading));
+            test::ScenarioGame g;
+            ASSERT_TRUE(g.run(driving + "gear " + std::to_string(gear) + "\nplace VehicleController 0 0.05 0 " +
+                              std::to_string(heading) + "\nwait 0.5\n"))
+                << g.out;
+            ParkingCheckSc* check = g.engine().find_object_of_type<ParkingCheckSc>();
+            ASSERT_TRUE(check);
+            ASSERT_NE(check->SteerHint, 0) << "Straighten up shows";
+            const float before = std::fabs(check->yaw() - 90);
+            ASSERT_TRUE(g.run("steer " + std::to_string(check->SteerHint) + "\nwait 0.3\nhold gas 0.5\nwait 0.3\n"))
+                << g.out;
+            EXPECT_LT(std::fabs(check->yaw() - 90), before - 1) << "now " << check->yaw();
+        }
     }
 }
 
