@@ -10,7 +10,8 @@ earlier run added, then
     one grid per mode with a button and a lock for every listed level;
   - copies the rate prompt's store addresses from content/settings/links.json;
   - adds the message panel over everything, with its Menu button, which also
-    shows a level that does not load.
+    shows a level that does not load;
+  - sets the vehicle camera's numbers (scripts/camera_rig.py).
 A text the table lacks is reported, so new texts are not missed. An argument
 names another scene file to label instead."""
 
@@ -22,6 +23,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from menu_ui import (CARD, CONTENT, LABELS, LIGHT, NAMES, NAVY, ORANGE, WHITE, button, call, image, label,  # noqa: E402
                      message_panel, node, phrases_component, plain_text, rt, scene_text, stretch)
+from camera_rig import set_vehicle_camera  # noqa: E402
 
 SCENE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(CONTENT, "scenes", "gameplay.json")
 ADDED_TYPES = {"LanguageLabel", "LanguagePhrases"}
@@ -114,6 +116,7 @@ def main():
         links = json.load(f)
     manager["RateUsAndroidUrl"] = links["rate_prompt_android"]
     manager["RateUsIosUrl"] = links["rate_prompt_ios"]
+    set_vehicle_camera(objects)
 
     canvas = next(o for o in objects if o["name"] == "Canvas")
     pause = find(canvas, "PausePanel")
