@@ -8,8 +8,8 @@ Overhead: the spot is the middle of the two parking zones."""
 
 RIG = {
     "view_count": 3,
-    "distance": 8, "height": 4.4, "pitch": 16,
-    "reverse_distance": 8.5, "reverse_height": 6.2, "reverse_pitch": 36,
+    "distance": 8.5, "height": 5.2, "pitch": 19,
+    "reverse_distance": 10, "reverse_height": 6.5, "reverse_pitch": 40,
     "follow_speed": 4, "gear_change_speed": 2.5,
     "pivot_height": 1.3, "pull_in_margin": 0.4, "min_pull_distance": 1.5, "pull_out_speed": 1.5,
     "overhead_height": 16, "overhead_max_height": 45, "overhead_pitch": 80,
