@@ -9,6 +9,7 @@ Coordinates: x and z on the ground, y up; a yaw of 0 faces +z and 90 faces +x.
 """
 import math
 
+import start_view
 from content_root import LEVELS, ROUTES
 from menu_ui import scene_text
 
@@ -135,7 +136,8 @@ class Level:
         self.spot_pose = (x, z, heading)
 
     def camera(self, x, y, z, look_x, look_z):
-        """The start view: where the fly-in begins, looking at a ground point."""
+        """The way the start view looks, from (x, y, z) at a ground point: the
+        kit frames the car and the spot from as near that direction as it can."""
         self.cam = (x, y, z, look_x, look_z)
 
     # -- ground and roads ----------------------------------------------------
@@ -287,17 +289,23 @@ class Level:
         return [spot, arrow]
 
     def _start_view(self):
+        """Where the fly-in begins: the nearest view that shows the car and the
+        spot clear of the controls and of anything solid (see start_view.py)."""
+        sx, sz, syaw = self.spawn_pose
+        px, pz, ph = self.spot_pose
         if self.cam:
             x, y, z, lx, lz = self.cam
+            yaw = math.degrees(math.atan2(lx - x, lz - z))
+            elevation = math.degrees(math.atan2(y, math.hypot(lx - x, lz - z)))
         else:
-            # Above and behind the start, looking at the middle of the way.
-            sx, sz, syaw = self.spawn_pose
-            px, pz, _ = self.spot_pose
-            lx, lz = (sx + px) / 2, (sz + pz) / 2
-            fx, fz = forward(syaw)
-            x, y, z = sx - fx * 12 - fz * 6, 11, sz - fz * 12 + fx * 6
-        yaw = math.degrees(math.atan2(lx - x, lz - z))
-        pitch = math.degrees(math.atan2(y, math.hypot(lx - x, lz - z)))
+            # From behind the car, over it towards the spot.
+            yaw = math.degrees(math.atan2(px - sx, pz - sz)) if math.hypot(px - sx, pz - sz) > 3 else syaw
+            elevation = 50.0
+        car = start_view.car_points(sx, sz, syaw)
+        spot = start_view.rect_points(px, pz, ph, SPOT_WIDTH, SPOT_LENGTH, 0.02)
+        view = start_view.frame(car, spot, start_view.solid_boxes(self.objects + self.props), yaw, elevation)
+        assert view, f"{self.name}: no start view shows both the car and the spot"
+        (x, y, z), pitch, yaw = view
         return {"name": "StartCamView", "position": r([x, y, z]), "rotation": r([pitch, yaw, 0])}
 
     def scene(self):
