@@ -16,6 +16,7 @@ void register_menu_types(Registry& registry) {
     registry.add<MenuSc>("MenuSc");
     registry.add<QualityLevelLabel>("QualityLevelLabel");
     registry.add<LevelLockCheck>("LevelLockCheck");
+    registry.add<LevelProgressMarks>("LevelProgressMarks");
     registry.add<PauseLevelPanel>("PauseLevelPanel");
     registry.add<DailyRewardCheck>("DailyRewardCheck");
     registry.add<LanguageLabel>("LanguageLabel");

@@ -1,5 +1,6 @@
 #include "game/play/game_manager.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "game/play/level_script.hpp"
@@ -126,6 +127,7 @@ void GameManager::start() {
     currentlevel = save.current_level();
     // Where hits count, the icons keep whatever the scene gave them.
     if (!session().hits_count()) show(hitPanel, false);
+    show_hits(0);
     if (GameObject* cam = VehicleCam.get()) {
         Vec3 euler = cam->transform().euler_angles();
         euler.x = 10;
@@ -363,12 +365,21 @@ void GameManager::show_payout(const std::optional<Payout>& paid) {
     if (Text* t = TotalTxt.get()) t->text = std::string(paid->total);
 }
 
+namespace {
+constexpr int hit_limit = 5;  // the fifth counted hit fails the level
+}  // namespace
+
+void GameManager::show_hits(int hits) {
+    if (Text* t = HitsText.get()) t->text = "Hits " + std::to_string(std::min(hits, hit_limit)) + "/" + std::to_string(hit_limit);
+}
+
 Hit GameManager::car_hit() {
     const Hit hit = session().hit();
     if (hit.icons_left) {
         const Ref<GameObject>* icons[] = {&Hit_1, &Hit_2, &Hit_3, &Hit_4, &Hit_5};
         for (int i = 0; i < 5; ++i) show(*icons[i], i < *hit.icons_left);
     }
+    if (hit.counted) show_hits(hit.hits);
     return hit;
 }
 
@@ -656,6 +667,7 @@ void GameManager::describe(Describe<GameManager>& d) {
         .field("Hit_4", &GameManager::Hit_4)
         .field("Hit_5", &GameManager::Hit_5)
         .field("hitPanel", &GameManager::hitPanel)
+        .field("HitsText", &GameManager::HitsText)
         .field("CarControls", &GameManager::CarControls)
         .field("ModeText", &GameManager::ModeText)
         .field("LevelCounterText", &GameManager::LevelCounterText)

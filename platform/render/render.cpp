@@ -38,6 +38,10 @@ void MeshPart::load_field(MeshPart& p, const Json& j, LoadContext& c) {
             FieldCodec<float>::load(p.bevel, it.value(), c);
         } else if (k == "rim") {
             FieldCodec<float>::load(p.rim, it.value(), c);
+        } else if (k == "segments") {
+            FieldCodec<int>::load(p.segments, it.value(), c);
+            // Scenery far off needs few; more than this is never seen.
+            if (p.segments != 0 && (p.segments < 3 || p.segments > 64)) fail_field("segments must be 3..64 (0: the primitive's own)");
         } else {
             throw LoadError(k, "unknown mesh part field");
         }
@@ -49,6 +53,11 @@ namespace {
 Mesh primitive_mesh(const MeshPart& p) {
     if (p.primitive == "rounded_box") return primitives::rounded_box(p.bevel);
     if (p.primitive == "wheel") return primitives::wheel(p.rim);
+    if (p.segments > 0) {
+        if (p.primitive == "cylinder") return primitives::cylinder(p.segments);
+        if (p.primitive == "cone") return primitives::cone(p.segments);
+        if (p.primitive == "sphere") return primitives::sphere(std::max(2, p.segments / 2), p.segments);
+    }
     auto m = make_primitive(p.primitive);
     return m ? *m : Mesh();
 }
@@ -68,6 +77,7 @@ std::string parts_key(const std::vector<MeshPart>& parts) {
         add(&p.slot, sizeof p.slot);
         add(&p.bevel, sizeof p.bevel);
         add(&p.rim, sizeof p.rim);
+        add(&p.segments, sizeof p.segments);
     }
     return key;
 }

@@ -25,6 +25,7 @@ struct MeshPart {
     int slot = 0;            // material slot (submesh); -1 keeps the primitive's own
     float bevel = 0.1f;      // rounded_box
     float rim = 0.64f;       // wheel
+    int segments = 0;        // cylinder, cone, sphere: around the axis (0: the primitive's own)
 
     static void load_field(MeshPart& p, const Json& j, LoadContext& c);
 };

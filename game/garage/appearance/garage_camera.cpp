@@ -142,6 +142,28 @@ void CameraRot::describe(Describe<CameraRot>& d) {
 
 void CoinsLabel::describe(Describe<CoinsLabel>& d) { d.field("Label", &CoinsLabel::Label); }
 
+float GarageCameraFit::fov_for(float vertical, float min_horizontal, float aspect) {
+    if (aspect <= 0) return vertical;
+    const float half_h = std::tan(min_horizontal * 0.5f * deg_to_rad);
+    const float needed = 2 * std::atan(half_h / aspect) * rad_to_deg;
+    // Not past a fisheye: a screen thinner than any phone keeps 120 degrees.
+    return std::clamp(needed, vertical, 120.0f);
+}
+
+void GarageCameraFit::late_update() {
+    Camera* cam = Target.get();
+    const UiSystem* ui = engine().service<UiSystem>();
+    if (!cam || !ui) return;
+    const Vec2 screen = ui->screen_size();
+    cam->field_of_view = fov_for(FieldOfView, MinHorizontalFov, screen.y > 0 ? screen.x / screen.y : 0);
+}
+
+void GarageCameraFit::describe(Describe<GarageCameraFit>& d) {
+    d.field("Target", &GarageCameraFit::Target)
+        .field("FieldOfView", &GarageCameraFit::FieldOfView)
+        .field("MinHorizontalFov", &GarageCameraFit::MinHorizontalFov);
+}
+
 void CoinsLabel::late_update() { garage::set_text(Label, std::to_string(SaveGame::of(engine()).coins())); }
 
 void GarageCarName::describe(Describe<GarageCarName>& d) {
@@ -221,6 +243,7 @@ void MenuBackdropSwitch::describe(Describe<MenuBackdropSwitch>& d) {
 void register_garage_camera_types(Registry& registry) {
     registry.add<SmoothFollowMenu>("SmoothFollowMenu");
     registry.add<CameraRot>("CameraRot");
+    registry.add<GarageCameraFit>("GarageCameraFit");
     registry.add<GarageFloor>("GarageFloor");
     registry.add<GarageDragArea>("GarageDragArea");
     registry.add<MenuBackdropSwitch>("MenuBackdropSwitch");

@@ -4,6 +4,7 @@
 // floor, shown with the garage.
 
 #include "platform/engine/game_object.hpp"
+#include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts {
@@ -62,6 +63,24 @@ public:
 
 private:
     bool tall_screen();
+};
+
+// Keeps the garage car inside a screen held upright: on a screen narrower
+// than `MinHorizontalFov` across, the camera's vertical field of view grows
+// until it is that wide; elsewhere it stays `FieldOfView`. Every pose of the
+// garage camera frames the car for a wide screen, so widening the view is
+// what fits them all.
+class GarageCameraFit : public Behaviour {
+public:
+    Ref<Camera> Target;
+    float FieldOfView = 50;       // vertical, degrees, on a wide screen
+    float MinHorizontalFov = 56;  // degrees
+
+    void late_update() override;
+    // The vertical field of view for a screen of `aspect` (width / height).
+    static float fov_for(float vertical, float min_horizontal, float aspect);
+
+    static void describe(Describe<GarageCameraFit>& d);
 };
 
 // Shows the floor object with the garage and hides it without.

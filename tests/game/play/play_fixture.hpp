@@ -195,6 +195,7 @@ private:
         gm->Hit_3 = object("Hit_3");
         gm->Hit_4 = object("Hit_4");
         gm->Hit_5 = object("Hit_5");
+        gm->HitsText = text("HitsText", "scene hits");
         gm->CarControls = object("CarControls");
         gm->countdownImage = widget<Image>("countdownImage");
         gm->ModeText = text("ModeText", "scene mode");
