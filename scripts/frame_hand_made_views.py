@@ -3,7 +3,8 @@
 scripts/make_levels.py does not write) the way scripts/level_kit.py frames
 the generated ones: the nearest view, from about the direction the level's
 own start view looks, that shows the car and the spot clear of the controls
-and of anything solid. Only the StartCamView line of each file changes.
+and of anything solid, and a fly-in speed that lands in the usual time.
+Only the StartCamView line and the camspeed of each file change.
 
     scripts/frame_hand_made_views.py [LEVEL ...]   (default: every hand-made level)
 
@@ -17,6 +18,8 @@ import sys
 import start_view
 from content_root import LEVELS, ROUTES
 
+CAMSPEED = re.compile(r'("camspeed": )[0-9.]+')
+BASE_CAMSPEED = 18  # the fly-in's speed where the view is near
 LINE = re.compile(r'^(\s*)\{"name": "StartCamView", "position": \[[^]]*\], "rotation": \[[^]]*\]\}(,?)$', re.M)
 
 
@@ -49,15 +52,28 @@ def frame_level(name):
     pitch, yaw, _ = cam["rotation"]
     car = start_view.car_points(sx, sz, syaw)
     rect = start_view.rect_points(px, pz, ph, width, length, 0.02)
-    view = start_view.frame(car, rect, start_view.solid_boxes(objects), yaw, pitch)
+    script = next(c for c in top(objects, "Level")["components"] if c["type"] == "LevelScript")
+    reverse = bool(script.get("ReverseParkingBool"))
+    touch = name.startswith("Steering")
+    # The view's own elevation, so that framing it again finds it again.
+    elevation = pitch - start_view.aim(touch)
+    view = start_view.frame(car, rect, start_view.solid_boxes(objects), yaw, elevation,
+                            touch_steering=touch, arrive_yaw=syaw)
     if not view:
         sys.exit(f"{name}: no start view shows both the car and the spot")
     (x, y, z), pitch, yaw = view
+    x, y, z, pitch, yaw = (float(fmt(v)) for v in (x, y, z, pitch, yaw))
     line = (f'{{"name": "StartCamView", "position": [{fmt(x)}, {fmt(y)}, {fmt(z)}], '
             f'"rotation": [{fmt(pitch)}, {fmt(yaw)}, 0]}}')
     new, n = LINE.subn(lambda m: m.group(1) + line + m.group(2), text)
     if n != 1:
         sys.exit(f"{name}: expected one StartCamView line, found {n}")
+    # Fast enough that the fly-in from there ends in the usual time.
+    chase = start_view.chase_start(sx, spawn["position"][1], sz, syaw, reverse)
+    speed = start_view.fly_in_speed(((x, y, z), pitch, yaw), chase, BASE_CAMSPEED)
+    new, n = CAMSPEED.subn(lambda m: m.group(1) + fmt(speed), new)
+    if n != 1:
+        sys.exit(f"{name}: expected one camspeed, found {n}")
     path.write_text(new, encoding="utf-8")
 
 

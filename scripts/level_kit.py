@@ -256,19 +256,25 @@ class Level:
             elevation = 50.0
         car = start_view.car_points(sx, sz, syaw)
         spot = start_view.rect_points(px, pz, ph, SPOT_WIDTH, SPOT_LENGTH, 0.02)
-        view = start_view.frame(car, spot, start_view.solid_boxes(self.objects + self.props), yaw, elevation)
+        chase = start_view.chase_start(sx, 0.05, sz, syaw, self.reverse_start)
+        view = start_view.frame(car, spot, start_view.solid_boxes(self.objects + self.props), yaw, elevation,
+                                touch_steering=self.name.startswith("Steering"), arrive_yaw=syaw)
         assert view, f"{self.name}: no start view shows both the car and the spot"
         (x, y, z), pitch, yaw = view
-        return {"name": "StartCamView", "position": r([x, y, z]), "rotation": r([pitch, yaw, 0])}
+        # As written, so the fly-in's length is that of the file.
+        pos, pitch, yaw = r([x, y, z]), r(pitch), r(yaw)
+        speed = start_view.fly_in_speed((pos, pitch, yaw), chase, self.camspeed)
+        return {"name": "StartCamView", "position": pos, "rotation": [pitch, yaw, 0]}, speed
 
     def scene(self):
         assert self.spawn_pose and self.spot_pose, f"{self.name}: a spawn point and a spot"
+        start_cam, camspeed = self._start_view()
         h = self.spot_pose[2]
         right = heading_window(h, self.window)
         wrong = heading_window(h + 180, self.window)
         fwd, rev = (right, wrong) if self.forward_parking else (wrong, right)
         script = {
-            "type": "LevelScript", "camspeed": self.camspeed,
+            "type": "LevelScript", "camspeed": camspeed,
             "Maxanglefrwd": r(fwd[1]), "minianglefrwd": r(fwd[0]), "MaxangleRev": r(rev[1]),
             "miniangleRev": r(rev[0]), "forwardparking": self.forward_parking, "_Env_Check": self.env,
             "_groundMatid": self.ground}
@@ -287,7 +293,7 @@ class Level:
         ]
         objects += self.objects
         objects.append({"name": "SpawnPoint", "position": r([sx, 0.05, sz]), "rotation": r([0, syaw, 0])})
-        objects.append(self._start_view())
+        objects.append(start_cam)
         objects += self._spot_objects()
         if self.traffic:
             objects.append({"name": "Traffic", "children": self.traffic})

@@ -5,27 +5,51 @@ checks that against the gameplay scene's real controls. This module finds
 such a view for scripts/level_kit.py (generated levels) and for
 scripts/frame_hand_made_views.py (the hand-made ones).
 
+The controls are those the checker reads from the gameplay scene, kept in
+tools/levels/hud_controls.tsv: after the HUD is laid out again, write it with
+    build/release/bin/tightspot-levels --show-controls > tools/levels/hud_controls.tsv
+then run scripts/make_levels.py and scripts/frame_hand_made_views.py (a test
+fails while the file and the scene disagree).
+
 Coordinates as in level_kit: x and z on the ground, y up, a yaw of 0 faces
 +z. A view is (position, pitch, yaw): pitch degrees down."""
 import itertools
 import json
 import math
 
-from content_root import CONTENT
+from camera_rig import RIG
+from content_root import CONTENT, REPO
 
 # The level-start camera's vertical field of view (gameplay scene).
 FOV = 55.0
-UPRIGHT = 720 / 1280  # the narrowest screen shape, a phone held upright
-# Where the controls leave the screen free at every shape and control
-# style, as -1..1 of the screen (tightspot-levels --show-controls lists the
-# controls): bottom to top, and across the upright phone. Landscape shapes
-# then only use the middle third across, which no control takes.
-BAND_Y = (-0.38, 0.70)
-BAND_X_UPRIGHT = 0.48
 # The biggest garage car, for framing: width, height, length.
 CAR = (1.95, 1.7, 4.9)
 TY = math.tan(math.radians(FOV / 2))
-TX_UPRIGHT = TY * UPRIGHT
+SHAPES = [(1280, 720), (800, 360), (2400, 1080), (720, 1280)]
+TOUCH_STEERING = "Touch Steering"  # the Touch Steering mode's own controls
+EDGE = 4  # pixels kept clear of the screen's edge and of each control
+
+
+def _read_controls():
+    """Per control set (the Touch Steering mode's, the other modes' four
+    styles together) and shape: the controls as (u0, v0, u1, v1), in
+    units of half the screen's height from its middle."""
+    out = {True: {}, False: {}}
+    path = REPO / "tools" / "levels" / "hud_controls.tsv"
+    for line in path.read_text(encoding="utf-8").splitlines():
+        style, shape, _, x, y, w, h = line.split("\t")
+        sw, sh = (int(v) for v in shape.split("x"))
+        x, y, w, h = int(x) - EDGE, int(y) - EDGE, int(w) + 2 * EDGE, int(h) + 2 * EDGE
+        rect = ((2 * x - sw) / sh, (2 * y - sh) / sh, (2 * (x + w) - sw) / sh, (2 * (y + h) - sh) / sh)
+        rects = out[style == TOUCH_STEERING].setdefault((sw, sh), [])
+        if rect not in rects:
+            rects.append(rect)
+    if not out[True] or not out[False]:
+        raise SystemExit(f"{path}: no controls listed (see {__file__})")
+    return out
+
+
+CONTROLS = _read_controls()
 
 
 def _axes(pitch, yaw):
@@ -41,13 +65,14 @@ def _dot(a, b):
 
 
 def project(pos, pitch, yaw, point):
-    """-1..1 across (for the upright phone) and up, or None behind the camera."""
+    """Across and up from the screen's middle in units of half its height,
+    or None behind the camera."""
     fwd, right, up = _axes(pitch, yaw)
     d = (point[0] - pos[0], point[1] - pos[1], point[2] - pos[2])
     z = _dot(d, fwd)
     if z < 0.5:
         return None
-    return _dot(d, right) / (z * TX_UPRIGHT), _dot(d, up) / (z * TY)
+    return _dot(d, right) / (z * TY), _dot(d, up) / (z * TY)
 
 
 def car_points(x, z, yaw):
@@ -152,10 +177,27 @@ def _near_segment(box, a, b):
 
 
 # -- the search ----------------------------------------------------------------
-def _fits(points, pos, pitch, yaw):
-    for p in points:
-        s = project(pos, pitch, yaw, p)
-        if s is None or abs(s[0]) > BAND_X_UPRIGHT or not BAND_Y[0] <= s[1] <= BAND_Y[1]:
+def _clear(box, shape, rects):
+    """Whether a box (u0, v0, u1, v1) lies on the screen of `shape` and
+    off every control."""
+    a = shape[0] / shape[1]
+    m = 2 * EDGE / shape[1]
+    if box[0] < -a + m or box[2] > a - m or box[1] < -1 + m or box[3] > 1 - m:
+        return False
+    return all(box[2] <= r[0] or r[2] <= box[0] or box[3] <= r[1] or r[3] <= box[1] for r in rects)
+
+
+def _box(points, pos, pitch, yaw):
+    pts = [project(pos, pitch, yaw, p) for p in points]
+    if any(p is None for p in pts):
+        return None
+    return (min(p[0] for p in pts), min(p[1] for p in pts), max(p[0] for p in pts), max(p[1] for p in pts))
+
+
+def _fits(sets, pos, pitch, yaw, controls):
+    for points in sets:
+        box = _box(points, pos, pitch, yaw)
+        if box is None or not all(_clear(box, shape, controls[shape]) for shape in SHAPES):
             return False
     return True
 
@@ -166,58 +208,88 @@ def _place(centre, yaw, elevation, d):
             centre[2] - math.cos(y) * math.cos(e) * d)
 
 
-# Looking a little below the middle of what is framed puts it in the middle of the band.
-_AIM = math.degrees(math.atan((BAND_Y[0] + BAND_Y[1]) / 2 * TY))
+def aim(touch_steering=False):
+    """Degrees the start view looks below the point it is aimed at."""
+    return _aim(CONTROLS[touch_steering])
+
+
+def _aim(controls):
+    """Degrees to look below the middle of what is framed, so that it sits
+    in the middle of the height the controls leave free down the middle of
+    every shape."""
+    lo, hi = -1.0, 1.0
+    for (w, h), rects in controls.items():
+        a = w / h
+        column = (-a * 0.15, a * 0.15)
+        for r in rects:
+            if r[2] <= column[0] or column[1] <= r[0]:
+                continue
+            if r[1] + r[3] < 0:
+                lo = max(lo, r[3])
+            else:
+                hi = min(hi, r[1])
+    return math.degrees(math.atan((lo + hi) / 2 * TY))
 
 
 # Neither may be a speck: the larger extent of each at least this share of
 # the screen's shorter side at every shape (the checker asks for a little
 # less).
 MIN_SPOT, MIN_CAR = 0.075, 0.055
-SHAPES = [(1280, 720), (800, 360), (2400, 1080), (720, 1280)]
+MAX_ELEVATION = 65  # degrees over the aim point; the view looks down 10 more
 
 
 def share(pos, pitch, yaw, points):
     """The smallest share of the screen's shorter side the points span, over the shapes."""
-    pts = [project(pos, pitch, yaw, p) for p in points]
-    if any(p is None for p in pts):
+    box = _box(points, pos, pitch, yaw)
+    if box is None:
         return 0.0
-    dx = max(p[0] for p in pts) - min(p[0] for p in pts)
-    dy = max(p[1] for p in pts) - min(p[1] for p in pts)
-    least = 1e9
-    for w, h in SHAPES:
-        across = dx * UPRIGHT / (w / h) * w / 2
-        least = min(least, max(across, dy * h / 2) / min(w, h))
-    return least
+    # Across and up both in half heights: a pixel count of h / 2 each.
+    extent = max(box[2] - box[0], box[3] - box[1])
+    return min(extent * h / 2 / min(w, h) for w, h in SHAPES)
 
 
-def frame(car, spot, boxes, yaw_hint, elevation_hint=50.0, far=110.0):
-    """The nearest view from each direction that fits both point sets in
-    the band and sees both unhidden, tried from the hinted direction
-    outwards; the first that shows both big enough wins, else the one that
-    comes nearest. Returns (position, pitch, yaw) or None."""
-    points = car + spot
+def _wrapped(yaw_from, yaw_to):
+    """Whether a turn between two yaws, each read in 0..360 as the fly-in
+    moves them, goes more than half way round."""
+    return abs(yaw_from % 360 - yaw_to % 360) > 180
+
+
+def frame(car, spot, boxes, yaw_hint, elevation_hint=50.0, far=110.0, touch_steering=False, arrive_yaw=None):
+    """The nearest view from each direction that fits the car and the spot
+    on the screen clear of the controls and sees both unhidden, tried from
+    the hinted direction outwards; the first that shows both big enough
+    wins, else the one that comes nearest. With `arrive_yaw` (the chase
+    view's), views the fly-in would have to swing more than half way round
+    from come last. Returns (position, pitch, yaw) or None."""
+    controls = CONTROLS[touch_steering]
+    aim = _aim(controls)
+    sets = (car, spot)
     car_mid = tuple(sum(p[i] for p in car) / len(car) for i in range(3))
     car_mid = (car_mid[0], 0.8, car_mid[2])  # a little below where the checker looks
     spot_mid = tuple(sum(p[i] for p in spot) / len(spot) for i in range(3))
     spot_mid = (spot_mid[0], 0.05, spot_mid[2])
-    elevations = sorted({round(elevation_hint)} | set(range(15, 80, 5)), key=lambda e: abs(e - elevation_hint))
+    # Short of straight down, where the fly-in's angles turn about wildly.
+    elevation_hint = min(elevation_hint, MAX_ELEVATION)
+    elevations = sorted({round(elevation_hint)} | set(range(15, MAX_ELEVATION + 1, 5)),
+                        key=lambda e: abs(e - elevation_hint))
     # Aimed between the two, or nearer the spot, which perspective then draws bigger.
     aims = [(car_mid[0] + (spot_mid[0] - car_mid[0]) * t, 0.0, car_mid[2] + (spot_mid[2] - car_mid[2]) * t)
             for t in (0.5, 0.65, 0.8, 0.92)]
     turns = [0]
     for t in range(10, 181, 10):
         turns += [t, -t] if t < 180 else [t]
+    if arrive_yaw is not None:
+        turns.sort(key=lambda t: _wrapped(yaw_hint + t, arrive_yaw))
     best, best_score = None, -1.0
-    for centre, turn, elevation in itertools.product(aims, turns, elevations):
+    for turn, centre, elevation in itertools.product(turns, aims, elevations):
         yaw = yaw_hint + turn
-        pitch = elevation + _AIM
-        if not _fits(points, _place(centre, yaw, elevation, far), pitch, yaw):
+        pitch = elevation + aim
+        if not _fits(sets, _place(centre, yaw, elevation, far), pitch, yaw, controls):
             continue
         lo, hi = 2.0, far
         for _ in range(22):
             mid = (lo + hi) / 2
-            if _fits(points, _place(centre, yaw, elevation, mid), pitch, yaw):
+            if _fits(sets, _place(centre, yaw, elevation, mid), pitch, yaw, controls):
                 hi = mid
             else:
                 lo = mid
@@ -232,3 +304,28 @@ def frame(car, spot, boxes, yaw_hint, elevation_hint=50.0, far=110.0):
             return view
         best, best_score = view, score
     return best
+
+
+# The fly-in from the start view to the chase view takes at most this long,
+# so the player is driving two seconds after the level shows.
+FLY_IN_SECONDS = 2.0
+
+
+def chase_start(x, y, z, yaw, reverse):
+    """Where the chase view stands when the car waits at its spawn point:
+    (position, pitch, yaw), from the gameplay scene's camera numbers."""
+    d = RIG["reverse_distance" if reverse else "distance"]
+    h = RIG["reverse_height" if reverse else "height"]
+    p = RIG["reverse_pitch" if reverse else "pitch"]
+    f = (math.sin(math.radians(yaw)), math.cos(math.radians(yaw)))
+    return (x - f[0] * d, y + h, z - f[1] * d), p, yaw
+
+
+def fly_in_speed(view, chase, least):
+    """The level's `camspeed`: at least `least`, and fast enough that the
+    fly-in from `view` to `chase` (positions in metres, the angles as the
+    plain numbers 0..360 it moves them by) ends within FLY_IN_SECONDS."""
+    (a, pa, ya), (b, pb, yb) = view, chase
+    metres = math.dist(a, b)
+    degrees = math.hypot(pa % 360 - pb % 360, ya % 360 - yb % 360)
+    return max(least, math.ceil(max(metres, degrees) / FLY_IN_SECONDS))

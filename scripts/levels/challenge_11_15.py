@@ -195,7 +195,7 @@ def level12():
     lv.barrier(2.2, garage_z + 1, 90)
 
     lv.camera(-50, 16, -20, -8, 4)
-    pull_out = arc(car_x - 1.3, 2.0, 5.2, 180, 135, 3)[1:] + [(car_x + 7, 0.4)]
+    pull_out = arc(car_x - 1.3, 2.0, 5.2, 180, 135, 3)[1:] + [(car_x + 6, 0.4)]
     line, rad = 15, 6.5  # up the lane, and the turn back into the garage
     back_in = arc(line - rad, garage_z + rad, rad, 90, 180, 4)
     lv.route(f"""

@@ -30,7 +30,7 @@ using namespace ts;
 namespace {
 
 constexpr const char* usage_line =
-    "usage: tightspot-levels [--content-dir DIR] [--hud-from DIR] [--routes DIR] [--show-controls] [FILE...]";
+    "usage: tightspot-levels [--content-dir DIR] [--hud-from DIR] [--routes DIR] [--show-controls] [--skip-start-views] [FILE...]";
 
 int usage_error(const std::string& problem) {
     std::cerr << "tightspot-levels: " << problem << "\n" << usage_line << "\n";
@@ -1161,6 +1161,7 @@ int main(int argc, char** argv) {
     fs::path hud_dir;  // empty: the content folder
     fs::path routes = TS_ROUTES_DIR;
     bool show_controls = false;
+    bool skip_start_views = false;  // for a level whose views are not framed yet
     std::vector<fs::path> files;
     bool options_done = false;
     for (int i = 1; i < argc; ++i) {
@@ -1180,6 +1181,8 @@ int main(int argc, char** argv) {
             (a == "--routes" ? routes : hud_dir) = argv[++i];
         } else if (a == "--show-controls") {
             show_controls = true;
+        } else if (a == "--skip-start-views") {
+            skip_start_views = true;
         } else if (a == "-h" || a == "--help") {
             std::cout << usage_line << "\n";
             return 0;
@@ -1191,7 +1194,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     if (!fs::is_directory(content_dir, ec)) return usage_error("no content folder " + content_dir.string());
 
-    if (files.empty()) {
+    // A list of the controls alone checks no level unless files are named.
+    if (files.empty() && !show_controls) {
         const fs::path levels = content_dir / "levels";
         if (fs::is_directory(levels, ec))
             for (const auto& entry : fs::directory_iterator(levels, ec))
@@ -1213,7 +1217,7 @@ int main(int argc, char** argv) {
 
     // The controls come from playing the gameplay scene, once for all files.
     levels::Hud hud;
-    if (!files.empty() || show_controls) {
+    if ((!files.empty() && !skip_start_views) || show_controls) {
         try {
             hud = levels::read_hud(hud_dir, data_dir);
         } catch (const std::exception& e) {
@@ -1221,14 +1225,28 @@ int main(int argc, char** argv) {
         }
     }
 
-    // What the start views are judged against, for a look by hand.
-    if (show_controls)
+    // What the start views are judged against, one control a line (style,
+    // screen shape, object, then x, y, width, height in whole pixels from the
+    // bottom left, tab-separated): scripts/start_view.py frames the levels'
+    // start views clear of them (tools/levels/hud_controls.tsv).
+    if (show_controls) {
+        if (!hud.problem.empty()) {
+            fs::remove_all(data_dir, ec);
+            std::cerr << "tightspot-levels: " << hud.problem << "\n";
+            return 1;
+        }
+        const auto px = [](float v) { return std::to_string(static_cast<long>(std::lround(v))); };
         for (const levels::ControlStyle& style : hud.styles)
             for (size_t k = 0; k < style.per_shape.size(); ++k)
                 for (const levels::Control& c : style.per_shape[k])
-                    std::cout << style.name << " " << levels::screen_shapes[k].name() << " " << c.path << " at "
-                              << number(c.rect.min.x) << ", " << number(c.rect.min.y) << " size "
-                              << number(c.rect.size.x) << " x " << number(c.rect.size.y) << "\n";
+                    std::cout << style.name << '\t' << levels::screen_shapes[k].name() << '\t' << c.path << '\t'
+                              << px(c.rect.min.x) << '\t' << px(c.rect.min.y) << '\t' << px(c.rect.size.x) << '\t'
+                              << px(c.rect.size.y) << "\n";
+        if (files.empty()) {
+            fs::remove_all(data_dir, ec);
+            return 0;
+        }
+    }
 
     size_t faults = 0, bad_files = 0;
     int status = 0;
