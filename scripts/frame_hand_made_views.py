@@ -3,7 +3,8 @@
 scripts/make_levels.py does not write) the way scripts/level_kit.py frames
 the generated ones: the nearest view, from about the direction the level's
 own start view looks, that shows the car and the spot clear of the controls
-and of anything solid, and a fly-in speed that lands in the usual time.
+and of anything solid, and a fly-in speed that lands when the level's
+solution expects.
 Only the StartCamView line and the camspeed of each file change.
 
     scripts/frame_hand_made_views.py [LEVEL ...]   (default: every hand-made level)
@@ -19,7 +20,6 @@ import start_view
 from content_root import LEVELS, ROUTES
 
 CAMSPEED = re.compile(r'("camspeed": )[0-9.]+')
-BASE_CAMSPEED = 18  # the fly-in's speed where the view is near
 LINE = re.compile(r'^(\s*)\{"name": "StartCamView", "position": \[[^]]*\], "rotation": \[[^]]*\]\}(,?)$', re.M)
 
 
@@ -70,8 +70,8 @@ def frame_level(name):
         sys.exit(f"{name}: expected one StartCamView line, found {n}")
     # Fast enough that the fly-in from there ends in the usual time.
     chase = start_view.chase_start(sx, spawn["position"][1], sz, syaw, reverse)
-    speed = start_view.fly_in_speed(((x, y, z), pitch, yaw), chase, BASE_CAMSPEED)
-    new, n = CAMSPEED.subn(lambda m: m.group(1) + fmt(speed), new)
+    speed = start_view.fly_in_speed(((x, y, z), pitch, yaw), chase, start_view.fly_in_seconds(name))
+    new, n = CAMSPEED.subn(lambda m: m.group(1) + f"{speed:g}", new)
     if n != 1:
         sys.exit(f"{name}: expected one camspeed, found {n}")
     path.write_text(new, encoding="utf-8")

@@ -57,14 +57,13 @@ class Level:
     """One level scene. `env` 1 is the forest, 2 the desert; `forward` says
     whether the car parks nose first; `reverse_start` starts it in reverse."""
 
-    def __init__(self, name, env=1, ground=0, forward=True, window=15, reverse_start=False, camspeed=18):
+    def __init__(self, name, env=1, ground=0, forward=True, window=15, reverse_start=False):
         self.name = name
         self.env = env
         self.ground = ground
         self.forward_parking = forward
         self.window = window
         self.reverse_start = reverse_start
-        self.camspeed = camspeed
         self.objects = []
         self.props = []
         self.traffic = []
@@ -263,7 +262,7 @@ class Level:
         (x, y, z), pitch, yaw = view
         # As written, so the fly-in's length is that of the file.
         pos, pitch, yaw = r([x, y, z]), r(pitch), r(yaw)
-        speed = start_view.fly_in_speed((pos, pitch, yaw), chase, self.camspeed)
+        speed = start_view.fly_in_speed((pos, pitch, yaw), chase, start_view.fly_in_seconds(self.name))
         return {"name": "StartCamView", "position": pos, "rotation": [pitch, yaw, 0]}, speed
 
     def scene(self):

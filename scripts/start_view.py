@@ -306,9 +306,27 @@ def frame(car, spot, boxes, yaw_hint, elevation_hint=50.0, far=110.0, touch_stee
     return best
 
 
-# The fly-in from the start view to the chase view takes at most this long,
-# so the player is driving two seconds after the level shows.
-FLY_IN_SECONDS = 2.0
+# The fly-in from the start view to the chase view lands when the driving
+# controls showed as the level's solution was recorded: timed levels (traffic,
+# blockers, ferries) are driven from that moment, so it must not move. The
+# level's first second and the one the view holds still before it flies,
+# then a frame.
+FLY_IN_LEAD = 2.0 + 1 / 60
+SOLUTION_SETTLE = 0.5  # the solution's first wait runs this past the controls showing
+FLY_IN_DEFAULT = 2.0   # seconds, for a level with no solution yet
+FRAME = 1 / 60
+
+
+def fly_in_seconds(name):
+    """How long the level's fly-in takes: as its recorded solution waits."""
+    from content_root import LEVELS
+    path = LEVELS / "solutions" / f"{name}.scn"
+    if not path.exists():
+        return FLY_IN_DEFAULT
+    for line in path.read_text(encoding="utf-8").splitlines():
+        if line.startswith("wait "):
+            return max(float(line.split()[1]) - SOLUTION_SETTLE - FLY_IN_LEAD, 0.25)
+    return FLY_IN_DEFAULT
 
 
 def chase_start(x, y, z, yaw, reverse):
@@ -321,11 +339,11 @@ def chase_start(x, y, z, yaw, reverse):
     return (x - f[0] * d, y + h, z - f[1] * d), p, yaw
 
 
-def fly_in_speed(view, chase, least):
-    """The level's `camspeed`: at least `least`, and fast enough that the
-    fly-in from `view` to `chase` (positions in metres, the angles as the
-    plain numbers 0..360 it moves them by) ends within FLY_IN_SECONDS."""
+def fly_in_speed(view, chase, seconds):
+    """The level's `camspeed`: the fly-in from `view` to `chase` (positions
+    in metres, the angles as the plain numbers 0..360 it moves them by)
+    lands within `seconds`, a little early rather than a frame late."""
     (a, pa, ya), (b, pb, yb) = view, chase
     metres = math.dist(a, b)
     degrees = math.hypot(pa % 360 - pb % 360, ya % 360 - yb % 360)
-    return max(least, math.ceil(max(metres, degrees) / FLY_IN_SECONDS))
+    return math.ceil(max(metres, degrees) / (seconds - FRAME * 0.8) * 1000) / 1000

@@ -154,21 +154,21 @@ def level12():
     """Pull out from between two parked cars, through the chicane onto the
     ferry, and over the river back into a narrow walled garage."""
     lv = RiverLevel("ChallengeLevel12", env=1, ground=0, forward=False, window=10, reverse_start=True)
-    kerb_z, car_x = -3.2, -37
+    kerb_z, car_x = -3.2, -38
     lv.spawn(car_x, kerb_z, 90)
     garage_x, garage_z = 5.5, 16
     lv.spot(garage_x, garage_z, 90)
 
     # The quay: the car starts parked at its kerb, nose to nose and tail to
     # tail with the cars either side.
-    lv.road(-46, -0.8, -14, -0.8, 7.6)
+    lv.road(-47.5, -0.8, -14, -0.8, 7.6)
     # The gap behind leaves room to back off at the first press of the gas.
-    lv.parked(-44.1, kerb_z, 90)
+    lv.parked(car_x - 7.1, kerb_z, 90)
     lv.parked(car_x + 6.4, kerb_z, 90)
     lv.parked(car_x + 11.3, kerb_z, 90)
-    lv.cones(-46, 3.4, -22, 3.4, 2.4)
-    lv.cones(-46, -4.9, -22, -4.9, 2.4)
-    lv.cones(-46.5, -3.8, -46.5, 2.4, 2.0)
+    lv.cones(-47.5, 3.4, -22, 3.4, 2.4)
+    lv.cones(-47.5, -4.9, -22, -4.9, 2.4)
+    lv.cones(-48, -3.8, -48, 2.4, 2.0)
     # A chicane to the ramp, which the car must meet square.
     lv.barrier(-26, 2.2, 90)
     lv.barrier(-21.5, 2.9, 0)
@@ -195,7 +195,7 @@ def level12():
     lv.barrier(2.2, garage_z + 1, 90)
 
     lv.camera(-50, 16, -20, -8, 4)
-    pull_out = arc(car_x - 1.3, 2.0, 5.2, 180, 135, 3)[1:] + [(car_x + 6, 0.4)]
+    pull_out = arc(car_x - 1.3, 2.0, 5.2, 180, 135, 3)[1:] + [(car_x + 7, 0.4)]
     line, rad = 15, 6.5  # up the lane, and the turn back into the garage
     back_in = arc(line - rad, garage_z + rad, rad, 90, 180, 4)
     lv.route(f"""
