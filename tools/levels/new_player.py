@@ -3,7 +3,8 @@
 takes to park with the chase camera's numbers as they are in the gameplay
 scene (or others given on the command line).
 
-The player knows only what it sees. The start view shows it the spot. From
+The player knows only what it sees, and judges where it is as well as the
+view lets it (see seen_from). The start view shows it the spot. From
 the chase view it sees a solid thing when a point of its top lies on the
 1280x720 screen, off the driving controls, with no part of the car's own
 body in the way. It plans the shortest way round what it has seen (a grid
@@ -17,13 +18,14 @@ touched something first, giving it 0.1 m more room each time (0.2 m at most) (or
 nothing was hit, starts the straight run into the spot further back), and
 goes again.
 
-    tools/levels/new_player.py classic 1 [--chase DISTANCE HEIGHT PITCH] [--tries N]
+    tools/levels/new_player.py classic 1 [--chase DISTANCE HEIGHT PITCH] [--tries N] [--seed S]
 """
 import argparse
 import heapq
 import json
 import math
 import pathlib
+import random
 import subprocess
 import sys
 import tempfile
@@ -42,6 +44,7 @@ CELL = 0.25
 ROOM = {}  # extra metres the player gives a thing it has hit
 LOOK_EVERY = 3.0             # metres between looks along the way
 STEER_EVERY = 1.5            # metres between the points it steers at
+JUDGE = math.radians(0.25)   # how finely a player reads a place off the screen
 MODE_FIELDS = {"classic": "freeparkinglevel", "challenge": "impossiblelevel", "steering": "SteeringLevels"}
 
 
@@ -119,7 +122,13 @@ def hidden_by_body(eye, p, car):
     return False
 
 
-def seen_from(car, boxes, rig, controls):
+def seen_from(car, boxes, rig, controls, judged=None, rng=None):
+    """The things the chase view shows from this car pose. With `judged`,
+    it also notes where the player judges each to be: a thing seen from an
+    eye h metres above its top, d metres away, is placed with an error of
+    about d * d * JUDGE / h along the line of sight (and d * JUDGE across),
+    so a low eye misjudges how far away things are; nearer looks replace
+    farther ones."""
     eye, pitch, yaw = chase_pose(*car, rig)
     out = set()
     for i, b in enumerate(boxes):
@@ -134,6 +143,15 @@ def seen_from(car, boxes, rig, controls):
             if hidden_by_body(eye, p, car):
                 continue
             out.add(i)
+            if judged is not None:
+                b = boxes[i]
+                d = math.dist(eye, (b[0], b[2], b[3]))
+                h = max(eye[1] - b[2], 0.3)
+                along, across = d * d * JUDGE / h, d * JUDGE
+                if i not in judged or d < judged[i][2]:
+                    ux, uz = (b[0] - eye[0]) / d, (b[3] - eye[2]) / d
+                    ea, ec = rng.gauss(0, along), rng.gauss(0, across)
+                    judged[i] = (b[0] + ux * ea - uz * ec, b[3] + uz * ea + ux * ec, d)
             break
     return out
 
@@ -214,7 +232,7 @@ def heading(a, b):
     return math.degrees(math.atan2(b[0] - a[0], b[1] - a[1]))
 
 
-def one_try(mode, number, name, objects, boxes, known, run_in, rig, controls):
+def one_try(mode, number, name, objects, boxes, known, hit, run_in, rig, controls, rng):
     spawn = next(o for o in objects if o["name"] == "SpawnPoint")
     spot = next(o for o in objects if o["name"] == "ParkingSpot")
     sx, _, sz = spawn["position"]
@@ -226,15 +244,18 @@ def one_try(mode, number, name, objects, boxes, known, run_in, rig, controls):
     f = (math.sin(math.radians(ph)), math.cos(math.radians(ph)))
     sign = 1 if nose_in else -1  # the way the car drives into the spot, along its heading
     entry = (px - f[0] * sign * run_in, pz - f[1] * sign * run_in)
-    known |= seen_from((sx, sz, syaw), boxes, rig, controls)
+    # Where it thinks things are: judged afresh each try, except what it hit.
+    judged = {i: (boxes[i][0], boxes[i][3], 0.0) for i in hit}
+    mind = lambda: [(judged[i][0], b[1], b[2], judged[i][1]) + b[4:] if i in judged else b for i, b in enumerate(boxes)]
+    known |= seen_from((sx, sz, syaw), boxes, rig, controls, judged, rng)
     for _ in range(8):
-        path = plan((sx, sz), entry, boxes, known)
+        path = plan((sx, sz), entry, mind(), known)
         if not path:
             return None, "finds no way round what it has seen"
         way = sparse(path)
         new = set()
         for a, b in zip(way, way[1:]):
-            new |= seen_from((a[0], a[1], heading(a, b)), boxes, rig, controls) - known
+            new |= seen_from((a[0], a[1], heading(a, b)), boxes, rig, controls, judged, rng) - known
         if not new:
             break
         known |= new
@@ -255,16 +276,18 @@ def main():
     ap.add_argument("level", type=int)
     ap.add_argument("--chase", nargs=3, type=float, metavar=("DISTANCE", "HEIGHT", "PITCH"))
     ap.add_argument("--tries", type=int, default=10)
+    ap.add_argument("--seed", type=int, default=1, help="a different player: other misjudgements")
     a = ap.parse_args()
     rig = tuple(a.chase) if a.chase else (RIG["distance"], RIG["height"], RIG["pitch"])
     name = level_name(a.mode, a.level)
     objects = json.loads((REPO / "content" / "levels" / f"{name}.json").read_text(encoding="utf-8"))["objects"]
     boxes = solids(objects)
     controls = controls_1280()
-    known, run_in = set(), 6.0
+    known, hit, run_in = set(), set(), 6.0
     for n in range(1, a.tries + 1):
         before = set(known)
-        run, said = one_try(a.mode, a.level, name, objects, boxes, known, run_in, rig, controls)
+        rng = random.Random(a.seed * 1000 + n)
+        run, said = one_try(a.mode, a.level, name, objects, boxes, known, hit, run_in, rig, controls, rng)
         print(f"try {n}: saw {len(before)} before, {len(known)} by the plan; {said}")
         if run is None:
             return 1
@@ -283,6 +306,7 @@ def main():
         if x is not None:
             near = min(range(len(boxes)), key=lambda i: math.dist((boxes[i][0], boxes[i][3]), (x, z)))
             known.add(near)
+            hit.add(near)
             ROOM[near] = min(ROOM.get(near, 0.0) + 0.1, 0.2)
             continue
         run_in += 2.0
