@@ -102,11 +102,18 @@ Hud read_hud(const fs::path& content_dir, const fs::path& scratch) {
             app.frame();
             std::vector<Control> controls;
             const Vec2 screen(static_cast<float>(s.w), static_cast<float>(s.h));
-            for (const auto& o : app.engine().objects()) {
-                if (!is_control(*o) || !under_canvas(*o)) continue;
-                const UiRect r = layout_box(*o, screen).bounds();
-                if (r.size.x > 0 && r.size.y > 0) controls.push_back({o->path(), r});
-            }
+            const auto add = [&](const GameObject& o) {
+                const UiRect r = layout_box(o, screen).bounds();
+                if (r.size.x > 0 && r.size.y > 0) controls.push_back({o.path(), r});
+            };
+            for (const auto& o : app.engine().objects())
+                if (is_control(*o) && under_canvas(*o)) add(*o);
+            // What the player reads at a glance covers the view as much.
+            const GameObject* read[] = {gm->ModeText ? &gm->ModeText->game_object() : nullptr,
+                                        gm->LevelCounterText ? &gm->LevelCounterText->game_object() : nullptr,
+                                        gm->hitPanel.get()};
+            for (const GameObject* o : read)
+                if (o && o->active_in_hierarchy()) add(*o);
             style.per_shape.push_back(std::move(controls));
         }
         hud.styles.push_back(std::move(style));

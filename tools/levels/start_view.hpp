@@ -1,7 +1,7 @@
 #pragma once
 // What the level checker needs to judge a level's start view: the screen
-// rectangles the gameplay scene's controls take at each phone shape and
-// control style (read by playing the real gameplay scene headless until its
+// rectangles the gameplay scene's controls (and the mode, level and hit
+// texts at the top) take at each phone shape and control style (read by playing the real gameplay scene headless until its
 // driving controls show), and the projection of world points into a view.
 
 #include <filesystem>
