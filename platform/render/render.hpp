@@ -21,7 +21,9 @@ struct MeshPart {
     Vec3 scale{1, 1, 1};
     int slot = 0;            // material slot (submesh); -1 keeps the primitive's own
     float bevel = 0.1f;      // rounded_box
-    float rim = 0.64f;       // wheel
+    float rim = 0.64f;       // wheel, tyre, spoked_rim
+    int spokes = 5;          // spoked_rim
+    std::shared_ptr<const ShellSpec> shell;  // shell
 
     static void load_field(MeshPart& p, const Json& j, LoadContext& c);
 };
