@@ -1,0 +1,143 @@
+// Every mesh the game ships, where content puts it: no two faces lie in one
+// plane facing the same way and overlap, as those flicker in the depth test
+// (the old cars' lights did). Each file is checked as it first shows, and
+// again with each part that starts hidden shown (a car's interior, one
+// garage car at a time). Undersides resting on the ground are never seen
+// and do not count.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/game_app.hpp"
+#include "platform/render/render.hpp"
+#include "tests/support/temp_dir.hpp"
+
+namespace ts {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path content = TS_CONTENT_DIR;
+
+std::vector<std::string> shipped_files() {
+    std::vector<std::string> out;
+    for (const char* dir : {"prefabs", "scenes", "levels"})
+        for (const auto& e : fs::recursive_directory_iterator(content / dir))
+            if (e.is_regular_file() && e.path().extension() == ".json")
+                out.push_back(e.path().lexically_relative(content).generic_string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct Placed {
+    std::string object;
+    std::vector<Triangle> tris;
+    std::vector<const GameObject*> hidden_by;  // its inactive ancestors and itself, nearest first
+};
+
+std::vector<const GameObject*> hidden_by(const GameObject& o, const GameObject* holder) {
+    std::vector<const GameObject*> out;
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+        if (!t->game_object().active_self() && &t->game_object() != holder) out.push_back(&t->game_object());
+    return out;
+}
+
+bool on_the_ground_facing_down(const Triangle& t) {
+    const Vec3 n = glm::cross(t.p[1] - t.p[0], t.p[2] - t.p[0]);
+    const float len = glm::length(n);
+    return len > 0 && n.y / len < -0.99f && std::max({t.p[0].y, t.p[1].y, t.p[2].y}) < 0.011f;
+}
+
+// The faults among the meshes together that involve `about` (any, if null),
+// naming the objects.
+std::vector<std::string> faults_among(const std::vector<const Placed*>& meshes, const GameObject* about = nullptr) {
+    std::vector<Triangle> all;
+    std::vector<size_t> owner;
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        for (const Triangle& t : meshes[i]->tris)
+            if (!on_the_ground_facing_down(t)) all.push_back(t);
+        owner.resize(all.size(), i);
+    }
+    std::vector<std::string> out;
+    for (const CoplanarOverlap& o : coplanar_overlaps(all, 0.002f, 64)) {
+        auto under = [about](const Placed* p) { return !p->hidden_by.empty() && p->hidden_by.front() == about; };
+        if (about && !under(meshes[owner[o.a]]) && !under(meshes[owner[o.b]])) continue;
+        if (out.size() >= 8) break;
+        const Vec3 p = (all[o.a].p[0] + all[o.a].p[1] + all[o.a].p[2]) / 3.0f;
+        std::ostringstream s;
+        s << meshes[owner[o.a]]->object << " and " << meshes[owner[o.b]]->object << " near (" << p.x << ", " << p.y
+          << ", " << p.z << ")";
+        out.push_back(s.str());
+    }
+    return out;
+}
+
+class ShippedMeshes : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ShippedMeshes, HaveNoOverlappingCoplanarFaces) {
+    const std::string file = GetParam();
+    test::TempDir data;
+    AppOptions options;
+    options.headless = true;
+    options.data_dir = data.path();
+    GameApp app(options);
+    Engine& e = app.engine();
+    const size_t before = e.objects().size();
+    const GameObject* holder = nullptr;
+    if (file.rfind("prefabs/", 0) == 0) {
+        // Under a hidden holder, so that nothing of it starts running.
+        GameObject* h = e.create_object("Holder");
+        h->set_active(false);
+        holder = h;
+        std::string error;
+        auto p = e.load_prefab(file, &error);
+        ASSERT_TRUE(p) << file << ": " << error;
+        ASSERT_TRUE(e.instantiate(*p, Vec3(0), quat_identity(), &h->transform()));
+    } else {
+        std::string error;
+        ASSERT_TRUE(e.load_scene_file(content / file, nullptr, &error)) << error;
+    }
+    std::vector<Placed> meshes;
+    for (size_t i = before; i < e.objects().size(); ++i) {
+        GameObject& o = *e.objects()[i];
+        auto* filter = o.get_component<MeshFilter>();
+        if (!filter || !filter->shared_mesh()) continue;
+        Placed p{o.path(), {}, hidden_by(o, holder)};
+        append_triangles(*filter->shared_mesh(), o.transform().world_matrix(), p.tris);
+        meshes.push_back(std::move(p));
+    }
+    auto shown_with = [&](const std::vector<const GameObject*>& on) {
+        std::vector<const Placed*> out;
+        for (const Placed& p : meshes)
+            if (std::all_of(p.hidden_by.begin(), p.hidden_by.end(),
+                            [&](const GameObject* h) { return std::find(on.begin(), on.end(), h) != on.end(); }))
+                out.push_back(&p);
+        return out;
+    };
+    for (const std::string& f : faults_among(shown_with({}))) ADD_FAILURE() << file << ": " << f;
+    // Each hidden part shown with what shows round it, deeper hidden parts not.
+    std::vector<const GameObject*> parts;
+    for (const Placed& p : meshes)
+        if (!p.hidden_by.empty() && std::find(parts.begin(), parts.end(), p.hidden_by.front()) == parts.end()) {
+            parts.push_back(p.hidden_by.front());
+            for (const std::string& f : faults_among(shown_with(p.hidden_by), p.hidden_by.front()))
+                ADD_FAILURE() << file << ", with " << p.hidden_by.front()->path() << " shown: " << f;
+        }
+}
+
+std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
+    std::string s = info.param.substr(0, info.param.size() - 5);
+    for (char& c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, ShippedMeshes, ::testing::ValuesIn(shipped_files()), test_name);
+
+}  // namespace
+}  // namespace ts
