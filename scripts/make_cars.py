@@ -14,6 +14,7 @@ import json
 import os
 import re
 
+import car_body
 import content_root
 
 CONTENT = str(content_root.CONTENT)
@@ -93,141 +94,54 @@ def r3(v):
 
 def body_materials(n, c):
     """The body's material list with the paint at the car's slot."""
-    others = ["tyre", "glass", "headlight", "taillight", "car_chrome", "car_accent_%d" % n]
+    others = ["car_trim", "glass", "headlight", "taillight", "car_chrome", "car_accent_%d" % n, "car_interior",
+              "car_dark", "car_lining"]
     slot = PAINT_SLOT[n - 1]
     mats = others[:slot] + ["car%d_paint" % n] + others[slot:]
     return mats, {m: i for i, m in enumerate(mats)}
 
 
-def box(kind, pos, scale, slot, rot=None, bevel=None):
-    p = {"primitive": kind, "position": r3(pos), "scale": r3(scale), "slot": slot}
-    if rot:
-        p["rotation"] = r3(rot)
-    if bevel is not None:
-        p["bevel"] = bevel
-    return p
+def body_slots(n, slots):
+    """The slots by role."""
+    return {"paint": slots["car%d_paint" % n], "trim": slots["car_trim"], "glass": slots["glass"],
+            "headlight": slots["headlight"], "taillight": slots["taillight"], "chrome": slots["car_chrome"],
+            "accent": slots["car_accent_%d" % n], "interior": slots["car_interior"], "dark": slots["car_dark"],
+            "lining": slots["car_lining"]}
+
+
+box = car_body.box
 
 
 def body_parts(n, c, s):
     """The body as primitives, in the car's own space (z forward, y up)."""
-    L, W, H, gc = c["length"], c["width"], c["height"], c["clearance"]
-    paint, trim, glass, head, tail = s["car%d_paint" % n], s["tyre"], s["glass"], s["headlight"], s["taillight"]
-    chrome, accent = s["car_chrome"], s["car_accent_%d" % n]
-    kind = c["kind"]
-    clen, cz, crel = c["cabin"]  # cabin length as a share of the car, its centre, its height share
-    lower_h = (H - gc) * (1 - crel)
-    cab_h = (H - gc) * crel
-    lower_y = gc + lower_h / 2
-    top = gc + lower_h
-    parts = []
-    if kind in ("pickup",):
-        # Cab body over the front, the bed behind it.
-        parts.append(box("rounded_box", (0, lower_y, 0), (W, lower_h, L), paint, bevel=0.12))
-        cab_len = L * clen
-        cab_z = L / 2 - 1.0 - cab_len / 2 + 0.2
-        parts.append(box("rounded_box", (0, top + cab_h / 2 - 0.02, cab_z), (W * 0.92, cab_h, cab_len), glass,
-                         bevel=0.16))
-        parts.append(box("box", (0, top + cab_h - 0.03, cab_z), (W * 0.9, 0.06, cab_len * 0.9), paint))
-        bed_len = L / 2 + cab_z - cab_len / 2 - 0.1
-        bed_z = -L / 2 + bed_len / 2 + 0.05
-        for x in (-1, 1):
-            parts.append(box("box", (x * (W / 2 - 0.05), top + 0.18, bed_z), (0.1, 0.36, bed_len), paint))
-        parts.append(box("box", (0, top + 0.18, -L / 2 + 0.06), (W - 0.02, 0.36, 0.1), paint))
-        parts.append(box("box", (0, top + 0.01, bed_z), (W - 0.2, 0.04, bed_len), trim))
-        parts.append(box("box", (0, top + cab_h * 0.35, cab_z + cab_len / 2 + 0.02), (W * 0.7, 0.05, 0.05),
-                         chrome))
-    else:
-        parts.append(box("rounded_box", (0, lower_y, 0), (W, lower_h, L), paint, bevel=0.14))
-        cab_len = L * clen
-        z = cz * L / 2
-        cab_w = W * (0.94 if kind in ("van", "suv", "offroader") else 0.86)
-        if kind == "van":
-            # A van's box is bodywork with windows cut in, not a glasshouse.
-            parts.append(box("rounded_box", (0, top + cab_h / 2 - 0.02, z), (cab_w, cab_h, cab_len), paint, bevel=0.1))
-            front = z + cab_len / 2
-            parts.append(box("box", (0, top + cab_h * 0.55, front + 0.005), (cab_w * 0.9, cab_h * 0.5, 0.02), glass))
-            for x in (-1, 1):
-                parts.append(box("box", (x * (cab_w / 2 + 0.005), top + cab_h * 0.6, front - cab_len * 0.3),
-                                 (0.02, cab_h * 0.4, cab_len * 0.5), glass))
-        else:
-            parts.append(box("rounded_box", (0, top + cab_h / 2 - 0.02, z), (cab_w, cab_h, cab_len), glass,
-                             bevel=0.1 if kind == "offroader" else 0.2))
-        parts.append(box("rounded_box", (0, top + cab_h - 0.03, z), (cab_w * 0.96, 0.07, cab_len * 0.9), paint,
-                         bevel=0.03))
-        # Pillars between the windows, in the body colour.
-        for x in (-1, 1):
-            parts.append(box("box", (x * cab_w / 2, top + cab_h / 2, z), (0.03, cab_h * 0.9, 0.08), paint))
-    # Bumpers, lights and grille.
-    parts.append(box("box", (0, gc + 0.1, L / 2 - 0.02), (W - 0.06, 0.2, 0.14), trim))
-    parts.append(box("box", (0, gc + 0.1, -L / 2 + 0.02), (W - 0.06, 0.2, 0.14), trim))
-    hy = gc + lower_h * 0.72
-    for x in (-1, 1):
-        parts.append(box("box", (x * (W / 2 - 0.26), hy, L / 2 - 0.03), (0.32, 0.12, 0.06), head))
-        parts.append(box("box", (x * (W / 2 - 0.22), hy, -L / 2 + 0.03), (0.28, 0.12, 0.06), tail))
-    parts.append(box("box", (0, hy - 0.04, L / 2 - 0.02), (W * 0.34, 0.14, 0.05), chrome))
-    # Mirrors.
-    for x in (-1, 1):
-        parts.append(box("box", (x * (W / 2 + 0.06), top + 0.12, L / 2 * 0.25 + (0.3 if kind == "pickup" else 0)),
-                         (0.12, 0.08, 0.1), trim))
-    # What makes each car its own.
-    if kind == "coupe":
-        for x in (-0.5, 0.5):
-            parts.append(box("box", (x, top + 0.1, -L / 2 + 0.25), (0.06, 0.2, 0.06), trim))
-        parts.append(box("box", (0, top + 0.22, -L / 2 + 0.25), (W * 0.9, 0.04, 0.3), accent))
-        parts.append(box("box", (0, gc + 0.04, 0), (W + 0.04, 0.06, L * 0.6), accent))
-    elif kind == "muscle":
-        parts.append(box("box", (0, top + 0.06, L / 2 * 0.5), (0.5, 0.12, 0.8), trim))
-        for x in (-0.18, 0.18):
-            parts.append(box("box", (x, top + 0.005, 0), (0.16, 0.02, L * 0.98), accent))
-            parts.append(box("box", (x, H - 0.005, cz * L / 2), (0.16, 0.02, L * clen * 0.85), accent))
-    elif kind == "taxi":
-        parts.append(box("rounded_box", (0, H + 0.09, cz * L / 2), (0.7, 0.18, 0.28), accent, bevel=0.05))
-        for x in (-1, 1):
-            parts.append(box("box", (x * (W / 2 + 0.005), gc + lower_h * 0.45, 0), (0.02, 0.1, L * 0.7), trim))
-    elif kind == "offroader":
-        parts.append(box("wheel", (0, gc + lower_h * 0.6, -L / 2 - 0.16), (0.24, 0.74, 0.74), trim,
-                         rot=(0, 90, 0)))
-        for x in (-1, 1):
-            parts.append(box("box", (x * (W * 0.4), H + 0.06, cz * L / 2), (0.05, 0.05, L * clen * 0.9), chrome))
-        for zz in (-1, 0, 1):
-            parts.append(box("box", (0, H + 0.09, cz * L / 2 + zz * L * clen * 0.3), (W * 0.82, 0.04, 0.05),
-                             chrome))
-        parts.append(box("box", (0, gc + 0.35, L / 2 + 0.08), (W * 0.7, 0.06, 0.06), chrome))
-        for x in (-1, 1):
-            parts.append(box("box", (x * W * 0.3, gc + 0.25, L / 2 + 0.08), (0.06, 0.3, 0.06), chrome))
-    elif kind == "suv":
-        for x in (-1, 1):
-            parts.append(box("box", (x * (W * 0.4), H + 0.04, cz * L / 2), (0.05, 0.05, L * clen * 0.85), chrome))
-        parts.append(box("box", (0, gc + 0.02, 0), (W + 0.02, 0.08, L * 0.5), trim))
-    elif kind == "van":
-        parts.append(box("box", (0, top + cab_h * 0.5, -L / 2 + 0.02), (0.02, cab_h * 0.9, 0.04), trim))
-        for x in (-1, 1):
-            parts.append(box("box", (x * (W * 0.47 + 0.01), top + cab_h * 0.45, -0.5), (0.02, cab_h * 0.6, 1.4),
-                             paint))
-    elif kind == "estate":
-        for x in (-1, 1):
-            parts.append(box("box", (x * (W * 0.38), H + 0.03, cz * L / 2), (0.04, 0.04, L * clen * 0.8), chrome))
-    elif kind == "saloon":
-        parts.append(box("box", (0, top + 0.02, -L / 2 + 0.3), (W * 0.7, 0.04, 0.1), chrome))
-    elif kind == "hatchback":
-        parts.append(box("box", (0, H - 0.02, -L / 2 + 0.75), (W * 0.7, 0.04, 0.16), accent))
-    return parts
+    shape = car_body.Shape(c)
+    roles = body_slots(n, s)
+    eye = car_body.eye_point(shape)
+    return ([car_body.shell(shape, roles)] + car_body.details(shape, roles) +
+            car_body.cabin_parts(shape, roles, eye))
+
+
+def cabin_parts(n, c, s):
+    """The cabin's lining, seen through the glass and from the driver's seat."""
+    return [car_body.lining(car_body.Shape(c), body_slots(n, s))]
 
 
 def wheel_layout(n, c):
-    """Wheel model materials and parts. The rim is a disc in the dish of the
-    tyre; where the rim sits in slot 1, slot 0 is its centre cap in the same
-    factory colour."""
+    """Wheel model materials and parts: a tyre with its side walls, a spoked
+    rim set into it and a dark brake disc behind the spokes. Where the rim
+    sits in slot 1, slot 0 is its centre cap in the same factory colour."""
     rim = "car%d_rim" % n
+    spokes = car_body.SHAPES[c["kind"]]["spokes"]
+    rim_frac = 0.64 if c["wheel"] < 0.36 else 0.6
     if RIM_SLOT[n - 1] == 0:
-        mats = [rim, "tyre"]
-        parts = [box("wheel", (0, 0, 0), (1, 1, 1), 1),
-                 box("cylinder", (0, 0, 0), (0.64, 0.74, 0.64), 0, rot=(0, 0, 90))]
+        mats, rim_slot, cap_slot, tyre_slot = [rim, "tyre"], 0, 0, 1
     else:
-        mats = [rim, rim, "tyre"]
-        parts = [box("wheel", (0, 0, 0), (1, 1, 1), 2),
-                 box("cylinder", (0, 0, 0), (0.64, 0.74, 0.64), 1, rot=(0, 0, 90)),
-                 box("cylinder", (0, 0, 0), (0.2, 0.8, 0.2), 0, rot=(0, 0, 90))]
+        mats, rim_slot, cap_slot, tyre_slot = [rim, rim, "tyre"], 1, 0, 2
+    parts = [box("tyre", (0, 0, 0), (1, 1, 1), tyre_slot, rim=rim_frac, segments=20),
+             box("spoked_rim", (0, 0, 0), (1, 1, 1), rim_slot, rim=rim_frac, spokes=spokes, segments=20),
+             box("cylinder", (-0.06, 0, 0), (0.08, rim_frac - 0.04, rim_frac - 0.04), tyre_slot, rot=(0, 0, 90),
+                 segments=12),
+             box("cylinder", (0.355, 0, 0), (0.06, 0.12, 0.12), cap_slot, rot=(0, 0, 90), segments=8)]
     return mats, parts
 
 
@@ -250,11 +164,12 @@ def wheel_objects(c):
 def wheel_models(n, c):
     mats, parts = wheel_layout(n, c)
     x, z, r = c["track"] / 2, c["wheelbase"] / 2, c["wheel"]
-    width = 0.22 + r * 0.1
+    width = car_body.SHAPES[c["kind"]]["tyre_w"]
     out = []
     for name, sx, sz in WHEELS:
+        # Mirrored on the left, so that every rim faces out.
         out.append({
-            "name": name, "position": r3((sx * x, r, sz * z)), "scale": r3((width, 2 * r, 2 * r)),
+            "name": name, "position": r3((sx * x, r, sz * z)), "scale": r3((sx * width, 2 * r, 2 * r)),
             "components": [{"type": "MeshFilter", "parts": parts}, {"type": "MeshRenderer", "materials": mats}]})
     return out
 
@@ -262,9 +177,10 @@ def wheel_models(n, c):
 def plate_object(c, drivable):
     """The rear plate: a plate board that shows the picture and text held by
     its Image and Text, drawn in the world by PlateFace."""
-    L, gc, H = c["length"], c["clearance"], c["height"]
     w, h = PLATE_SIZE
-    y = gc + 0.28 if c["kind"] != "pickup" else gc + 0.42
+    # On the tail above the bumper, or on the bumper under a spare wheel; a
+    # centimetre proud of the face.
+    y, z = car_body.plate_place(car_body.Shape(c))
     comps = [
         {"type": "MeshFilter", "parts": [box("box", (0, 0, 0), (w, h, 0.012), 0)]},
         {"type": "MeshRenderer", "materials": ["plate_board"], "cast_shadows": False},
@@ -277,7 +193,7 @@ def plate_object(c, drivable):
                       "NumberPlate": PLATE_SPRITES})
     return {
         # Unturned, so its rear (-z) face shows the picture and the letters read left to right.
-        "name": "NumberPlate", "position": r3((0, y, -L / 2 - 0.012)),
+        "name": "NumberPlate", "position": r3((0, y, z)),
         "components": comps,
         "children": [{"name": "Letters", "position": [0, 0, -0.008],
                       "components": [{"type": "MeshFilter", "parts": []},
@@ -317,7 +233,7 @@ def vehicle_controller(c, drivable):
         "brake_torque": c["brake"], "brake_capacity": round(brake_capacity(c)), "brake_half_rating": BRAKE_HALF,
         "brake_bias": BRAKE_BIAS, "air_drag": c["aero"],
         "max_speed": c["speed"], "max_reverse_speed": c["reverse"], "max_steer_angle": c["steer"],
-        "driver_view_point": r3((-c["width"] * 0.2, c["height"] - 0.26, c["cabin"][1] * c["length"] / 2 + 0.1)),
+        "driver_view_point": r3(car_body.eye_point(car_body.Shape(c))),
     }
     if drivable:
         v["engine_clip"] = "engine_loop"
@@ -343,7 +259,9 @@ def car(n, drivable):
         {"type": "BoxCollider", "center": r3((0, gc + (H - gc) * 0.4, 0)), "size": r3((W, (H - gc) * 0.8, L))},
         vehicle_controller(c, drivable),
     ]
-    children = [{"name": "Body", "components": body_comps}]
+    children = [{"name": "Body", "components": body_comps},
+                {"name": "Cabin", "components": [{"type": "MeshFilter", "parts": cabin_parts(n, c, slots)},
+                                                 {"type": "MeshRenderer", "materials": mats, "cast_shadows": False}]}]
     if drivable:
         comps += [
             {"type": "PlayerColission", "CrashSound": "crash", "CrashParticle": "prefabs/play/crash_effect.json",
@@ -354,19 +272,16 @@ def car(n, drivable):
             {"type": "SkidMarks"},
             {"type": "VehicleParticles"},
         ]
-        dx, dz = -W * 0.2, c["cabin"][1] * L / 2
-        seat_y = gc + (H - gc) * (1 - c["cabin"][2]) * 0.75
+        # Shown in the driver's seat only: the instruments.
+        ex, ey, ez = car_body.eye_point(car_body.Shape(c))
+        dash = car_body.dash_top(car_body.Shape(c), (ex, ey, ez))
         children.append({
             "name": "Interior", "active": False,
             "components": [
                 {"type": "MeshFilter", "parts": [
-                    box("box", (dx, seat_y, dz - 0.05), (0.5, 0.16, 0.55), 0),
-                    box("box", (dx, seat_y + 0.28, dz - 0.33), (0.5, 0.6, 0.12), 0),
-                    box("box", (-dx, seat_y, dz - 0.05), (0.5, 0.16, 0.55), 0),
-                    box("box", (-dx, seat_y + 0.28, dz - 0.33), (0.5, 0.6, 0.12), 0),
-                    box("box", (0, seat_y + 0.33, dz + 0.62), (W * 0.82, 0.22, 0.35), 0),
-                    box("cylinder", (dx, seat_y + 0.38, dz + 0.45), (0.36, 0.03, 0.36), 1, rot=(70, 0, 0))]},
-                {"type": "MeshRenderer", "materials": ["interior", "tyre"]}]})
+                    box("cylinder", (ex + dx, dash + 0.01, ez + 0.66), (0.11, 0.01, 0.11), 0, rot=(-60, 0, 0),
+                        segments=12) for dx in (-0.07, 0.07)]},
+                {"type": "MeshRenderer", "materials": ["car_dial"], "cast_shadows": False}]})
     children.append({"name": "Wheels", "children": wheel_objects(c)})
     children.append({"name": "WheelModels", "children": wheel_models(n, c)})
     children.append(plate_object(c, drivable))
@@ -450,6 +365,13 @@ def garage():
 
 MATERIALS = {
     "car_chrome": {"color": "#D8DCE0", "smoothness": 0.95, "reflectivity": 0.7},
+    # Bumpers, sills, grilles and mirror housings in black plastic.
+    "car_trim": {"color": "#1E2024", "smoothness": 0.35},
+    # Wheel wells, the underside and the intakes: out of the light.
+    "car_dark": {"color": "#060607", "smoothness": 0.0},
+    "car_interior": {"color": "#34363C", "smoothness": 0.15},
+    "car_lining": {"color": "#8A8780", "smoothness": 0.1},
+    "car_dial": {"shader": "unlit", "color": "#E9F2FF"},
     # The plate board takes its picture from the plate at run time.
     # The board shows its rear face, whose texture runs right to left: mirrored back.
     "plate_board": {"color": "#FFFFFF", "smoothness": 0.3, "texture_scale": [-1, 1]},
@@ -463,10 +385,17 @@ ACCENTS = ["#FFFFFF", "#D0D4D8", "#1A1A1A", "#202020", "#303030", "#2A2A2A", "#1
            "#202020"]
 
 
+# A list of plain numbers, one to a line as indent writes it.
+NUMBER_LIST = re.compile(r"\[(\s*-?[0-9.e+-]+\s*,)+\s*-?[0-9.e+-]+\s*\]")
+
+
 def write_json(path, obj):
     os.makedirs(os.path.dirname(path), exist_ok=True)
+    text = json.dumps(obj, indent=1)
+    # Sections and slot lists on one line each: a car stays readable.
+    text = NUMBER_LIST.sub(lambda m: "[" + ", ".join(v.strip() for v in m.group(0)[1:-1].split(",")) + "]", text)
     with open(path, "w", encoding="utf-8") as f:
-        json.dump(obj, f, indent=1)
+        f.write(text)
         f.write("\n")
 
 

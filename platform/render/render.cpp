@@ -81,6 +81,9 @@ void MeshPart::load_field(MeshPart& p, const Json& j, LoadContext& c) {
         } else if (k == "spokes") {
             FieldCodec<int>::load(p.spokes, it.value(), c);
             if (p.spokes < 0 || p.spokes > 16) fail_field("spokes must be 0..16");
+        } else if (k == "segments") {
+            FieldCodec<int>::load(p.segments, it.value(), c);
+            if (p.segments < 0 || p.segments > 64) fail_field("segments must be 0..64");
         } else if (k == "shell") {
             p.shell = std::make_shared<const ShellSpec>(load_shell(it.value(), c));
         } else {
@@ -93,10 +96,16 @@ void MeshPart::load_field(MeshPart& p, const Json& j, LoadContext& c) {
 namespace {
 
 Mesh primitive_mesh(const MeshPart& p) {
-    if (p.primitive == "rounded_box") return primitives::rounded_box(p.bevel);
-    if (p.primitive == "wheel") return primitives::wheel(p.rim);
-    if (p.primitive == "tyre") return primitives::tyre(p.rim);
-    if (p.primitive == "spoked_rim") return primitives::spoked_rim(p.rim, p.spokes);
+    // A rounded box's segments round each edge; the others go round an axis.
+    if (p.primitive == "rounded_box")
+        return p.segments ? primitives::rounded_box(p.bevel, p.segments) : primitives::rounded_box(p.bevel);
+    const int n = p.segments ? std::max(p.segments, 3) : 0;
+    if (p.primitive == "wheel") return n ? primitives::wheel(p.rim, n) : primitives::wheel(p.rim);
+    if (p.primitive == "tyre") return n ? primitives::tyre(p.rim, n) : primitives::tyre(p.rim);
+    if (p.primitive == "spoked_rim") return n ? primitives::spoked_rim(p.rim, p.spokes, n) : primitives::spoked_rim(p.rim, p.spokes);
+    if (n && p.primitive == "cylinder") return primitives::cylinder(n);
+    if (n && p.primitive == "cone") return primitives::cone(n);
+    if (n && p.primitive == "sphere") return primitives::sphere(std::max(n / 2, 2), n);
     if (p.primitive == "shell") return p.shell ? primitives::shell(*p.shell) : Mesh();
     auto m = make_primitive(p.primitive);
     return m ? *m : Mesh();
@@ -118,6 +127,7 @@ std::string parts_key(const std::vector<MeshPart>& parts) {
         add(&p.bevel, sizeof p.bevel);
         add(&p.rim, sizeof p.rim);
         add(&p.spokes, sizeof p.spokes);
+        add(&p.segments, sizeof p.segments);
         if (const ShellSpec* sh = p.shell.get()) {
             key += 'S';
             add(&sh->columns, sizeof sh->columns);

@@ -68,10 +68,13 @@ std::vector<std::string> faults_among(const std::vector<const Placed*>& meshes, 
         auto under = [about](const Placed* p) { return !p->hidden_by.empty() && p->hidden_by.front() == about; };
         if (about && !under(meshes[owner[o.a]]) && !under(meshes[owner[o.b]])) continue;
         if (out.size() >= 8) break;
-        const Vec3 p = (all[o.a].p[0] + all[o.a].p[1] + all[o.a].p[2]) / 3.0f;
+        const Triangle& t = all[o.a];
+        const Vec3 p = (t.p[0] + t.p[1] + t.p[2]) / 3.0f;
+        const Vec3 n = glm::normalize(glm::cross(t.p[1] - t.p[0], t.p[2] - t.p[0]));
         std::ostringstream s;
+        s.precision(3);
         s << meshes[owner[o.a]]->object << " and " << meshes[owner[o.b]]->object << " near (" << p.x << ", " << p.y
-          << ", " << p.z << ")";
+          << ", " << p.z << "), facing (" << n.x << ", " << n.y << ", " << n.z << ")";
         out.push_back(s.str());
     }
     return out;
