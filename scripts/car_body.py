@@ -365,6 +365,10 @@ def shell(shape, slots):
         for col in range(COLUMNS - 1):
             y = (row[col][1] + row[col + 1][1]) / 2
             slot = paint
+            if not front and shape.kind == "pickup" and max(row[col][1], row[col + 1][1]) > GROUND + sh["bed_floor"] + 0.01:
+                # Strips to the middle would close over the bed.
+                out.append(-1)
+                continue
             if col <= WELL_TOP:
                 slot = dark
             elif y < shape.bumper_top and sh["trim"]:
@@ -512,18 +516,20 @@ def details(shape, slots):
             parts.append(box("box", (0, roof + 0.09, zmid_roof + t * roof_len), (2 * shape.half_roof - 0.06, 0.04, 0.05),
                              sl["trim"]))
         for dy in (0.12, 0.42):
-            parts.append(box("box", (0, shape.sill + dy, shape.zf + 0.05), (0.74, 0.05, 0.075), sl["chrome"]))
+            parts.append(box("box", (0, shape.sill + dy, shape.zf + 0.05), (0.72, 0.05, 0.075), sl["chrome"]))
     if kind == "pickup":
         # The tailgate's inside, and a bar behind the cab.
         zt2, trow2 = face_z(shape, False, GROUND + sh["bed_floor"] + 0.1)
-        inner = trow2[CROWN][0] - 0.003
+        inner = trow2[CROWN][0]
+        outer = trow2[BELT][0] - 0.002
         floor = GROUND + sh["bed_floor"]
         rail = GROUND + sh["rail"]
-        parts.append(box("box", (0, (floor + rail) / 2 - 0.001, zt2 + 0.005 + 0.03), (2 * inner, rail - floor - 0.006, 0.06),
+        # The shell leaves the bed's end open: the tailgate closes it.
+        parts.append(box("box", (0, (floor + rail) / 2 - 0.002, zt2 - 0.005 + 0.03), (2 * outer, rail - floor - 0.004, 0.06),
                          sl["paint"]))
         for x in (-1, 1):
             parts.append(box("box", (x * (inner - 0.06), rail + 0.22, shape.z_cab - 0.12), (0.06, 0.46, 0.06), sl["trim"]))
-        parts.append(box("box", (0, rail + 0.43, shape.z_cab - 0.12), (2 * inner - 0.06, 0.05, 0.075), sl["trim"]))
+        parts.append(box("box", (0, rail + 0.43, shape.z_cab - 0.12), (2 * inner - 0.12, 0.05, 0.075), sl["trim"]))
     if kind == "coupe":
         zs, srow = face_z(shape, False, shape.tail_top)
         for x in (-1, 1):
