@@ -13,7 +13,6 @@ import math
 # springs (the wheel models hang at their radius; the springs lift the body
 # off them by about this much).
 GROUND = 0.10
-WHEEL_RISE = 0.10  # wheel centre above its radius at rest
 
 # The shell's columns, from the bottom of the mirror plane round the +x side
 # to the top of it.
@@ -48,31 +47,34 @@ def smooth(e0, e1, x):
 # and sills in black plastic; pillars: (from, to) spans of the side glass in
 # paint, from the back; spokes: the rims'.
 SHAPES = {
-    "hatchback": dict(sill=0.17, belt=0.84, bonnet=0.70, cowl=0.80, ws=0.38, rake=30, roof_end=0.42, deck=0.10,
+    "hatchback": dict(sill=0.17, belt=0.84, bonnet=0.60, cowl=0.80, ws=0.38, rake=30, roof_end=0.42, deck=0.10,
                       tail=0.82, tumble=0.13, round=0.8, crown=0.05, setback=0.04, bumper=0.42, trim=False,
                       pillars=[(1.32, 1.42)], spokes=4, tyre_w=0.20),
-    "saloon": dict(sill=0.15, belt=0.80, bonnet=0.66, cowl=0.76, ws=0.60, rake=27, roof_end=1.25, deck=0.85,
+    "saloon": dict(sill=0.15, belt=0.80, bonnet=0.58, cowl=0.76, ws=0.60, rake=27, roof_end=1.25, deck=0.85,
                    tail=0.83, tumble=0.14, round=0.75, crown=0.05, setback=0.045, bumper=0.40, trim=False,
                    pillars=[(1.95, 2.05)], spokes=5, tyre_w=0.22),
-    "estate": dict(sill=0.15, belt=0.82, bonnet=0.68, cowl=0.78, ws=0.55, rake=29, roof_end=0.22, deck=0.08,
+    "estate": dict(sill=0.15, belt=0.82, bonnet=0.60, cowl=0.78, ws=0.55, rake=29, roof_end=0.22, deck=0.08,
                    tail=0.84, tumble=0.11, round=0.7, crown=0.04, setback=0.04, bumper=0.42, trim=False,
                    pillars=[(1.92, 2.02), (0.75, 0.85)], spokes=6, tyre_w=0.22),
-    "pickup": dict(sill=0.30, belt=1.04, bonnet=0.98, cowl=1.04, ws=0.50, rake=40, cab=1.15, bed_floor=0.78,
+    "pickup": dict(sill=0.30, belt=1.04, bonnet=0.92, cowl=1.04, ws=0.50, rake=40, cab=1.15, bed_floor=0.78,
                    rail=1.02, tail=1.02, tumble=0.08, round=0.45, crown=0.03, setback=0.02, bumper=0.62,
                    trim=True, pillars=[], spokes=6, tyre_w=0.26),
-    "suv": dict(sill=0.26, belt=1.00, bonnet=0.92, cowl=0.98, ws=0.48, rake=33, roof_end=0.22, deck=0.10,
+    "suv": dict(sill=0.26, belt=1.00, bonnet=0.84, cowl=0.98, ws=0.48, rake=33, roof_end=0.22, deck=0.10,
                 tail=1.00, tumble=0.10, round=0.55, crown=0.03, setback=0.035, bumper=0.56, trim=True,
                 pillars=[(1.82, 1.92)], spokes=5, tyre_w=0.26, rails=True),
     "van": dict(sill=0.22, belt=0.98, bonnet=0.86, cowl=1.02, ws=-0.40, rake=42, roof_end=0.06, deck=0.04,
                 tail=1.85, tumble=0.05, round=0.4, crown=0.03, setback=0.02, bumper=0.50, trim=True,
                 pillars=[], side_glass=(3.35, None), spokes=0, tyre_w=0.24),
-    "coupe": dict(sill=0.12, belt=0.72, bonnet=0.56, cowl=0.70, ws=0.78, rake=21, roof_end=1.25, deck=0.55,
-                  tail=0.80, tumble=0.17, round=0.9, crown=0.04, setback=0.02, bumper=0.34, trim=False,
-                  pillars=[], spokes=10, tyre_w=0.25, spoiler=True),
-    "muscle": dict(sill=0.14, belt=0.70, bonnet=0.68, cowl=0.72, ws=0.95, rake=26, roof_end=1.40, deck=0.62,
-                   tail=0.80, tumble=0.15, round=0.6, crown=0.03, setback=0.035, bumper=0.40, trim=False,
-                   pillars=[], spokes=5, tyre_w=0.26, scoop=True),
-    "taxi": dict(sill=0.15, belt=0.82, bonnet=0.68, cowl=0.78, ws=0.58, rake=28, roof_end=1.25, deck=0.85,
+    # Low and long-nosed: their wings rise in humps over the wheels, the
+    # seats sit close to the middle to look between them, and the bonnet
+    # may take a little more of the picture.
+    "coupe": dict(sill=0.12, belt=0.72, bonnet=0.42, cowl=0.66, ws=0.80, rake=27, roof_end=1.25, deck=0.55,
+                  tail=0.80, tumble=0.17, round=0.9, crown=0.04, setback=0.02, bumper=0.30, trim=False,
+                  pillars=[], spokes=10, tyre_w=0.25, spoiler=True, humps=True, view_bottom=0.32, seat_x=0.2),
+    "muscle": dict(sill=0.14, belt=0.70, bonnet=0.54, cowl=0.70, ws=0.95, rake=26, roof_end=1.40, deck=0.62,
+                   tail=0.80, tumble=0.15, round=0.6, crown=0.03, setback=0.035, bumper=0.34, trim=False,
+                   pillars=[], spokes=5, tyre_w=0.26, scoop=True, humps=True, view_bottom=0.32, seat_x=0.2),
+    "taxi": dict(sill=0.15, belt=0.82, bonnet=0.60, cowl=0.78, ws=0.58, rake=28, roof_end=1.25, deck=0.85,
                  tail=0.84, tumble=0.14, round=0.7, crown=0.05, setback=0.045, bumper=0.42, trim=False,
                  pillars=[(1.92, 2.02)], spokes=7, tyre_w=0.22),
     "offroader": dict(sill=0.34, belt=1.06, bonnet=1.00, cowl=1.04, ws=0.40, rake=58, roof_end=0.12, deck=0.06,
@@ -91,16 +93,19 @@ class Shape:
         self.kind = c["kind"]
         L, W = c["length"], c["width"]
         self.L, self.W, self.H = L, W, c["height"]
-        self.zf, self.zr = L / 2, -L / 2
+        z0 = c.get("z", 0.0)
+        self.zf, self.zr = z0 + L / 2, z0 - L / 2
         self.r = c["wheel"]
         self.axles = (c["wheelbase"] / 2, -c["wheelbase"] / 2)
-        self.yc = self.r + WHEEL_RISE
+        self.g = c.get("ground", GROUND)
+        self.lod = c.get("lod", 0)
+        self.yc = self.r + self.g
         self.arch_r = self.r + 0.07
         self.tyre_w = s["tyre_w"]
         # The arches reach over the tyres: flared where the track is wider
         # than the body.
         self.flare = max(0.0, c["track"] / 2 + self.tyre_w / 2 + 0.02 - W / 2)
-        g = GROUND
+        g = self.g
         self.sill = g + s["sill"]
         self.belt = g + s["belt"]
         self.bonnet = g + s["bonnet"]
@@ -155,8 +160,8 @@ class Shape:
         if z > self.z_ws0 + 1e-6:
             # The bonnet, falling to its front edge and rounding over the nose.
             t = (z - self.z_ws0) / max(self.zf - self.z_ws0, 1e-3)
-            y = lerp(self.cowl, self.bonnet, t ** 1.6) - 0.05 * smooth(0.8, 1.0, t)
-            return (y, y, y + crown * 0.55, y + crown * 0.8, False)
+            y = lerp(self.cowl, self.bonnet, t ** 1.2) - 0.05 * smooth(0.8, 1.0, t)
+            return (y, y, y + crown * 0.3, y + crown * 0.4, False)
         if z >= self.z_ws1:
             t = (self.z_ws0 - z) / max(self.z_ws0 - self.z_ws1, 1e-3)
             # The windscreen bows out a little.
@@ -193,7 +198,11 @@ class Shape:
         # At the very ends the section closes in and the lower corners round off.
         side = hw - 0.10 * k ** 1.5 * (0.6 + 0.4 * rnd)
         floor = sill + 0.02 + 0.03 * k
+        # Where the wings hump over the wheels the wells stop at the humps.
+        cover = self.c["track"] / 2 - self.tyre_w / 2 - 0.01
         x_in = self.c["track"] / 2 - (0.40 if z > 0 else self.tyre_w / 2 + 0.07)
+        if s.get("humps"):
+            x_in = cover + 0.006
         arch = None if tag == "closed" else self.arch_height(z, tag == "open")
         lower_round = 0.05 + 0.05 * rnd
         up = self.upper_line(z, tag)
@@ -201,7 +210,7 @@ class Shape:
         # Where there is no cabin the belt comes down to the lid.
         belt_here = min(belt, up[0]) if lid else belt
         if up is None:
-            belt_here = GROUND + s["rail"] - 0.02
+            belt_here = self.g + s["rail"] - 0.02
         pts = [None] * COLUMNS
         pts[FLOOR] = (0.0, floor)
         pts[WELL_IN] = (x_in, floor)
@@ -216,11 +225,13 @@ class Shape:
             pts[WELL_TOP] = (x_in, arch if arch is not None else floor)
             pts[LIP] = (side - 0.015, arch if arch is not None else floor)
             y_sill = (arch if arch is not None else floor) + 0.03
-        # Sill, side, shoulder and belt climb in that order, however low
-        # the lid or high the arch.
-        y_shoulder = min(belt_here - 0.025, belt - 0.06)
-        y_side = min(max(lerp(sill, belt, 0.45), (arch or 0) + 0.03), y_shoulder - 0.02)
+        # Sill, side, shoulder and belt climb in that order; where a wheel
+        # stands higher than a low bonnet the wing rises over it in a hump.
+        wing = (arch or 0) + 0.03
+        y_shoulder = max(min(belt_here - 0.025, belt - 0.06), wing + 0.03)
+        y_side = min(max(lerp(sill, belt, 0.45), wing), y_shoulder - 0.02)
         y_sill = min(y_sill, y_side - 0.01)
+        belt_here = max(belt_here, y_shoulder + 0.02)
         pts[SILL] = (side - (0.0 if arch is not None or edge else lower_round * 0.25), y_sill)
         pts[SIDE] = (side, y_side)
         shoulder_in = 0.012 + 0.02 * rnd
@@ -231,11 +242,14 @@ class Shape:
             return self._bed_section(z, pts, belt_x)
         glass_top, edge, crown, top, cabin = up
         if not cabin:
+            # The lid stays low inside a hump.
             lid_x = belt_x - 0.04 - 0.03 * rnd
-            pts[GLASS_TOP] = (belt_x - 0.01, max(glass_top, belt_here) + 0.004)
-            pts[ROOF_EDGE] = (lid_x, max(edge, belt_here) + 0.012)
-            pts[CROWN] = (lid_x * 0.55, max(crown, belt_here) + 0.016)
-            pts[TOP] = (0.0, max(top, belt_here) + 0.02)
+            lid = glass_top
+            hump = smooth(0.0, 0.05, belt_here - lid)
+            pts[GLASS_TOP] = (lerp(belt_x - 0.01, min(belt_x - 0.01, cover + 0.02), hump), max(glass_top, belt_here) + 0.004)
+            pts[ROOF_EDGE] = (lerp(lid_x, min(lid_x, cover), hump), max(edge, lid) + 0.012)
+            pts[CROWN] = (lid_x * 0.55, max(crown, lid) + 0.016)
+            pts[TOP] = (0.0, max(top, lid) + 0.02)
         else:
             # The glasshouse leans in with its height above the belt.
             lean = s["tumble"] * min(max((glass_top - belt) / max(self.top - belt, 1e-3), 0.0), 1.0)
@@ -259,8 +273,8 @@ class Shape:
     def _bed_section(self, z, pts, belt_x):
         """Behind a pickup's cab: the bed's walls and floor, open above."""
         s = self.s
-        rail = GROUND + s["rail"]
-        floor = GROUND + s["bed_floor"]
+        rail = self.g + s["rail"]
+        floor = self.g + s["bed_floor"]
         pts[GLASS_TOP] = (belt_x - 0.012, rail)
         pts[ROOF_EDGE] = (belt_x - 0.07, rail)
         pts[CROWN] = (belt_x - 0.07, floor)
@@ -274,26 +288,34 @@ class Shape:
         of a step a doubled row lies on."""
         zs = []
         L = self.L
-        for d in (0.0, 0.03, 0.09, 0.18, 0.30):
+        # Fewer rows where the car is only ever seen from afar.
+        ends = (0.0, 0.03, 0.09, 0.18, 0.30) if not self.lod else (0.0, 0.06, 0.30)
+        arch = (0, 30, 60, 90, 120, 150, 180) if not self.lod else (0, 45, 90, 135, 180)
+        for d in ends:
             zs.append((self.zf - d, None))
             zs.append((self.zr + d, None))
         for za in self.axles:
             R = self.arch_r
-            for a in (0, 30, 60, 90, 120, 150, 180):
+            for a in arch:
                 zs.append((za + R * math.cos(math.radians(a)), None))
             zs.append((za + R, "closed"))
             zs.append((za - R, "closed"))
-            for d in (0.2, 0.35):
+            for d in ((0.2, 0.35) if not self.lod else (0.3,)):
                 zs.append((za + R + d, None))
                 zs.append((za - R - d, None))
-        zs += [(self.z_ws0, None), ((self.z_ws0 + self.z_ws1) / 2, None), (self.z_ws1, None)]
+        zs += [(self.z_ws0, None), (self.z_ws1, None)]
+        if not self.lod:
+            zs.append(((self.z_ws0 + self.z_ws1) / 2, None))
         if self.kind == "pickup":
             zs += [(self.z_cab, "cab"), (self.z_cab, "bed")]
         else:
-            zs += [(self.z_re, None), ((self.z_re + self.z_dk) / 2, None), (self.z_dk, None)]
+            zs += [(self.z_re, None), (self.z_dk, None)]
+            if not self.lod:
+                zs.append(((self.z_re + self.z_dk) / 2, None))
         for a, b in self.s["pillars"]:
             zs += [(self.zr + a, None), (self.zr + b, None)]
-        zs += [(lerp(self.z_ws1, self.z_re, t), None) for t in (0.33, 0.66)]
+        if not self.lod:
+            zs += [(lerp(self.z_ws1, self.z_re, t), None) for t in (0.33, 0.66)]
         # Nose to tail; at a doubled z the closed side of an arch's edge
         # lies away from the wheel, the cab before the bed.
         zs = [(z, t) for z, t in zs if self.zr - 1e-6 <= z <= self.zf + 1e-6]
@@ -324,8 +346,9 @@ class Shape:
         return fixed
 
 
-def shell(shape, slots):
-    """The body shell as a mesh part in the body's material slots."""
+def shell(shape, slots, keep=None):
+    """The body shell as a mesh part in the body's material slots; with
+    `keep`, only the faces in those slots (the rest left open)."""
     paint, trim, glass, dark = slots["paint"], slots["trim"], slots["glass"], slots["dark"]
     sh = shape.s
     rows = []
@@ -365,7 +388,7 @@ def shell(shape, slots):
         for col in range(COLUMNS - 1):
             y = (row[col][1] + row[col + 1][1]) / 2
             slot = paint
-            if not front and shape.kind == "pickup" and max(row[col][1], row[col + 1][1]) > GROUND + sh["bed_floor"] + 0.01:
+            if not front and shape.kind == "pickup" and max(row[col][1], row[col + 1][1]) > shape.g + sh["bed_floor"] + 0.01:
                 # Strips to the middle would close over the bed.
                 out.append(-1)
                 continue
@@ -382,9 +405,12 @@ def shell(shape, slots):
     for row in rows:
         for p in row:
             points += r3(p)
+    first, last = ends(True), ends(False)
+    if keep is not None:
+        faces, first, last = ([f if f in keep else -1 for f in lst] for lst in (faces, first, last))
     return {"primitive": "shell", "slot": -1,
             "shell": {"columns": COLUMNS, "points": points, "faces": faces,
-                      "first_cap": ends(True), "last_cap": ends(False), "crease": 42}}
+                      "first_cap": first, "last_cap": last, "crease": 42}}
 
 
 def glass_span(shape, z):
@@ -433,9 +459,10 @@ def end_half_width(row, y):
     return max(xs) if xs else row[SIDE][0]
 
 
-def details(shape, slots):
+def details(shape, slots, cheap=False):
     """Lights, grille, mirrors and what makes each kind its own, standing a
-    few millimetres proud of the shell so that no face lies on it."""
+    few millimetres proud of the shell so that no face lies on it; `cheap`
+    keeps lights, grille and mirrors only."""
     sl = slots
     sh = shape.s
     kind = shape.kind
@@ -461,9 +488,8 @@ def details(shape, slots):
     grille_w = max(2 * (hw - 0.10 - lamp_w) - 0.04, 0.3)
     parts.append(box("box", (0, yh - 0.01, zface - depth / 2 + 0.004), (grille_w, lamp_h + 0.02, depth), sl["trim"]))
     # The lower intake in the bumper.
-    zb, _ = face_z(shape, True, shape.sill + 0.12)
-    parts.append(box("box", (0, shape.sill + 0.14, shape.zf - 0.04 + 0.004 - 0.0), (shape.W * 0.45, 0.07, 0.08),
-                     sl["dark"]))
+    if not cheap:
+        parts.append(box("box", (0, shape.sill + 0.14, shape.zf - 0.036), (shape.W * 0.41, 0.07, 0.08), sl["dark"]))
     # Tail lights at the back corners.
     ty0, ty1 = shape.bumper_top + 0.06, shape.tail_top - 0.04
     tall = kind in ("hatchback", "estate", "suv", "van", "offroader")
@@ -477,16 +503,26 @@ def details(shape, slots):
     for x in (-1, 1):
         parts.append(box("box", (x * (thw - 0.03 - tw / 2), ty, zt + depth / 2 - 0.007), (tw, th, depth),
                          sl["taillight"]))
-    # Door mirrors at the foot of the A-pillars, on a stalk from the door.
+    # Door mirrors at the foot of the A-pillars, on a stalk from the door;
+    # where an upright windscreen puts that too far back for the driver to
+    # see, forward on the wings.
     mz = shape.z_ws0 - 0.16
+    if not cheap:
+        ex, _, ez = eye_point(shape)
+        lateral = shape.half_width(mz) + 0.085 + ex
+        mz = min(max(mz, ez + lateral / math.tan(math.radians(30))), shape.z_ws0 + 0.25)
     side = shape.half_width(mz)
     belt_x = shape.section(mz)[BELT][0]
     my = shape.belt + 0.07
     for x in (-1, 1):
         parts.append(box("box", (x * (belt_x + side + 0.06) / 2, shape.belt + 0.025, mz + 0.01),
                          (side + 0.06 - belt_x + 0.02, 0.05, 0.07), sl["trim"]))
-        parts.append(box("box", (x * (side + 0.085), my, mz), (0.15, 0.10, 0.075), sl["paint"] if not sh["trim"] else sl["trim"]))
-        parts.append(box("box", (x * (side + 0.085), my, mz - 0.041), (0.125, 0.078, 0.01), sl["chrome"]))
+        housing = sl["paint"] if not (sh["trim"] or cheap) else sl["trim"]
+        parts.append(box("box", (x * (side + 0.085), my, mz), (0.15, 0.10, 0.075), housing))
+        if not cheap:
+            parts.append(box("box", (x * (side + 0.085), my, mz - 0.041), (0.125, 0.078, 0.01), sl["chrome"]))
+    if cheap:
+        return parts
     # What tells the kinds apart at a glance.
     roof = shape.roof_front + 0.025 + sh["crown"]
     zmid_roof = (shape.z_ws1 + shape.z_re) / 2
@@ -519,11 +555,11 @@ def details(shape, slots):
             parts.append(box("box", (0, shape.sill + dy, shape.zf + 0.05), (0.72, 0.05, 0.075), sl["chrome"]))
     if kind == "pickup":
         # The tailgate's inside, and a bar behind the cab.
-        zt2, trow2 = face_z(shape, False, GROUND + sh["bed_floor"] + 0.1)
+        zt2, trow2 = face_z(shape, False, shape.g + sh["bed_floor"] + 0.1)
         inner = trow2[CROWN][0]
         outer = trow2[BELT][0] - 0.002
-        floor = GROUND + sh["bed_floor"]
-        rail = GROUND + sh["rail"]
+        floor = shape.g + sh["bed_floor"]
+        rail = shape.g + sh["rail"]
         # The shell leaves the bed's end open: the tailgate closes it.
         parts.append(box("box", (0, (floor + rail) / 2 - 0.002, zt2 - 0.005 + 0.03), (2 * outer, rail - floor - 0.004, 0.06),
                          sl["paint"]))
@@ -557,9 +593,10 @@ def cabin_parts(shape, slots, eye):
     parts = []
     floor = shape.sill + 0.12
     seat_y = floor + 0.22
+    seat_w = min(0.46, 2 * abs(ex) - 0.02)
     for x in (ex, -ex):
-        parts.append(box("box", (x, seat_y, ez - 0.12), (0.46, 0.12, 0.48), sl["interior"]))
-        parts.append(box("box", (x, seat_y + 0.32, ez - 0.40), (0.43, 0.58, 0.11), sl["interior"], rot=(-12, 0, 0)))
+        parts.append(box("box", (x, seat_y, ez - 0.12), (seat_w, 0.12, 0.48), sl["interior"]))
+        parts.append(box("box", (x, seat_y + 0.32, ez - 0.40), (seat_w - 0.03, 0.58, 0.11), sl["interior"], rot=(-12, 0, 0)))
         parts.append(box("box", (x, ey + 0.06, ez - 0.47), (0.26, 0.17, 0.09), sl["interior"], rot=(-12, 0, 0)))
     if shape.kind not in ("pickup", "coupe"):
         rz = ez - 0.95
@@ -567,28 +604,36 @@ def cabin_parts(shape, slots, eye):
             parts.append(box("box", (0, seat_y, rz), (2 * (shape.W / 2 - 0.2), 0.12, 0.46), sl["interior"]))
             parts.append(box("box", (0, seat_y + 0.3, rz - 0.27), (2 * (shape.W / 2 - 0.22), 0.52, 0.11), sl["interior"],
                              rot=(-10, 0, 0)))
-    # The dashboard sits low and forward enough to leave the road in view.
+    # The dashboard sits low and falls away to the windscreen, so it stays
+    # under the road's picture.
     dash_top_y = dash_top(shape, eye)
     dash_back = ez + DASH_AHEAD
-    dash_front = shape.z_ws0 - 0.02
+    dash_front = shape.z_ws0 - 0.03
     depth = max(dash_front - dash_back, 0.15)
-    half = shape.W / 2 - 0.16
-    parts.append(box("box", (0, dash_top_y - 0.13, dash_back + depth / 2), (2 * half, 0.26, depth), sl["interior"]))
-    # The hood over the instruments, the centre console, the wheel.
-    parts.append(box("box", (ex, dash_top_y + 0.015, dash_back + 0.1), (0.34, 0.05, 0.18), sl["trim"]))
+    front_y = min(dash_top_y, ey - math.tan(math.radians(bonnet_down(shape) + 2)) * (dash_front - ez))
+    fall = math.degrees(math.atan2(dash_top_y - front_y, depth))
+    half = shape.half_width(dash_back) - 0.065
+    mid_y = (dash_top_y + front_y) / 2 - 0.13 * math.cos(math.radians(fall))
+    parts.append(box("box", (0, mid_y, dash_back + depth / 2), (2 * half, 0.26, depth / math.cos(math.radians(fall))),
+                     sl["interior"], rot=(fall, 0, 0)))
+    # The hood over the instruments (its face 3 cm behind the dashboard's
+    # edge), the centre console, the wheel.
+    parts.append(box("box", (ex, dash_top_y + HOOD_RISE / 2, dash_back + 0.03 + 0.07), (0.28, HOOD_RISE + 0.06, 0.14),
+                     sl["trim"]))
     parts.append(box("box", (0, floor + 0.12, ez + 0.2), (0.2, 0.24, 0.8), sl["interior"]))
-    wheel_at = (ex, ey - 0.26, ez + 0.42)
-    parts.append(box("tyre", wheel_at, (0.07, 0.38, 0.38), sl["trim"], rot=(115, 0, 90), rim=0.82, segments=16))
+    wheel_at = (ex, ey - 0.34, ez + 0.40)
+    parts.append(box("tyre", wheel_at, (0.06, 0.36, 0.36), sl["trim"], rot=(115, 0, 90), rim=0.82, segments=16))
     parts.append(box("cylinder", (ex, wheel_at[1] - 0.04, wheel_at[2] + 0.09), (0.1, 0.2, 0.1), sl["trim"],
                      rot=(115, 0, 0), segments=8))
     parts.append(box("box", (ex, wheel_at[1], wheel_at[2]), (0.3, 0.035, 0.03), sl["trim"], rot=(25, 0, 0)))
     # The mirror at the top of the windscreen.
-    parts.append(box("box", (0, shape.roof_front - 0.10, shape.z_ws1 - 0.1), (0.24, 0.07, 0.03), sl["trim"]))
-    parts.append(box("box", (0, shape.roof_front - 0.10, shape.z_ws1 - 0.116), (0.21, 0.05, 0.004), sl["chrome"]))
+    parts.append(box("box", (0, shape.roof_front - 0.1, shape.z_ws1 - 0.05), (0.2, 0.06, 0.03), sl["trim"]))
+    parts.append(box("box", (0, shape.roof_front - 0.1, shape.z_ws1 - 0.066), (0.18, 0.045, 0.004), sl["chrome"]))
     return parts
 
 
 DASH_AHEAD = 0.62  # the dashboard's back edge ahead of the eyes
+HOOD_RISE = 0.05   # the instrument hood over it
 DASH_BELOW = 20    # degrees under the eye line
 
 
@@ -604,13 +649,62 @@ def plate_place(shape):
     return round(y, 3), round(z - 0.004, 3)
 
 
+# The driver's-seat camera's vertical field of view and pitch (VehicleCamera's
+# driver_field_of_view, driver_pitch): the roof may take its top tenth, the bonnet and
+# dashboard its bottom quarter, so the windscreen's top must be seen at
+# least ROOF_UP above the eye line and everything ahead of the windscreen at
+# least bonnet_down() below it (half a degree to spare each).
+DRIVER_FOV = 40
+DRIVER_PITCH = -1.5  # VehicleCamera's driver_pitch: looking up a little
+ROOF_UP = math.degrees(math.atan(0.8 * math.tan(math.radians(DRIVER_FOV / 2)))) + 0.5 - DRIVER_PITCH
+
+
+# How much of the picture's width must see the road (the middle third), at
+# the landscape screen it is measured on (16:9).
+MIDDLE = 1 / 3
+WIDEST = 16 / 9
+
+
+def bonnet_down(shape):
+    """Degrees under the eye line that the car ahead of the windscreen must
+    keep to, for its share of the picture's bottom."""
+    bottom = shape.s.get("view_bottom", 0.25)
+    t = math.tan(math.radians(DRIVER_FOV / 2))
+    return math.degrees(math.atan((1 - 2 * bottom) * t)) + 0.5 + DRIVER_PITCH
+
+
+def ahead_of_screen(shape, ex, ez):
+    """The shell's points the driver looks over (bonnet, wings, cowl) that
+    lie in the middle of the picture for eyes at (ex, ez)."""
+    # A little wider, for faces that reach into it from outside.
+    reach = 1.1 * MIDDLE * math.tan(math.radians(DRIVER_FOV / 2)) * WIDEST
+    pts = []
+    for z, tag in shape.stations():
+        if z < shape.z_ws0 - 1e-6:
+            continue
+        for x, y, zz in shape.section(z, tag)[LIP:]:
+            for side in (x, -x):
+                if zz > ez and abs(side - ex) <= reach * (zz - ez):
+                    pts.append((y, zz))
+    return pts
+
+
 def eye_point(shape):
-    """The driver's eyes: far enough under the windscreen's top to keep the
-    roof out of the picture, high enough to see the road over the bonnet."""
-    ex = -round(shape.W * 0.2, 3)
-    ez = shape.z_ws1 - 0.42
-    ey = shape.roof_front - 0.42 * math.tan(math.radians(28))
-    return (ex, round(ey, 3), round(ez, 3))
+    """The driver's eyes, on the left: as far behind the windscreen's top as
+    the two edges of the picture allow (0.55 m at most), at the height that
+    keeps the roof above its top tenth and everything ahead of the
+    windscreen below its bottom quarter."""
+    ex = -round(shape.s.get("seat_x", shape.W * 0.2), 3)
+    header = shape.roof_front - 0.045  # the lining's front edge
+    up, down = math.tan(math.radians(ROOF_UP)), math.tan(math.radians(bonnet_down(shape)))
+    for step in range(56):
+        d = 0.55 - 0.01 * step
+        ez = shape.z_ws1 - d
+        high = header - up * d
+        low = max(y + down * (z - ez) for y, z in ahead_of_screen(shape, ex, ez))
+        if low <= high:
+            return (ex, round((low + high) / 2, 3), round(ez, 3))
+    raise SystemExit("%s: no eye point sees over the bonnet under the roof" % shape.kind)
 
 
 def lining(shape, slots):
@@ -659,5 +753,6 @@ def lining(shape, slots):
     last = [sl["interior"], sl["interior"], sl["interior"], -1 if rear_window else sl["interior"], sl["lining"],
             sl["lining"]]
     return {"primitive": "shell", "slot": -1,
-            "shell": {"columns": 7, "points": points, "faces": faces, "first_cap": [sl["interior"]],
+            # Open at the front: the dashboard closes it, lower than the belt.
+            "shell": {"columns": 7, "points": points, "faces": faces, "first_cap": [-1],
                       "last_cap": last, "crease": 50, "inward": True}}

@@ -278,9 +278,10 @@ def car(n, drivable):
         children.append({
             "name": "Interior", "active": False,
             "components": [
+                # Two dials on the face of the instrument hood, turned to the driver.
                 {"type": "MeshFilter", "parts": [
-                    box("cylinder", (ex + dx, dash + 0.01, ez + 0.66), (0.11, 0.01, 0.11), 0, rot=(-60, 0, 0),
-                        segments=12) for dx in (-0.07, 0.07)]},
+                    box("cylinder", (ex + dx, dash + car_body.HOOD_RISE - 0.005, ez + car_body.DASH_AHEAD + 0.024),
+                        (0.05, 0.008, 0.05), 0, rot=(90, 0, 0), segments=12) for dx in (-0.06, 0.06)]},
                 {"type": "MeshRenderer", "materials": ["car_dial"], "cast_shadows": False}]})
     children.append({"name": "Wheels", "children": wheel_objects(c)})
     children.append({"name": "WheelModels", "children": wheel_models(n, c)})
@@ -301,6 +302,105 @@ def car(n, drivable):
             "children": children}
 
 
+# The world's own cars: traffic that drives a path and parked cars, built
+# from the same description as the player's, with fewer rows and no cabin
+# (their glass is dark and opaque). Their physics is theirs and stays.
+TRAFFIC_WHEEL = {"radius": 0.4, "mass": 20, "suspension_distance": 0.25, "spring": 45000, "damper": 5000,
+                 "target_position": 0.5, "forward_friction": {"extremum_slip": 0.4, "extremum_value": 1,
+                                                              "asymptote_slip": 0.8, "asymptote_value": 0.9,
+                                                              "stiffness": 1}}
+TRAFFIC = [
+    # The wheels stand on the road 0.28 under the body's origin at rest.
+    dict(file="traffic_sedan", name="TrafficSedan", kind="saloon", paint="parked_red", length=4.35, width=1.85,
+         height=1.55, wheelbase=2.9, track=1.7, wheel=0.4, ground=0.28, lod=1, mass=2000,
+         collider=((0, 1.0, 0), (1.85, 1.1, 4.35)), top_speed=13),
+    dict(file="traffic_van", name="TrafficVan", kind="van", paint="parked_yellow", length=4.5, width=1.9,
+         height=1.9, wheelbase=2.9, track=1.7, wheel=0.4, ground=0.28, lod=1, mass=2200,
+         collider=((0, 1.15, 0.05), (1.9, 1.5, 4.5)), top_speed=11, z=0.05),
+]
+PARKED = dict(kind="saloon", length=4.2, width=1.8, height=1.4, wheelbase=2.6, track=1.64, wheel=0.33, ground=0.0,
+              lod=1, clearance=0.1)
+WORLD_MATS = ["car_glass_dark", "car_trim", "headlight", "taillight", "car_dark", "car_chrome"]
+
+
+def world_slots(paint_slot, offset):
+    """Slots by role for a world car: the paint in its own slot, the rest
+    from `offset` on in WORLD_MATS order."""
+    names = ["glass", "trim", "headlight", "taillight", "dark", "chrome"]
+    roles = {n: offset + i for i, n in enumerate(names)}
+    roles["paint"] = paint_slot
+    for n in ("accent", "interior", "lining"):
+        roles[n] = roles["trim"]
+    return roles
+
+
+def world_wheel(tyre_slot, hub_slot):
+    """A cheap wheel for the world's cars: a tyre and a hub cap."""
+    return [box("tyre", (0, 0, 0), (1, 1, 1), tyre_slot, rim=0.62, segments=12),
+            box("cylinder", (0.2, 0, 0), (0.34, 0.6, 0.6), hub_slot, rot=(0, 0, 90), segments=12)]
+
+
+def traffic_car(t):
+    shape = car_body.Shape(t)
+    roles = world_slots(0, 1)
+    mats = [t["paint"]] + WORLD_MATS
+    body = [car_body.shell(shape, roles)] + car_body.details(shape, roles, cheap=True)
+    x, z, r = t["track"] / 2, t["wheelbase"] / 2, t["wheel"]
+    wheels, models = [], []
+    for name, sx, sz in WHEELS:
+        wheels.append({"name": name, "position": r3((sx * x, 0.7, sz * z)),
+                       "components": [dict(type="WheelCollider", **TRAFFIC_WHEEL)]})
+        models.append({"name": name, "position": r3((sx * x, r, sz * z)),
+                       "scale": r3((sx * 0.28, 2 * r, 2 * r)),
+                       "components": [{"type": "MeshFilter", "parts": world_wheel(0, 1)},
+                                      {"type": "MeshRenderer", "materials": ["tyre", "car_chrome"]},
+                                      {"type": "AIWheelScript", "mywheelCollider": "../../Wheels/%s" % name}]})
+    centre, size = t["collider"]
+    com = [0, 0.45, 0]
+    return {
+        "name": t["name"], "tag": "Traffic",
+        "components": [
+            {"type": "Rigidbody", "mass": t["mass"], "drag": 0.05, "angular_drag": 0.5, "auto_center_of_mass": False,
+             "center_of_mass": com, "collision_detection": 1},
+            {"type": "BoxCollider", "center": list(centre), "size": list(size)},
+            {"type": "AICarScript", "wheelFL": "./Wheels/FL", "wheelFR": "./Wheels/FR", "wheelRL": "./Wheels/RL",
+             "wheelRR": "./Wheels/RR", "topSpeed": t["top_speed"], "distFrompath": 3, "sensorPlace": 0.9,
+             "sensorLength": 9, "decellerationSpeed2": 400, "centerOfmass": com},
+            {"type": "AntiRollBar", "WheelL": "./Wheels/FL", "WheelR": "./Wheels/FR", "AntiRoll": 5000},
+            {"type": "AntiRollBar", "WheelL": "./Wheels/RL", "WheelR": "./Wheels/RR", "AntiRoll": 5000}],
+        "children": [
+            {"name": "Body", "components": [{"type": "MeshFilter", "parts": body},
+                                            {"type": "MeshRenderer", "materials": mats}]},
+            {"name": "Wheels", "children": wheels},
+            {"name": "WheelModels", "children": models}]}
+
+
+def parked_car():
+    """A parked car. Levels give its renderer [paint, glass, tyre]: the paint
+    and tyres are drawn there (the glass slot stays empty), the dark glass,
+    lights and trim by a child of its own."""
+    shape = car_body.Shape(PARKED)
+    paint_only = {role: 99 for role in world_slots(0, 0)}
+    paint_only["paint"] = 0
+    shell_paint = car_body.shell(shape, paint_only, keep={0})
+    trim = world_slots(99, 0)
+    shell_rest = car_body.shell(shape, trim, keep=set(range(len(WORLD_MATS))))
+    x, z, r = PARKED["track"] / 2, PARKED["wheelbase"] / 2, PARKED["wheel"]
+    tyres, hubs = [], []
+    for _, sx, sz in WHEELS:
+        at = (sx * x, r, sz * z)
+        tyres.append(box("tyre", at, (sx * 0.24, 2 * r, 2 * r), 2, rim=0.62, segments=12))
+        hubs.append(box("cylinder", (sx * (x + 0.05), r, sz * z), (0.3 * 2 * r, 0.082, 0.3 * 2 * r), 5,
+                        rot=(0, 0, 90), segments=12))
+    trim_parts = [shell_rest] + car_body.details(shape, trim, cheap=True) + hubs
+    return {"name": "ParkedCar", "components": [
+        {"type": "BoxCollider", "center": [0, 0.75, 0], "size": [1.8, 1.3, 4.2]},
+        {"type": "MeshFilter", "parts": [shell_paint] + tyres},
+        {"type": "MeshRenderer", "materials": ["parked_silver", "glass", "tyre"]}],
+        "children": [{"name": "Trim", "components": [{"type": "MeshFilter", "parts": trim_parts},
+                                                     {"type": "MeshRenderer", "materials": WORLD_MATS}]}]}
+
+
 def garage():
     """The garage set: floor, walls, lamps, shelves and the ten car models on
     a turntable, with the camera poses of the customisation views."""
@@ -318,14 +418,16 @@ def garage():
         return o
 
     props = [
+        # Lengths differ a little where pieces meet, so no two end faces
+        # share a plane.
         solid("Floor", (0, -0.05, 0), (24, 0.1, 24), "garage_floor", collider=True, shadows=False),
-        solid("BackWall", (0, 3, -8), (24, 6, 0.2), "garage_wall"),
-        solid("LeftWall", (-8, 3, 0), (0.2, 6, 24), "garage_wall"),
-        solid("RightWall", (8, 3, 0), (0.2, 6, 24), "garage_wall"),
-        solid("Stripe", (0, 1.2, -7.88), (24, 0.3, 0.05), "garage_accent"),
-        solid("LeftStripe", (-7.88, 1.2, 0), (0.05, 0.3, 24), "garage_accent"),
-        solid("RightStripe", (7.88, 1.2, 0), (0.05, 0.3, 24), "garage_accent"),
-        solid("Ceiling", (0, 6, 0), (24, 0.1, 24), "garage_wall", shadows=False),
+        solid("BackWall", (0, 3, -8), (23.9, 6, 0.2), "garage_wall"),
+        solid("LeftWall", (-8, 3, 0), (0.2, 5.98, 23.8), "garage_wall"),
+        solid("RightWall", (8, 3, 0), (0.2, 5.98, 23.8), "garage_wall"),
+        solid("Stripe", (0, 1.2, -7.88), (15.7, 0.3, 0.05), "garage_accent"),
+        solid("LeftStripe", (-7.88, 1.2, 0), (0.05, 0.3, 23.6), "garage_accent"),
+        solid("RightStripe", (7.88, 1.2, 0), (0.05, 0.3, 23.6), "garage_accent"),
+        solid("Ceiling", (0, 6, 0), (24.2, 0.1, 24.2), "garage_wall", shadows=False),
     ]
     for i, x in enumerate((-4.5, 0, 4.5)):
         props.append(solid("Lamp%d" % (i + 1), (x, 5.8, -1), (2.6, 0.1, 0.5), "headlight", shadows=False))
@@ -371,7 +473,9 @@ MATERIALS = {
     "car_dark": {"color": "#060607", "smoothness": 0.0},
     "car_interior": {"color": "#34363C", "smoothness": 0.15},
     "car_lining": {"color": "#8A8780", "smoothness": 0.1},
-    "car_dial": {"shader": "unlit", "color": "#E9F2FF"},
+    "car_dial": {"shader": "unlit", "color": "#9FB4CC"},
+    # The world's cars have no cabin to see into.
+    "car_glass_dark": {"color": "#1A242C", "smoothness": 0.9, "reflectivity": 0.55},
     # The plate board takes its picture from the plate at run time.
     # The board shows its rear face, whose texture runs right to left: mirrored back.
     "plate_board": {"color": "#FFFFFF", "smoothness": 0.3, "texture_scale": [-1, 1]},
@@ -437,6 +541,9 @@ def main():
         write_json(os.path.join(CONTENT, "prefabs", "cars", "car%d.json" % n), car(n, True))
         write_json(os.path.join(CONTENT, "prefabs", "garage", "car%d.json" % n), car(n, False))
     write_json(os.path.join(CONTENT, "prefabs", "garage", "garage.json"), garage())
+    for t in TRAFFIC:
+        write_json(os.path.join(CONTENT, "prefabs", "world", t["file"] + ".json"), traffic_car(t))
+    write_json(os.path.join(CONTENT, "prefabs", "play", "parked_car.json"), parked_car())
     if args.levels:
         point_levels()
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
 
 namespace ts {
@@ -27,6 +28,8 @@ void VehicleCamera::describe(Describe<VehicleCamera>& d) {
         .field("height", &VehicleCamera::height)
         .field("pitch", &VehicleCamera::pitch)
         .field("follow_speed", &VehicleCamera::follow_speed)
+        .field("driver_field_of_view", &VehicleCamera::driver_field_of_view)
+        .field("driver_pitch", &VehicleCamera::driver_pitch)
         .method("ChangeView", &VehicleCamera::ChangeView);
 }
 
@@ -47,6 +50,7 @@ void VehicleCamera::on_enable() {
 }
 
 void VehicleCamera::on_disable() {
+    use_field_of_view(false);
     auto& list = engine().required_service<VehicleCameras>().cameras;
     list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<VehicleCamera>& r) { return !r || r.get() == this; }),
                list.end());
@@ -84,8 +88,22 @@ void VehicleCamera::adopt_camera_pitch() {
     if (cam->local_position() != Vec3(0, 0, 0)) cam->set_local_position(Vec3(0, 0, 0));
 }
 
+void VehicleCamera::use_field_of_view(bool driver) {
+    Transform* t = camera_transform();
+    Camera* cam = t ? t->game_object().get_component<Camera>() : nullptr;
+    if (!cam) return;
+    if (driver && driver_field_of_view > 0) {
+        if (own_field_of_view_ <= 0) own_field_of_view_ = cam->field_of_view;
+        cam->field_of_view = driver_field_of_view;
+    } else if (own_field_of_view_ > 0) {
+        cam->field_of_view = own_field_of_view_;
+        own_field_of_view_ = 0;
+    }
+}
+
 void VehicleCamera::late_update() {
     adopt_camera_pitch();
+    use_field_of_view(view == driver_view && followed());
     VehicleController* car = followed();
     if (car != followed_.get()) {
         followed_ = car;
@@ -95,7 +113,8 @@ void VehicleCamera::late_update() {
     const Transform& ct = car->transform();
     if (view == driver_view) {
         // Seated: moves and turns with the car itself.
-        transform().set_position_and_rotation(ct.transform_point(car->driver_view_point), ct.rotation());
+        transform().set_position_and_rotation(ct.transform_point(car->driver_view_point),
+                                              ct.rotation() * quat_from_euler(Vec3(driver_pitch, 0, 0)));
         placed_ = false;
         return;
     }

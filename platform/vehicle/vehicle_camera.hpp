@@ -27,6 +27,12 @@ public:
     float height = 2;                    // chase: metres above it
     float pitch = 10;                    // chase: degrees down
     float follow_speed = 6;              // chase: how quickly it catches up (1/s)
+    // Driver's seat: the camera's vertical field of view there (degrees; 0
+    // keeps the camera's own). Narrower than the chase view's, so that the
+    // road fills the windscreen and the roof and dashboard stay at its edges;
+    // the cars' eye points are placed for it.
+    float driver_field_of_view = 40;
+    float driver_pitch = -1.5;           // driver's seat: degrees down (up when negative) from the car's own
 
     // The last enabled vehicle camera, or null.
     static VehicleCamera* active(Engine& engine);
@@ -46,8 +52,10 @@ public:
 
 private:
     void adopt_camera_pitch();
+    void use_field_of_view(bool driver);
     Ref<VehicleController> followed_;
     bool placed_ = false;  // snapped onto the car once
+    float own_field_of_view_ = 0;  // the camera's, while the driver's is on (0: not on)
     float yaw_ = 0;
 };
 

@@ -35,6 +35,7 @@ std::vector<std::string> shipped_files() {
 }
 
 struct Placed {
+    const GameObject* holder;
     std::string object;
     std::vector<Triangle> tris;
     std::vector<const GameObject*> hidden_by;  // its inactive ancestors and itself, nearest first
@@ -110,15 +111,31 @@ TEST_P(ShippedMeshes, HaveNoOverlappingCoplanarFaces) {
         GameObject& o = *e.objects()[i];
         auto* filter = o.get_component<MeshFilter>();
         if (!filter || !filter->shared_mesh()) continue;
-        Placed p{o.path(), {}, hidden_by(o, holder)};
+        Placed p{&o, o.path(), {}, hidden_by(o, holder)};
         append_triangles(*filter->shared_mesh(), o.transform().world_matrix(), p.tris);
         meshes.push_back(std::move(p));
     }
+    // Siblings named alike (Car1, Car2) take turns: one shows instead of
+    // the other.
+    auto stem = [](const std::string& name) {
+        std::string s;
+        for (char c : name)
+            if (!std::isdigit(static_cast<unsigned char>(c))) s += c;
+        return s;
+    };
+    auto turn_taker = [&](const Placed& p, const GameObject* part) {
+        const Transform* parent = part->transform().parent();
+        for (const Transform* t = &p.holder->transform(); t; t = t->parent())
+            if (t->parent() == parent && &t->game_object() != part && stem(t->game_object().name) == stem(part->name))
+                return true;
+        return false;
+    };
     auto shown_with = [&](const std::vector<const GameObject*>& on) {
         std::vector<const Placed*> out;
         for (const Placed& p : meshes)
             if (std::all_of(p.hidden_by.begin(), p.hidden_by.end(),
-                            [&](const GameObject* h) { return std::find(on.begin(), on.end(), h) != on.end(); }))
+                            [&](const GameObject* h) { return std::find(on.begin(), on.end(), h) != on.end(); }) &&
+                std::none_of(on.begin(), on.end(), [&](const GameObject* h) { return turn_taker(p, h); }))
                 out.push_back(&p);
         return out;
     };
