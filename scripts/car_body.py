@@ -388,10 +388,6 @@ def shell(shape, slots, keep=None):
         for col in range(COLUMNS - 1):
             y = (row[col][1] + row[col + 1][1]) / 2
             slot = paint
-            if not front and shape.kind == "pickup" and max(row[col][1], row[col + 1][1]) > shape.g + sh["bed_floor"] + 0.01:
-                # Strips to the middle would close over the bed.
-                out.append(-1)
-                continue
             if col <= WELL_TOP:
                 slot = dark
             elif y < shape.bumper_top and sh["trim"]:
@@ -560,7 +556,7 @@ def details(shape, slots, cheap=False):
         outer = trow2[BELT][0] - 0.002
         floor = shape.g + sh["bed_floor"]
         rail = shape.g + sh["rail"]
-        # The shell leaves the bed's end open: the tailgate closes it.
+        # The shell's end is the bed's outline: the tailgate closes it.
         parts.append(box("box", (0, (floor + rail) / 2 - 0.002, zt2 - 0.005 + 0.03), (2 * outer, rail - floor - 0.004, 0.06),
                          sl["paint"]))
         for x in (-1, 1):
@@ -622,7 +618,7 @@ def cabin_parts(shape, slots, eye):
                      sl["trim"]))
     parts.append(box("box", (0, floor + 0.12, ez + 0.2), (0.2, 0.24, 0.8), sl["interior"]))
     wheel_at = (ex, ey - 0.34, ez + 0.40)
-    parts.append(box("tyre", wheel_at, (0.06, 0.36, 0.36), sl["trim"], rot=(115, 0, 90), rim=0.82, segments=16))
+    parts.append(box("tyre", wheel_at, (0.06, 0.36, 0.36), sl["trim"], rot=(115, 0, 90), rim=0.82, segments=10))
     parts.append(box("cylinder", (ex, wheel_at[1] - 0.04, wheel_at[2] + 0.09), (0.1, 0.2, 0.1), sl["trim"],
                      rot=(115, 0, 0), segments=8))
     parts.append(box("box", (ex, wheel_at[1], wheel_at[2]), (0.3, 0.035, 0.03), sl["trim"], rot=(25, 0, 0)))

@@ -137,11 +137,11 @@ def wheel_layout(n, c):
         mats, rim_slot, cap_slot, tyre_slot = [rim, "tyre"], 0, 0, 1
     else:
         mats, rim_slot, cap_slot, tyre_slot = [rim, rim, "tyre"], 1, 0, 2
-    parts = [box("tyre", (0, 0, 0), (1, 1, 1), tyre_slot, rim=rim_frac, segments=20),
-             box("spoked_rim", (0, 0, 0), (1, 1, 1), rim_slot, rim=rim_frac, spokes=spokes, segments=20),
+    parts = [box("tyre", (0, 0, 0), (1, 1, 1), tyre_slot, rim=rim_frac, segments=18),
+             box("spoked_rim", (0, 0, 0), (1, 1, 1), rim_slot, rim=rim_frac, spokes=spokes, segments=18),
              box("cylinder", (-0.06, 0, 0), (0.08, rim_frac - 0.04, rim_frac - 0.04), tyre_slot, rot=(0, 0, 90),
-                 segments=12),
-             box("cylinder", (0.355, 0, 0), (0.06, 0.12, 0.12), cap_slot, rot=(0, 0, 90), segments=8)]
+                 segments=8),
+             box("cylinder", (0.345, 0, 0), (0.06, 0.12, 0.12), cap_slot, rot=(0, 0, 90), segments=8)]
     return mats, parts
 
 

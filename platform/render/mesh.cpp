@@ -519,9 +519,8 @@ Mesh tyre(float rim, int segments) {
     // Out along the +X wall, over the tread, in along the -X wall and back
     // under the bead: the outside is to the right all the way round.
     std::vector<Vec2> profile = {
-        {0.44f, ri},           {0.49f, ri + 0.3f * h}, {0.5f, ri + 0.6f * h}, {0.46f, ri + 0.88f * h},
-        {0.36f, 0.5f},         {-0.36f, 0.5f},         {-0.46f, ri + 0.88f * h}, {-0.5f, ri + 0.6f * h},
-        {-0.49f, ri + 0.3f * h}, {-0.44f, ri},
+        {0.44f, ri},  {0.5f, ri + 0.5f * h},  {0.45f, ri + 0.9f * h},  {0.34f, 0.5f},
+        {-0.34f, 0.5f}, {-0.45f, ri + 0.9f * h}, {-0.5f, ri + 0.5f * h}, {-0.44f, ri},
     };
     Mesh m;
     Slots slots;
@@ -541,13 +540,10 @@ Mesh spoked_rim(float rim, int spokes, int segments) {
     auto& out = slots[0];
     // The barrel: a lip facing out, the dish behind it, the far flange.
     const float lip = 0.36f, back = -0.40f, wall = std::min(0.05f, ri * 0.25f);
-    add_lathe(m, out,
-              {{back, ri}, {back, ri - wall}, {lip - 0.08f, ri - wall * 1.2f}, {lip, ri - wall}, {lip, ri}},
-              true, segments, 30);
+    add_lathe(m, out, {{back, ri}, {back, ri - wall}, {lip, ri - wall}, {lip, ri}}, true, segments, 30);
     // The hub, standing proud of the spokes' roots.
     const float hub = std::max(ri * 0.28f, 0.04f);
-    add_lathe(m, out, {{0.34f, 0}, {0.34f, hub * 0.6f}, {0.31f, hub}, {0.08f, hub}, {0.08f, 0}}, false,
-              std::max(segments / 2, 6), 30);
+    add_lathe(m, out, {{0.33f, 0}, {0.33f, hub}, {0.08f, hub}, {0.08f, 0}}, false, std::max(segments / 2, 6), 30);
     // Spokes from the hub to the dish, leaning back towards the rim.
     const float root = hub * 0.85f, tip = ri - wall * 0.8f;
     const float w_root = std::min(0.07f, 2 * root * std::sin(pi / std::max(spokes, 1)) * 0.7f);
@@ -618,11 +614,37 @@ Mesh shell(const ShellSpec& spec) {
     };
     Slots slots;
     const float du = 1.0f / static_cast<float>(cols - 1), dv = 1.0f / static_cast<float>(rows - 1);
+    // A quad fallen flat onto a line still joins the edges along it (a long
+    // one on one side, two short ones on the other): triangles without area,
+    // wound as the grid runs, keep the shell closed there.
+    auto bridge = [&](int slot, const Vec3 (&p)[4]) {
+        auto tri = [&](int a, int b, int c, bool mirror) {
+            const Vec3 pa = p[a], pb = p[b], pc = p[c];
+            if (pa == pb || pb == pc || pa == pc) return;
+            const std::uint32_t i = static_cast<std::uint32_t>(m.vertices.size());
+            const float sx = mirror ? -1.0f : 1.0f;
+            for (const Vec3& q : {pa, pb, pc}) add_vertex(m, Vec3(q.x * sx, q.y, q.z), Vec3(0, 1, 0), {0, 0});
+            const bool flip = (turn < 0) != mirror;
+            auto& out = slots[slot];
+            out.push_back(i);
+            out.push_back(flip ? i + 2 : i + 1);
+            out.push_back(flip ? i + 1 : i + 2);
+        };
+        for (bool mirror : {false, true}) {
+            tri(0, 1, 2, mirror);
+            tri(0, 2, 3, mirror);
+        }
+    };
     for (int r = 0; r + 1 < rows; ++r)
         for (int c = 0; c + 1 < cols; ++c) {
             const int slot = slot_of(r, c);
             const Vec3 n = quad_normal(r, c);
-            if (slot < 0 || n == Vec3(0)) continue;
+            if (slot < 0) continue;
+            if (n == Vec3(0)) {
+                const Vec3 p[4] = {P(r, c), P(r + 1, c), P(r + 1, c + 1), P(r, c + 1)};
+                bridge(slot, p);
+                continue;
+            }
             const int gi[4][2] = {{r, c}, {r + 1, c}, {r + 1, c + 1}, {r, c + 1}};
             Vec3 p[4], nn[4];
             Vec2 uv[4];
@@ -640,9 +662,10 @@ Mesh shell(const ShellSpec& spec) {
             }
             add_quad_facing(m, slots[slot], mp, mn, Vec3(-n.x, n.y, n.z), uv);
         }
-    // The ends: strips from each side to the mirror plane and on to the
-    // other, so their edges meet the sides' and each other's end to end;
-    // turned away from the next row in.
+    // The ends: the end row's outline with the mirror plane, cut into
+    // triangles between its own points (so their edges meet the sides' end
+    // to end and the shell stays closed), each in the slot of the strip
+    // its middle lies in; turned away from the next row in.
     auto cap = [&](const std::vector<int>& caps, int row, int inner) {
         if (caps.empty()) return;
         Vec3 here(0), next(0);
@@ -650,21 +673,80 @@ Mesh shell(const ShellSpec& spec) {
             here += P(row, c);
             next += P(inner, c);
         }
-        const Vec3 away = (here - next) * (spec.inward ? -1.0f : 1.0f);
-        for (int c = 0; c + 1 < cols; ++c) {
-            const int slot = caps.size() == 1 ? caps[0] : caps[static_cast<size_t>(c)];
+        const Vec3 away = glm::normalize(here - next) * (spec.inward ? -1.0f : 1.0f);
+        std::vector<int> ring;  // columns, repeats dropped
+        for (int c = 0; c < cols; ++c) {
+            const Vec3 p = P(row, c);
+            if (ring.empty() || glm::length(Vec2(p) - Vec2(P(row, ring.back()))) > 1e-5f) ring.push_back(c);
+        }
+        auto slot_at = [&](float y) {
+            const auto strip = [&](int c) { return caps.size() == 1 ? caps[0] : caps[static_cast<size_t>(c)]; };
+            for (int c = 0; c + 1 < cols; ++c) {
+                const float lo = std::min(P(row, c).y, P(row, c + 1).y), hi = std::max(P(row, c).y, P(row, c + 1).y);
+                if (y >= lo && y <= hi && hi > lo) return strip(c);
+            }
+            return strip(0);
+        };
+        // Ear clipping in the (x, y) plane; the outline closes along x = 0.
+        auto area2 = [&](int a, int b, int c) {
+            const Vec2 pa(P(row, a)), pb(P(row, b)), pc(P(row, c));
+            return (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
+        };
+        float total = 0;
+        for (size_t i = 0; i < ring.size(); ++i) total += area2(ring[0], ring[i], ring[(i + 1) % ring.size()]);
+        const float turn = total >= 0 ? 1.0f : -1.0f;
+        std::vector<std::array<int, 3>> tris;
+        std::vector<int> left = ring;
+        bool slivers = false;
+        while (left.size() >= 3) {
+            bool clipped = false;
+            for (size_t i = 0; i < left.size() && !clipped; ++i) {
+                const int a = left[(i + left.size() - 1) % left.size()], b = left[i], c = left[(i + 1) % left.size()];
+                if (area2(a, b, c) * turn <= 1e-9f) continue;
+                bool inside = false;
+                for (int o : left) {
+                    if (o == a || o == b || o == c) continue;
+                    if (area2(a, b, o) * turn >= 0 && area2(b, c, o) * turn >= 0 && area2(c, a, o) * turn >= 0) {
+                        inside = true;
+                        break;
+                    }
+                }
+                if (inside) continue;
+                tris.push_back({a, b, c});
+                left.erase(left.begin() + static_cast<std::ptrdiff_t>(i));
+                clipped = true;
+            }
+            // Only a straight run of points left: triangles without area
+            // join its edges to the last diagonal.
+            if (!clipped) {
+                for (size_t i = 1; i + 1 < left.size(); ++i) tris.push_back({left[0], left[i], left[i + 1]});
+                slivers = true;
+                break;
+            }
+        }
+        (void)slivers;
+        for (const auto& t : tris) {
+            const float y = (P(row, t[0]).y + P(row, t[1]).y + P(row, t[2]).y) / 3;
+            const int slot = slot_at(y);
             if (slot < 0) continue;
-            const Vec3 a = P(row, c), b = P(row, c + 1);
-            Vec3 n = glm::cross(Vec3(-b.x, b.y, b.z) - a, Vec3(-a.x, a.y, a.z) - b);
-            if (glm::length(n) < 1e-9f) continue;
-            n = glm::normalize(n);
-            if (glm::dot(n, away) < 0) n = -n;
-            const Vec3 nn[4] = {n, n, n, n};
+            // The outline's turn says which way round faces `away`: the
+            // same way for every triangle, slivers included.
             for (float side : {1.0f, -1.0f}) {
-                const Vec3 p[4] = {Vec3(a.x * side, a.y, a.z), Vec3(b.x * side, b.y, b.z), Vec3(0, b.y, b.z),
-                                   Vec3(0, a.y, a.z)};
-                const Vec2 uv[4] = {{0.5f + p[0].x, a.y}, {0.5f + p[1].x, b.y}, {0.5f, b.y}, {0.5f, a.y}};
-                add_quad_facing(m, slots[slot], p, nn, n, uv);
+                const std::uint32_t i = static_cast<std::uint32_t>(m.vertices.size());
+                for (int k : t) {
+                    const Vec3 p = P(row, k);
+                    add_vertex(m, Vec3(p.x * side, p.y, p.z), away, {0.5f + p.x * side, p.y});
+                }
+                const Vec3 a = m.vertices[i].position;
+                const Vec3 n = glm::cross(m.vertices[i + 1].position - a, m.vertices[i + 2].position - a);
+                const float len = glm::length(n);
+                if (len > 1e-9f)
+                    for (int k = 0; k < 3; ++k) m.vertices[i + static_cast<std::uint32_t>(k)].normal = n / len * (glm::dot(n, away) < 0 ? -1.0f : 1.0f);
+                const bool ccw = turn * side * (glm::dot(Vec3(0, 0, 1), away) >= 0 ? 1.0f : -1.0f) > 0;
+                auto& out = slots[slot];
+                out.push_back(i);
+                out.push_back(ccw ? i + 1 : i + 2);
+                out.push_back(ccw ? i + 2 : i + 1);
             }
         }
     };

@@ -116,6 +116,22 @@ TEST(CarPrimitivesTest, ShellSlotsHolesCapsAndLinings) {
         const Vec2 radial = glm::normalize(Vec2(v.position.x, v.position.y));
         ASSERT_GT(glm::dot(radial, Vec2(v.normal.x, v.normal.y)), 0.98f) << "smooth like the circle";
     }
+    // Ends cut from the outline itself close the shell even where points
+    // line up along its bottom or the outline is a U (a pickup's bed).
+    for (bool bed : {false, true}) {
+        ShellSpec u;
+        u.columns = 7;
+        const Vec2 outline[7] = {{0, 0}, {0.3f, 0}, {0.5f, 0}, {0.5f, 1}, {0.4f, 1}, {0.4f, bed ? 0.3f : 1.1f}, {0, bed ? 0.3f : 1.1f}};
+        for (float z : {1.0f, 0.2f, -1.0f})
+            for (Vec2 p : outline) u.points.emplace_back(p.x, p.y, z);
+        u.faces.assign(12, 0);
+        u.first_cap = {1};
+        u.last_cap = {2};
+        const Mesh closed = primitives::shell(u);
+        EXPECT_TRUE(closed.closed()) << (bed ? "a U" : "points in a line");
+        const double volume = bed ? 2 * (2 * 0.5 * 0.3 + 2 * 0.1 * 0.7) : 2 * (2 * 0.5 * 1 + 2 * 0.4 * 0.1);
+        EXPECT_NEAR(signed_volume(closed), volume, 1e-4);
+    }
     // Collapsed points make no slivers.
     ShellSpec pinched = tube();
     pinched.points[1] = pinched.points[0];
