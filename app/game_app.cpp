@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "app/types.hpp"
+#include "app/registration.hpp"
 #include "game/play/store_notices.hpp"
 #include "platform/ads/ad_network.hpp"
 #include "platform/analytics/analytics.hpp"

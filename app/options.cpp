@@ -1,7 +1,7 @@
 #include "app/options.hpp"
 
 #include "app/game_app.hpp"
-#include "app/types.hpp"
+#include "app/registration.hpp"
 #include "game/play/game_manager.hpp"
 #include "game/progress/keys.hpp"
 #include "game/progress/modes.hpp"

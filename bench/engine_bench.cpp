@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.hpp"
+#include "platform/engine/describe.hpp"
 #include "platform/engine/engine.hpp"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/bullet_alloc_counter.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace {

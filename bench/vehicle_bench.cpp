@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "bench/bullet_alloc_counter.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/vehicle/vehicle.hpp"
 

@@ -8,7 +8,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from menu_ui import (CARD, LIGHT, NAVY, ORANGE, WHITE, button, call, image, label, node,  # noqa: E402
-                     plain_text, rt, stretch)
+                     plain_text, rt, shaped, stretch, upright)
 
 SCREENS = "/GarageScreens"
 PAINT = ["#D8342C", "#1E4FA8", "#2E7D4F", "#F7C600", "#F05A14", "#5B2A86",
@@ -18,6 +18,10 @@ RIMS = ["#C4C8CE", "#1A1A1A", "#D4AF37", "#B33A3A", "#2B6CC4", "#F2F2F2",
 CAR_NAMES = ["Hatchback", "Saloon", "Estate", "Pickup", "SUV", "Van", "Coupe", "Muscle", "Taxi", "Off-roader"]
 KINDS = [("Engine", "UpgradeCarScript", "Engine"), ("Brake", "BrakeUpgradeCarScript", "Brake"),
          ("Exhaust", "ExhaustUpgradeCarScript", "Exhaust"), ("AirIntake", "AirIntakeUpgradeCarScript", "Air Intake")]
+# What each page's value text measures, with its unit: the engine and brake
+# values are ratings to 10, the other two carry "mph" in the value itself.
+STATS = {"Engine": "Engine power (out of 10)", "Brake": "Brake power (out of 10)", "Exhaust": "Top speed (mph)",
+         "AirIntake": "Air flow (mph)"}
 
 
 def text_button(name, rect, calls, key, color=LIGHT, text_color=NAVY, size=28, active=True, children=()):
@@ -29,8 +33,8 @@ def text_button(name, rect, calls, key, color=LIGHT, text_color=NAVY, size=28, a
 def msg(ui, name, key):
     """A localised message that closes itself after two seconds."""
     return node(name, [stretch(), image("#000000B4"), {"type": "NotEnoughMSgScript"}], [
-        node("Card", [rt(size=(700, 200)), image(CARD, "menu_card")], [
-            label("Message", key, 34, rt(size=(640, 120)))])], active=False)
+        node("Card", [shaped(rt(size=(700, 200)), upright(size=(660, 220))), image(CARD, "menu_card")], [
+            label("Message", key, 34, shaped(rt(size=(640, 120)), upright(size=(600, 160))))])], active=False)
 
 
 def coin_box(name, pos):
@@ -45,6 +49,19 @@ def back_button(name, calls):
     return text_button(name, rt((0, 1), pivot=(0, 1), pos=(20, -20), size=(170, 64)), calls, "Back")
 
 
+def arrow_button(name, side, calls):
+    """A car arrow: a round orange button at the screen's edge, the car's height."""
+    anchor = (0, 0.5) if side < 0 else (1, 0.5)
+    sprite = "ui_arrow_left" if side < 0 else "ui_arrow_right"
+    return button(name, shaped(rt(anchor, pivot=anchor, pos=(-24 * side, 70), size=(96, 96)),
+                               upright(anchor, pivot=anchor, pos=(-16 * side, 60), size=(96, 96))), calls, ORANGE,
+                  children=[node("Icon", [rt(size=(48, 48)), image(NAVY, sprite, raycast=False, preserve=True)])])
+
+
+# The customisation buttons upright: three over two.
+CUSTOM_UPRIGHT = [(-225, 36), (0, 36), (225, 36), (-112, -36), (112, -36)]
+
+
 def garage_panel(ui, menu):
     g = f"{ui}/GaragePanel"
     custom = [("PaintBtn", "Paint", [call(SCREENS, "GaragePanels", "OpenPaint"), call(SCREENS, "CarCustomization", "PaintView")]),
@@ -55,33 +72,43 @@ def garage_panel(ui, menu):
               ("CamberBtn", "Camber", [call(SCREENS, "GaragePanels", "OpenCamber"),
                                        call(SCREENS, "SuspensionCustomization", "CamberView"),
                                        call(SCREENS, "SuspensionCustomization", "CamberChange_Btn_Click")])]
+    bottom = (0.5, 0)
     return node("GaragePanel", [stretch()], [
         node("DragArea", [stretch(), image("#00000000"),
                           {"type": "GarageDragArea", "on_press": [call("/MainCam", "CameraRot", "Click1")],
                            "on_release": [call("/MainCam", "CameraRot", "click2")]}]),
         back_button("BackBtn", [call(menu, "MenuSc", "Garage_Back_Btn"), call("/MainCam", "CameraRot", "GarageBackclick")]),
         coin_box("CoinBox", (-20, -20)),
-        node("CarName", [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -18), size=(600, 60)),
+        node("CarName", [shaped(rt((0.5, 1), pivot=(0.5, 1), pos=(0, -18), size=(600, 60)),
+                                upright((0.5, 1), pivot=(0.5, 1), pos=(0, -104), size=(680, 60))),
                          {"type": "Text", "text": CAR_NAMES[0], "font_size": 44, "alignment": 4, "color": ORANGE},
                          {"type": "GarageCarName", "MenuScScript": menu, "Label": ".", "Names": CAR_NAMES}]),
-        plain_text("CarOwnedText", "OWNED 1/10", 26, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -78), size=(400, 36)), LIGHT),
-        button("CarLeftBtn", rt((0, 0.5), pivot=(0, 0.5), pos=(24, 70), size=(90, 90)),
-               [call(menu, "MenuSc", "LeftClick_Btn")], NAVY, "ui_arrow_left"),
-        button("CarRightBtn", rt((1, 0.5), pivot=(1, 0.5), pos=(-24, 70), size=(90, 90)),
-               [call(menu, "MenuSc", "RightClick_Btn")], NAVY, "ui_arrow_right"),
-        node("PriceTextObj", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 116), size=(300, 60)), image(NAVY, "menu_button", raycast=False)], [
+        plain_text("CarOwnedText", "OWNED 1/10", 26, shaped(rt((0.5, 1), pivot=(0.5, 1), pos=(0, -78), size=(400, 36)),
+                                                             upright((0.5, 1), pivot=(0.5, 1), pos=(0, -164), size=(400, 36))),
+                   LIGHT),
+        arrow_button("CarLeftBtn", -1, [call(menu, "MenuSc", "LeftClick_Btn")]),
+        arrow_button("CarRightBtn", 1, [call(menu, "MenuSc", "RightClick_Btn")]),
+        node("PriceTextObj", [shaped(rt(bottom, pivot=bottom, pos=(0, 116), size=(300, 60)),
+                                     upright(bottom, pivot=bottom, pos=(0, 200), size=(300, 60))),
+                              image(NAVY, "menu_button", raycast=False)], [
             node("CoinIcon", [rt((0, 0.5), pivot=(0, 0.5), pos=(14, 0), size=(40, 40)), image(ORANGE, "ui_coin", raycast=False)]),
             plain_text("CarPriceText", "", 34, rt((0, 0), (1, 1), pos=(20, 0), size=(-70, 0)), WHITE)], active=False),
-        text_button("CarBuyBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(260, 76)),
+        text_button("CarBuyBtn", shaped(rt(bottom, pivot=bottom, pos=(0, 30), size=(260, 76)),
+                                        upright(bottom, pivot=bottom, pos=(0, 30), size=(300, 84))),
                     [call(menu, "MenuSc", "CarBuyBtn_Click")], "Buy", ORANGE, active=False),
-        text_button("CarSelectBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(150, 30), size=(260, 76)),
+        text_button("CarSelectBtn", shaped(rt(bottom, pivot=bottom, pos=(150, 30), size=(260, 76)),
+                                           upright(bottom, pivot=bottom, pos=(160, 30), size=(300, 84))),
                     [call(menu, "MenuSc", "CarSelectGo_Btn"), call(menu, "MenuSc", "ModeSelected")], "Select", ORANGE),
-        text_button("CarUpgradesBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(-150, 30), size=(260, 76)),
+        text_button("CarUpgradesBtn", shaped(rt(bottom, pivot=bottom, pos=(-150, 30), size=(260, 76)),
+                                             upright(bottom, pivot=bottom, pos=(-160, 30), size=(300, 84))),
                     [call(SCREENS, "GaragePanels", "OpenUpgrades"), call(SCREENS, "UpgradeCarScript", "EngineBtn_Click")],
                     "Upgrade"),
-        # Bottom left, clear of the car arrows on every screen from 20:9 up.
-        node("CustomBtnsPanel", [rt((0, 0), pivot=(0, 0), pos=(24, 24), size=(200, 276))], [
-            text_button(n, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -i * 56), size=(200, 50)), calls, t, NAVY, WHITE, 22)
+        # Bottom left, clear of the car arrows on every screen from 20:9 up;
+        # upright a row across, above the price.
+        node("CustomBtnsPanel", [shaped(rt((0, 0), pivot=(0, 0), pos=(24, 24), size=(200, 276)),
+                                        upright(bottom, pivot=bottom, pos=(0, 290), size=(700, 136)))], [
+            text_button(n, shaped(rt((0.5, 1), pivot=(0.5, 1), pos=(0, -i * 56), size=(200, 50)),
+                                  upright(pos=CUSTOM_UPRIGHT[i], size=(210, 60))), calls, t, NAVY, WHITE, 22)
             for i, (n, t, calls) in enumerate(custom)]),
     ])
 
@@ -92,35 +119,51 @@ def bar(name, y, color, fill):
 
 
 def upgrade_page(ui, kind, cls, title):
-    p = f"{ui}/UpgradePanel/{kind}Page"
+    top, bottom = (0.5, 1), (0.5, 0)
     stages = []
     for n in range(1, 13):
-        x, y = ((n - 1) % 6) * 140 - 350, 20 - ((n - 1) // 6) * 96
-        stages.append(button(f"Stage{n}", rt(pos=(x, y), size=(130, 84)),
+        x, y = ((n - 1) % 6) * 140 - 350, 48 - ((n - 1) // 6) * 96
+        # Upright: four across, three down.
+        px, py = ((n - 1) % 4) * 165 - 247.5, 100 - ((n - 1) // 4) * 100
+        stages.append(button(f"Stage{n}", shaped(rt(pos=(x, y), size=(130, 84)), upright(pos=(px, py), size=(150, 88))),
                              [call(SCREENS, cls, f"{kind}UpgradeBtnClick_{n}")], NAVY, "menu_button", children=[
                                  plain_text("Label", str(n), 32, stretch(4), WHITE),
-                                 node("Installed", [rt((1, 1), pivot=(1, 1), pos=(-4, -4), size=(26, 26)),
+                                 node("Installed", [rt((1, 1), pivot=(1, 1), pos=(-6, -6), size=(26, 26)),
                                                     image(ORANGE, "ui_select_on", raycast=False)], active=False)]))
+    # The price sits in the button beside a coin, as large as its word.
+    buy = text_button("PurchaseBtn", rt(bottom, pivot=bottom, pos=(0, 32), size=(360, 84)),
+                      [call(SCREENS, cls, "BuyBtn_Click")], "Buy", ORANGE, active=False, size=32, children=[
+                          node("CoinIcon", [rt((0.5, 0.5), pivot=(0, 0.5), pos=(8, 0), size=(40, 40)),
+                                            image(NAVY, "ui_coin", raycast=False, preserve=True)]),
+                          plain_text("Price", "", 32, rt((0.5, 0.5), pivot=(0, 0.5), pos=(54, 0), size=(116, 50)), NAVY, 3)])
+    buy["children"][0]["components"][0] = rt((0, 0), (0.5, 1), pivot=(0, 0.5), pos=(12, 0), size=(-12, -8))
     return node(f"{kind}Page", [stretch()], [
-        label("Title", title, 40, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -24), size=(500, 56)), ORANGE),
-        node("Bars", [rt(pos=(-60, 130), size=(600, 30)), image("#FFFFFF30", raycast=False)], [
+        label("Title", title, 40, shaped(rt(top, pivot=top, pos=(0, -24), size=(500, 56)),
+                                         upright(top, pivot=top, pos=(0, -100), size=(680, 56))), ORANGE),
+        # The stat the bar measures, with its unit, over the bar and its value.
+        label("Stat", STATS[kind], 28, shaped(rt(top, pivot=top, pos=(-160, -92), size=(600, 40)),
+                                              upright(top, pivot=top, pos=(0, -248), size=(680, 40))), LIGHT, 3),
+        node("Bars", [shaped(rt(top, pivot=top, pos=(-160, -140), size=(600, 30)),
+                             upright(top, pivot=top, pos=(-100, -300), size=(480, 30))), image("#FFFFFF30", raycast=False)], [
             bar("Gain", 0, "#2EC4B6", 0), bar("Main", 0, ORANGE, 0.1), bar("Loss", 0, "#E63946A0", 0)]),
-        plain_text("Value", "1.00", 34, rt(pos=(340, 130), size=(200, 48)), WHITE),
-        plain_text("Difference", "", 30, rt(pos=(-60, 176), size=(200, 44)), WHITE),
-        node("Stages", [rt(size=(900, 200))], stages),
-        text_button("PurchaseBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 40), size=(280, 76)),
-                    [call(SCREENS, cls, "BuyBtn_Click")], "Buy", ORANGE, active=False, children=[
-                        plain_text("Price", "", 22, rt((0.5, 0), pivot=(0.5, 1), pos=(0, -2), size=(200, 30)), WHITE)]),
-        text_button("InstallBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 40), size=(280, 76)),
+        plain_text("Value", "1.00", 34, shaped(rt(top, pivot=top, pos=(250, -131), size=(200, 48)),
+                                               upright(top, pivot=top, pos=(250, -291), size=(200, 48))), WHITE, 3),
+        plain_text("Difference", "", 30, shaped(rt(top, pivot=top, pos=(-160, -178), size=(600, 40)),
+                                                upright(top, pivot=top, pos=(0, -342), size=(680, 40))), WHITE, 3),
+        node("Stages", [shaped(rt(pos=(0, -40), size=(900, 200)), upright(pos=(0, -90), size=(680, 300)))], stages),
+        buy,
+        text_button("InstallBtn", rt(bottom, pivot=bottom, pos=(0, 32), size=(360, 84)),
                     [call(SCREENS, cls, f"{kind}InstallBtn_Click")], "Install", LIGHT, active=False),
-        node("InstalledBadge", [rt((0.5, 0), pivot=(0.5, 0), pos=(0, 40), size=(280, 76)), image(NAVY, "menu_button", raycast=False)],
+        node("InstalledBadge", [rt(bottom, pivot=bottom, pos=(0, 32), size=(360, 84)), image(NAVY, "menu_button", raycast=False)],
              [label("Label", "Installed", 28, stretch(4), ORANGE)]),
         msg(ui, "NotEnoughCoinsMsg", "Not enough coins."),
     ])
 
 
 def upgrade_panel(ui):
-    tabs = [text_button(f"{k}Tab", rt((1, 0.5), pivot=(1, 0.5), pos=(-20, 120 - i * 66), size=(180, 56)),
+    # Across: a column at the right edge; upright: a row under the title.
+    tabs = [text_button(f"{k}Tab", shaped(rt((1, 0.5), pivot=(1, 0.5), pos=(-20, 120 - i * 66), size=(180, 56)),
+                                          upright((0.5, 1), pivot=(0.5, 1), pos=(-255 + 170 * i, -164), size=(160, 60))),
                         [call(SCREENS, "GaragePanels", f"Open{k}"), call(SCREENS, cls, f"{k}Btn_Click")], t, NAVY, WHITE, 22)
             for i, (k, cls, t) in enumerate(KINDS)]
     pages = [upgrade_page(ui, k, cls, t) for k, cls, t in KINDS]
@@ -132,17 +175,20 @@ def upgrade_panel(ui):
 def color_panel(ui, name, cls, palette, buy, view_back, beside=False):
     """Twelve colour buttons and the buy and done buttons: two rows across
     the bottom, or (`beside`) a block in the bottom right corner, clear of a
-    car the camera shows on the left."""
-    p = f"{ui}/{name}"
+    car the camera shows on the left. Upright, always the two rows."""
+    bottom = (0.5, 0)
+    row = lambda k: (((k - 1) % 6) * 100 - 250, 230 - ((k - 1) // 6) * 96)
     if beside:
         cols, anchor, centre = 4, (1, 0), -24 - 2 * 92
         place = lambda k: (centre + ((k - 1) % cols) * 92 - 138, 314 - ((k - 1) // cols) * 92)
         action = rt(anchor, pivot=(0.5, 0), pos=(centre, 30), size=(280, 76))
     else:
-        anchor = (0.5, 0)
+        anchor = bottom
         place = lambda k: (((k - 1) % 6) * 96 - 240, 230 - ((k - 1) // 6) * 92)
         action = rt(anchor, pivot=(0.5, 0), pos=(0, 30), size=(280, 76))
-    swatches = [button(f"Color{k}", rt(anchor, pivot=(0.5, 0), pos=place(k), size=(80, 80)),
+    action = shaped(action, upright(bottom, pivot=bottom, pos=(0, 30), size=(300, 84)))
+    swatches = [button(f"Color{k}", shaped(rt(anchor, pivot=(0.5, 0), pos=place(k), size=(80, 80)),
+                                           upright(bottom, pivot=(0.5, 0), pos=row(k), size=(84, 84))),
                        [call(SCREENS, cls, f"ColorChangeBtnClick_{k}")], palette[k - 1], "ui_round") for k in range(1, 13)]
     return node(name, [stretch()], swatches + [
         back_button("BackBtn", [call(SCREENS, cls, "ColorBackBtn_Click"), call(SCREENS, "GaragePanels", "Close")] + view_back),
@@ -155,77 +201,107 @@ def color_panel(ui, name, cls, palette, buy, view_back, beside=False):
 
 
 def plate_panel(ui):
+    top, bottom = (0.5, 1), (0.5, 0)
     styles = []
     for k in range(1, 13):
         x, y = ((k - 1) % 6) * 190 - 475, 96 - ((k - 1) // 6) * 60
-        styles.append(button(f"Style{k}", rt((0.5, 0), pivot=(0.5, 0), pos=(x, y), size=(176, 52)),
+        # Upright: three across, four down.
+        px, py = ((k - 1) % 3) * 220 - 220, 222 - ((k - 1) // 3) * 62
+        styles.append(button(f"Style{k}", shaped(rt(bottom, pivot=bottom, pos=(x, y), size=(176, 52)),
+                                                 upright(bottom, pivot=bottom, pos=(px, py), size=(200, 54))),
                              [call(SCREENS, "NumberPlateCus", f"NumberP_ChangeBtnClick_{k}")], WHITE, f"plate_{k}", children=[
                                  plain_text("Text", "BRONVEL", 20, stretch(4), "#000000")]))
     return node("PlatePanel", [stretch()], styles + [
         back_button("BackBtn", [call(SCREENS, "NumberPlateCus", "NumberPlateBackBtn_Click"), call(SCREENS, "GaragePanels", "Close")]),
         coin_box("CoinBox", (-20, -20)),
-        node("Preview", [rt((0.5, 1), pos=(-150, -90), size=(260, 60)), image(WHITE, "plate_1", raycast=False)], [
+        node("Preview", [shaped(rt(top, pos=(-150, -90), size=(260, 60)), upright(top, pos=(-150, -140), size=(260, 60))),
+                         image(WHITE, "plate_1", raycast=False)], [
             plain_text("Text", "BRONVEL", 30, stretch(4), "#0D255B")]),
-        node("EnterText", [rt((0.5, 1), pos=(150, -90), size=(260, 56)), image(WHITE, "menu_button"),
+        node("EnterText", [shaped(rt(top, pos=(150, -90), size=(260, 56)), upright(top, pos=(150, -140), size=(260, 56))),
+                           image(WHITE, "menu_button"),
                            {"type": "InputField", "character_limit": 10, "text_component": "./Text",
                             "on_value_changed": [call(SCREENS, "NumberPlateCus", "NumberP_TextChanged")]}], [
             plain_text("Text", "BRONVEL", 28, stretch(8), NAVY)]),
         # Up top with the preview, so the plate on the car shows between them and the styles.
-        text_button("PurchaseBtn", rt((0.5, 1), pos=(0, -166), size=(240, 64)),
+        text_button("PurchaseBtn", shaped(rt(top, pos=(0, -166), size=(240, 64)), upright(top, pos=(0, -220), size=(260, 68))),
                     [call(SCREENS, "NumberPlateCus", "NumberPlateBuyBtn_Click")], "Buy 500", ORANGE, active=False),
-        text_button("NextBtn", rt((0.5, 1), pos=(0, -166), size=(240, 64)),
+        text_button("NextBtn", shaped(rt(top, pos=(0, -166), size=(240, 64)), upright(top, pos=(0, -220), size=(260, 68))),
                     [call(SCREENS, "NumberPlateCus", "NumberPlateBackBtn_Click"), call(SCREENS, "GaragePanels", "Close")],
                     "Done", LIGHT, active=False),
         msg(ui, "NotEnoughCoinsMsg", "Not enough coins."),
     ], active=False)
 
 
-def slider(name, pos, lo, hi, handler):
-    return node(name, [rt((0.5, 0), pivot=(0.5, 0), pos=pos, size=(520, 40)), image("#FFFFFF40", "menu_button"),
+def slider(name, lo, hi, handler):
+    bottom = (0.5, 0)
+    return node(name, [shaped(rt(bottom, pivot=bottom, pos=(0, 170), size=(520, 40)),
+                              upright(bottom, pivot=bottom, pos=(0, 180), size=(500, 44))),
+                       image("#FFFFFF40", "menu_button"),
                        {"type": "Slider", "min_value": lo, "max_value": hi, "value": lo, "handle_rect": "./Handle",
                         "on_value_changed": [call(SCREENS, "SuspensionCustomization", handler)]}], [
         node("Handle", [rt(size=(44, 56)), image(ORANGE, "ui_knob", raycast=False)])])
 
 
+def slider_value(name, text):
+    """The slider's value: beside it across, above it upright."""
+    bottom = (0.5, 0)
+    return plain_text(name, text, 30, shaped(rt(bottom, pivot=bottom, pos=(330, 166), size=(140, 48)),
+                                             upright(bottom, pivot=bottom, pos=(0, 236), size=(200, 48))))
+
+
+def notice(sus):
+    return node("NoticeMsg", [stretch(), image("#000000B4")], [
+        node("Card", [shaped(rt(size=(700, 240)), upright(size=(660, 260))), image(CARD, "menu_card")], [
+            label("Message", "Keep the change for 500 coins?", 30, shaped(rt(pos=(0, 40), size=(640, 80)),
+                                                                           upright(pos=(0, 44), size=(600, 90)))),
+            text_button("YesBtn", rt(pos=(-120, -60), size=(200, 64)), [call(SCREENS, sus, "Buy_SuspensionBtn_Click")], "Buy", ORANGE),
+            text_button("NoBtn", rt(pos=(120, -60), size=(200, 64)),
+                        [call(SCREENS, sus, "NO_Btn_Click"), call(SCREENS, "GaragePanels", "Close")], "No")])], active=False)
+
+
+def action(name, calls, key, color, active=True):
+    bottom = (0.5, 0)
+    return text_button(name, shaped(rt(bottom, pivot=bottom, pos=(0, 30), size=(280, 76)),
+                                    upright(bottom, pivot=bottom, pos=(0, 30), size=(300, 84))), calls, key, color, active=active)
+
+
 def suspension_panel(ui):
     sus = "SuspensionCustomization"
+    bottom = (0.5, 0)
+
+    def tab(name, x, method, sprite, key):
+        return button(name, shaped(rt(bottom, pivot=bottom, pos=(x, 250), size=(200, 60)),
+                                   upright(bottom, pivot=bottom, pos=(x, 300), size=(200, 64))),
+                      [call(SCREENS, sus, method)], ORANGE, sprite, children=[label("Label", key, 24, stretch(10), WHITE)])
+
     return node("SuspensionPanel", [stretch()], [
         back_button("BackBtn", [call(SCREENS, sus, "SusBack_Btn_Click"), call(SCREENS, "GaragePanels", "Close")]),
         coin_box("CoinBox", (-20, -20)),
-        button("FrontTab", rt((0.5, 0), pivot=(0.5, 0), pos=(-110, 250), size=(200, 60)), [call(SCREENS, sus, "FrontSusBtn_Click")],
-               LIGHT, "ui_select_on", children=[label("Label", "Front", 24, stretch(4), ORANGE)]),
-        button("RearTab", rt((0.5, 0), pivot=(0.5, 0), pos=(110, 250), size=(200, 60)), [call(SCREENS, sus, "RearSusBtn_Click")],
-               LIGHT, "ui_select_off", children=[label("Label", "Rear", 24, stretch(4), ORANGE)]),
-        node("FrontSusUI", [stretch()], [slider("FrontSlider", (0, 170), 0.02, 0.3, "SetFrontSuspensionDistancesBySlider"),
-                                         plain_text("FrontText", "10.0%", 30, rt((0.5, 0), pivot=(0.5, 0), pos=(330, 166), size=(140, 48)))]),
-        node("RearSusUI", [stretch()], [slider("RearSlider", (0, 170), 0.02, 0.3, "SetRearSuspensionDistancesBySlider"),
-                                        plain_text("RearText", "10.0%", 30, rt((0.5, 0), pivot=(0.5, 0), pos=(330, 166), size=(140, 48)))],
-             active=False),
-        text_button("BuyBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(280, 76)), [call(SCREENS, sus, "Buy_SuspensionBtn_Click")],
-                    "Buy 500", ORANGE, active=False),
-        text_button("NextBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(280, 76)),
-                    [call(SCREENS, sus, "SusBack_Btn_Click"), call(SCREENS, "GaragePanels", "Close")], "Done", LIGHT),
+        tab("FrontTab", -110, "FrontSusBtn_Click", "ui_select_on", "Front"),
+        tab("RearTab", 110, "RearSusBtn_Click", "ui_select_off", "Rear"),
+        node("FrontSusUI", [stretch()], [slider("FrontSlider", 0.02, 0.3, "SetFrontSuspensionDistancesBySlider"),
+                                         slider_value("FrontText", "10.0%")]),
+        node("RearSusUI", [stretch()], [slider("RearSlider", 0.02, 0.3, "SetRearSuspensionDistancesBySlider"),
+                                        slider_value("RearText", "10.0%")], active=False),
+        action("BuyBtn", [call(SCREENS, sus, "Buy_SuspensionBtn_Click")], "Buy 500", ORANGE, active=False),
+        action("NextBtn", [call(SCREENS, sus, "SusBack_Btn_Click"), call(SCREENS, "GaragePanels", "Close")], "Done", LIGHT),
         msg(ui, "NotEnoughCoinsMsg", "Not enough coins."),
-        node("NoticeMsg", [stretch(), image("#000000B4")], [node("Card", [rt(size=(700, 240)), image(CARD, "menu_card")], [
-            label("Message", "Keep the change for 500 coins?", 30, rt(pos=(0, 40), size=(640, 80))),
-            text_button("YesBtn", rt(pos=(-120, -60), size=(200, 64)), [call(SCREENS, sus, "Buy_SuspensionBtn_Click")], "Buy", ORANGE),
-            text_button("NoBtn", rt(pos=(120, -60), size=(200, 64)),
-                        [call(SCREENS, sus, "NO_Btn_Click"), call(SCREENS, "GaragePanels", "Close")], "No")])], active=False),
+        notice(sus),
     ], active=False)
 
 
 def camber_panel(ui):
     sus = "SuspensionCustomization"
+    bottom = (0.5, 0)
     return node("CamberPanel", [stretch()], [
         back_button("BackBtn", [call(SCREENS, sus, "CamberChange_BackBtn_Click"), call(SCREENS, "GaragePanels", "Close")]),
         coin_box("CoinBox", (-20, -20)),
-        label("Title", "Camber", 36, rt((0.5, 0), pivot=(0.5, 0), pos=(0, 250), size=(400, 56)), ORANGE),
-        slider("CamberSlider", (0, 170), 0, 10, "SetCambersBySlider"),
-        plain_text("CamberText", "30.0%", 30, rt((0.5, 0), pivot=(0.5, 0), pos=(330, 166), size=(140, 48))),
-        text_button("BuyBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(280, 76)), [call(SCREENS, sus, "Buy_SuspensionBtn_Click")],
-                    "Buy 500", ORANGE, active=False),
-        text_button("NextBtn", rt((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(280, 76)),
-                    [call(SCREENS, sus, "CamberChange_BackBtn_Click"), call(SCREENS, "GaragePanels", "Close")], "Done", LIGHT),
+        label("Title", "Camber", 36, shaped(rt(bottom, pivot=bottom, pos=(0, 250), size=(400, 56)),
+                                            upright(bottom, pivot=bottom, pos=(0, 300), size=(400, 56))), ORANGE),
+        slider("CamberSlider", 0, 10, "SetCambersBySlider"),
+        slider_value("CamberText", "30.0%"),
+        action("BuyBtn", [call(SCREENS, sus, "Buy_SuspensionBtn_Click")], "Buy 500", ORANGE, active=False),
+        action("NextBtn", [call(SCREENS, sus, "CamberChange_BackBtn_Click"), call(SCREENS, "GaragePanels", "Close")], "Done", LIGHT),
         msg(ui, "NotEnoughCoinsMsg", "Not enough coins."),
         node("NoticeMsg", [stretch()], [], active=False),
     ], active=False)
@@ -297,6 +373,7 @@ def parts(ui, menu, backdrop):
         node("MainCam", [{"type": "Camera", "field_of_view": 50, "clear_flags": 2, "background_color": "#1E2430"},
                          {"type": "SmoothFollowMenu", "target": "/Garage/CarCamObj", "distance": 6.8, "height": 1,
                           "rotationDamping": 3, "heightDamping": 2},
+                         {"type": "GarageCameraFit", "Target": ".", "FieldOfView": 50, "MinHorizontalFov": 56},
                          {"type": "CameraRot", "NumberPlateCusScript": SCREENS, "suspensioncust": SCREENS,
                           "carcustom": SCREENS, "NumberPlateViewCamPos": "/Garage/NumberPlateViewCamPos",
                           "camberviewPos": "/Garage/CamberViewPos", "suspensionviewpos": "/Garage/SuspensionViewPos",
@@ -313,8 +390,9 @@ def parts(ui, menu, backdrop):
               plate_panel(ui), suspension_panel(ui), camber_panel(ui),
               msg(ui, "NotEnoughCash", "Not enough coins for this car."),
               node("NewCarUnlockMSG", [stretch(), image("#000000B4")], [
-                  node("Card", [rt(size=(720, 280)), image(CARD, "menu_card")], [
-                      label("Message", "A new car is within reach!", 36, rt(pos=(0, 50), size=(660, 80)), ORANGE),
+                  node("Card", [shaped(rt(size=(720, 280)), upright(size=(660, 300))), image(CARD, "menu_card")], [
+                      label("Message", "A new car is within reach!", 36, shaped(rt(pos=(0, 50), size=(660, 80)),
+                                                                                 upright(pos=(0, 50), size=(600, 100))), ORANGE),
                       text_button("ShowBtn", rt(pos=(-130, -70), size=(230, 70)),
                                   [call(menu, "RewardVideoCheck", "UnlockNewCarInformMsg_ClickBtn")], "Show me", ORANGE),
                       text_button("CrossBtn", rt(pos=(130, -70), size=(230, 70)),

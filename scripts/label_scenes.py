@@ -10,7 +10,9 @@ earlier run added, then
     one grid per mode with a button and a lock for every listed level;
   - copies the rate prompt's store addresses from content/settings/links.json;
   - adds the message panel over everything, with its Menu button, which also
-    shows a level that does not load.
+    shows a level that does not load;
+  - lays out the HUD and the end panels for every screen shape
+    (scripts/hud_layout.py).
 A text the table lacks is reported, so new texts are not missed. An argument
 names another scene file to label instead."""
 
@@ -20,16 +22,18 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import hud_layout  # noqa: E402
 from menu_ui import (CARD, CONTENT, LABELS, LIGHT, NAMES, NAVY, ORANGE, WHITE, button, call, image, label,  # noqa: E402
-                     message_panel, node, phrases_component, plain_text, rt, scene_text, stretch)
+                     message_panel, node, phrases_component, plain_text, rt, scene_text, shaped, stretch, upright)
 
 SCENE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(CONTENT, "scenes", "gameplay.json")
-ADDED_TYPES = {"LanguageLabel", "LanguagePhrases"}
-ADDED_NAMES = {"LevelsBtn", "PauseLevelSelection", "PauseLevels", "MessagePanel", "Messages"}
+ADDED_TYPES = {"LanguageLabel", "LanguagePhrases", "PortraitRect"}
+ADDED_NAMES = {"LevelsBtn", "PauseLevelSelection", "PauseLevels", "MessagePanel", "Messages"} | hud_layout.ADDED
 # Texts the game's code writes; the phrases it may write there.
 CODE_TEXTS = {
     "/Canvas/HUD/ModeText": ["Classic Mode", "Challenge Mode", "Touch Steering Mode"],
     "/Canvas/HUD/LevelCounterText": ["Tutorial"],
+    "/Canvas/HUD/hitPanel/HitsText": ["Hits {n}/5"],
     "/Canvas/HUD/ParkWarningPanel/erorrParkingText": ["Park Forward ", "Park Reverse "],
     # The failure panel names the cause: hits, a failure zone's own message, or none.
     "/Canvas/LevelFailedPanel/Card/Message": ["Too many hits. Try again!", "Level failed. Try again!",
@@ -75,24 +79,46 @@ def find(o, name):
     raise SystemExit(f"gameplay.json: no {name} under {o['name']}")
 
 
-def level_grid(name, count, active):
-    # At most five columns, so the card also fits a phone held upright; the
-    # cells shrink to keep every row inside the grid's box.
-    cols = min(4 if count <= 12 else 5, count)
-    rows = (count + cols - 1) // cols
-    pitch_x, pitch_y = min(148, 600 / cols), min(124, 372 / rows)
+def level_grid(name, mode, count, active):
+    """A mode's levels as tiles: the number on every tile, a tick on the done
+    ones, a ring on the next, a dimmer with a padlock while shut (the lock is
+    drawn over the button and takes its press). At most five columns across
+    and four upright, so the card fits a phone either way; the cells shrink
+    to keep every row inside the grid's box."""
+    def grid(cols, width, height):
+        rows = (count + cols - 1) // cols
+        pitch_x, pitch_y = min(148, width / cols), min(124, height / rows)
+        cells = []
+        for i in range(count):
+            x = (i % cols - (cols - 1) / 2) * pitch_x
+            y = ((rows - 1) / 2 - i // cols) * pitch_y
+            cells.append((x, y, pitch_x - 20, pitch_y - 14))
+        return cells
+
+    across = grid(min(4 if count <= 12 else 5, count), 600, 372)
+    tall = grid(min(4, count), 600, 580)
+    path = f"{SUB}/Card/{name}"
     slots = []
     for i in range(count):
         level = i + 1
-        x = (i % cols - (cols - 1) / 2) * pitch_x
-        y = ((rows - 1) / 2 - i // cols) * pitch_y
-        slots.append(node(f"Level{level}", [rt(pos=(x, y), size=(pitch_x - 20, pitch_y - 14))], [
+        x, y, w, h = across[i]
+        px, py, pw, ph = tall[i]
+        slots.append(node(f"Level{level}", [shaped(rt(pos=(x, y), size=(w, h)), upright(pos=(px, py), size=(pw, ph)))], [
             button("Btn", stretch(), [call("/PauseLevels", "PauseLevelPanel", "LevelBtn_Click", level)], NAVY,
-                   children=[plain_text("Number", str(level), 44, stretch(), WHITE)]),
-            node("Lock", [stretch(), image("#101A2E", "ui_round")], [
-                node("Icon", [rt(size=(48, 48)), image(LIGHT, "menu_lock", raycast=False, preserve=True)])]),
+                   children=[plain_text("Number", str(level), 44, stretch(), WHITE),
+                             node("Next", [stretch(), image(ORANGE, "ui_select_off", raycast=False)], active=False),
+                             node("Done", [rt((1, 1), pivot=(1, 1), pos=(-4, -4), size=(30, 30)),
+                                           image("#2EC4B6", "ui_knob", raycast=False)], [
+                                 node("Icon", [rt(size=(20, 20)), image(NAVY, "ui_tick", raycast=False, preserve=True)])],
+                                  active=False)]),
+            node("Lock", [stretch(), image("#0B1426B4", "ui_round")], [
+                node("Icon", [rt((1, 0), pivot=(1, 0), pos=(-6, 6), size=(26, 26)),
+                              image(LIGHT, "menu_lock", raycast=False, preserve=True)])]),
         ]))
-    return node(name, [rt(pos=(0, -40), size=(600, 372))], slots, active)
+    marks = {"type": "LevelProgressMarks", "Mode": mode,
+             "DoneMarks": [""] + [f"{path}/Level{l}/Btn/Done" for l in range(1, count + 1)],
+             "NextMarks": [""] + [f"{path}/Level{l}/Btn/Next" for l in range(1, count + 1)]}
+    return node(name, [shaped(rt(pos=(0, -40), size=(600, 372)), upright(pos=(0, -50), size=(600, 580))), marks], slots, active)
 
 
 def add_message_panel(objects, canvas):
@@ -125,10 +151,10 @@ def main():
     grids, locks = [], {}
     for grid, mode, field, lock_field in MODES:
         count = len(manager[field]) - 1
-        grids.append(level_grid(grid, count, active=False))
+        grids.append(level_grid(grid, mode, count, active=False))
         locks[lock_field] = [""] + [f"{SUB}/Card/{grid}/Level{l}/Lock" for l in range(1, count + 1)]
     sub = node("PauseLevelSelection", [stretch(), image("#000000E8"), dict({"type": "LevelLockCheck"}, **locks)], [
-        node("Card", [rt(size=(680, 520)), image(CARD, "menu_card")], [
+        node("Card", [shaped(rt(size=(680, 520)), upright(size=(680, 760))), image(CARD, "menu_card")], [
             label("Title", "Levels", 44, rt((0.5, 1), pivot=(0.5, 1), pos=(0, -20), size=(280, 64)), ORANGE),
             button("BackBtn", rt((0, 1), pivot=(0, 1), pos=(20, -20), size=(150, 64)),
                    [call("/GameManager", "GameManager", "PauseLevelSelectionBtn_Back_Click"),
@@ -142,6 +168,7 @@ def main():
                                          "SteeringGrid": f"{SUB}/Card/SteeringGrid",
                                          "LoadingPanel": "/Canvas/LoadingPanel"}]))
 
+    hud_layout.lay_out(canvas, manager)
     missing = []
     for o in objects:
         label_texts(o, "", missing)

@@ -42,53 +42,6 @@ def plane(name, tag, pos, yaw, sx, sz, material):
     }
 
 
-# The kerb that shows where the ground ends: red and white blocks along the
-# outer edges, just inside them, low enough to drive onto (it has no
-# collider; leaving the ground past it fails the level).
-KERB_BLOCK, KERB_WIDTH, KERB_HEIGHT = 3.0, 0.5, 0.12
-
-
-def ground_edge(objects):
-    """A kerb along every side of the level's ground (objects tagged "Ground")
-    that is an outer edge of it: the sides that face a river between two
-    grounds get none."""
-    rects = []
-    for o in objects:
-        if o.get("tag") == "Ground" and any(c["type"] == "BoxCollider" for c in o.get("components", [])):
-            x, _, z = o.get("position") or [0, 0, 0]
-            sx, _, sz = o.get("scale") or [1, 1, 1]
-            rects.append((x - sx / 2, x + sx / 2, z - sz / 2, z + sz / 2))
-    if not rects:
-        return None
-    west, east = min(q[0] for q in rects), max(q[1] for q in rects)
-    south, north = min(q[2] for q in rects), max(q[3] for q in rects)
-    parts = []
-
-    def run(a, b, at, along_x, inward):
-        n = max(1, round((b - a) / KERB_BLOCK))
-        step = (b - a) / n
-        for i in range(n):
-            mid = a + step * (i + 0.5)
-            across = at + inward * KERB_WIDTH / 2
-            pos = [mid, KERB_HEIGHT / 2 - 0.01, across] if along_x else [across, KERB_HEIGHT / 2 - 0.01, mid]
-            size = [step, KERB_HEIGHT, KERB_WIDTH] if along_x else [KERB_WIDTH, KERB_HEIGHT, step]
-            parts.append({"primitive": "box", "position": r(pos), "scale": r(size), "slot": i % 2})
-
-    for x0, x1, z0, z1 in rects:
-        # Along x, the corners are left to the sides along z.
-        if z0 == south:
-            run(x0 + (KERB_WIDTH if x0 == west else 0), x1 - (KERB_WIDTH if x1 == east else 0), z0, True, 1)
-        if z1 == north:
-            run(x0 + (KERB_WIDTH if x0 == west else 0), x1 - (KERB_WIDTH if x1 == east else 0), z1, True, -1)
-        if x0 == west:
-            run(z0, z1, x0, False, 1)
-        if x1 == east:
-            run(z0, z1, x1, False, -1)
-    return {"name": "GroundEdge", "tag": "Road", "components": [
-        {"type": "MeshFilter", "parts": parts},
-        {"type": "MeshRenderer", "materials": ["red", "white"], "cast_shadows": False}]}
-
-
 def heading_window(h, w):
     """(min, max) of a yaw window around h, kept inside -180..180."""
     lo, hi = h - w, h + w
@@ -331,15 +284,12 @@ class Level:
         if self.traffic:
             objects.append({"name": "Traffic", "children": self.traffic})
         objects.append({"name": "Props", "children": self.props})
+        # Last: what stands around the level (scripts/scenery.py writes it).
+        objects.append({"name": "Scenery", "prefab": f"levels/scenery/{self.name}.json"})
         return {"objects": objects}
 
     def write(self):
         scene = self.scene()
-        # After every level's own changes to its ground.
-        edge = ground_edge(scene["objects"])
-        if edge:
-            at = max(i for i, o in enumerate(scene["objects"]) if o.get("tag") == "Ground") + 1
-            scene["objects"].insert(at, edge)
         (LEVELS / f"{self.name}.json").write_text(scene_text(scene), encoding="utf-8")
         ROUTES.mkdir(parents=True, exist_ok=True)
         header = f"# The way {self.name}'s solution drives; scripts/make_levels.py writes this file.\n"

@@ -12,7 +12,8 @@ Each module in scripts/levels/ has a function levels() returning level_kit
 Levels. The gameplay scene's three level lists are then made to name every
 level file of each mode, in number order (ClassicLevel1.., ChallengeLevel1..,
 the Touch Steering tutorial and SteeringLevel2..); the menu and the pause
-panel's level grids and labels are regenerated from those lists.
+panel's level grids and labels are regenerated from those lists. Then
+scripts/scenery.py writes the scenery of every level, hand-made ones too.
 """
 import importlib.util
 import json
@@ -25,6 +26,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 from content_root import CONTENT, LEVELS, REPO, ROOT, ROUTES  # noqa: E402
 from menu_ui import scene_text  # noqa: E402
+import scenery  # noqa: E402
 
 GAMEPLAY = CONTENT / "scenes" / "gameplay.json"
 MODES = [("freeparkinglevel", "classic", "ClassicLevel", None),
@@ -110,6 +112,7 @@ def drive(gm):
 def main():
     for level in described_levels():
         level.write()
+    scenery.main()
     gm = update_lists()
     if "--drive" in sys.argv:
         drive(gm)

@@ -8,7 +8,8 @@ import math
 import os
 import sys
 
-from sprite_draw import OUT, arc, circle, minus, polygon, rect, render_alpha, render_white, ring, rounded, segment, star, union, write_png
+from sprite_draw import (OUT, arc, circle, minus, polygon, rect, render_alpha, render_sliced, render_white, ring, rounded,
+                         segment, star, union, write_png)
 
 NAVY = (20, 33, 61)
 NIGHT = (11, 20, 38)
@@ -23,11 +24,19 @@ def icon(name, shape, size=128):
     render_white(name, shape, size, size)
 
 
-def plate(name, w, h, r, sub=3):
-    """A white rounded rectangle of w x h pixels with corner radius r: drawn at
-    the shape it is shown at, so stretching it keeps the corners round."""
-    shape = rounded(0, 0, w, h, r)
-    render_alpha(name, w, h, lambda u, v: shape(u, h - v), sub)
+def plate(name, radius):
+    """A white rounded rectangle, nine-sliced so its corners keep their
+    radius (file pixels, two a reference unit) at any size."""
+    border = radius + 4
+    full = 2 * border + 4
+    render_sliced(name, border, rounded(0, 0, full, full, radius), pixels_per_unit=2)
+
+
+def plates():
+    # Backgrounds of wide buttons, tiles and dialog cards.
+    plate("menu_button", 36)
+    plate("menu_tile", 44)
+    plate("menu_card", 56)
 
 
 def picture(name, layers, w, h, sub=2):
@@ -79,12 +88,14 @@ def car_top(cx, cy, length, width, angle=0.0):
     return (lambda x, y: body(*local(x, y))), (lambda x, y: glass(*local(x, y)))
 
 
-def parking_lot(seed_colours, bays=7, y0=0.05, highlight=None, hero=None):
-    """Two rows of bays with cars; the `highlight` bay is left empty and outlined in orange."""
+def parking_lot(seed_colours, bays=7, y0=0.05, highlight=None, hero=None, rows=None, bay_w=0.42, car=(0.62, 0.27)):
+    """Rows of bays with cars (two by default, above and below the middle
+    aisle; `rows` gives their (top, bottom) spans); the `highlight` bay
+    (row, bay) is left empty and outlined in orange."""
     layers = []
-    bay_w = 0.42
     x_start = -bay_w * bays / 2
-    for row, (top, bottom) in enumerate(((y0 + 0.1, 0.95), (-0.95, -(y0 + 0.1)))):
+    rows = rows or ((y0 + 0.1, 0.95), (-0.95, -(y0 + 0.1)))
+    for row, (top, bottom) in enumerate(rows):
         for i in range(bays + 1):
             x = x_start + i * bay_w
             layers.append((rect(x - 0.012, top, x + 0.012, bottom), LIGHT, 0.8))
@@ -98,7 +109,7 @@ def parking_lot(seed_colours, bays=7, y0=0.05, highlight=None, hero=None):
                 continue
             if (i * 7 + row * 3) % 5 == 4:
                 continue
-            body, glass = car_top(cx, cy, 0.62, 0.27, 0)
+            body, glass = car_top(cx, cy, car[0], car[1], 0)
             colour = seed_colours[(i + row * 2) % len(seed_colours)]
             layers.append((body, colour, 1.0))
             layers.append((glass, NIGHT, 0.85))
@@ -119,9 +130,7 @@ def main():
         picture("splash_studio", [gradient(NIGHT, NAVY)] + kerb + [(circle(0, 0.2, 0.15), ORANGE, 1.0)], 640, 360)
         return
     if sys.argv[1:] == ["--plates"]:
-        plate("menu_button", 336, 80, 22)
-        plate("menu_tile", 200, 100, 22)
-        plate("menu_card", 440, 200, 16)
+        plates()
         return
 
     # The studio splash: a kerb of orange and white blocks curving round a dot.
@@ -130,6 +139,7 @@ def main():
         a0, a1 = 200 + i * 12, 200 + i * 12 + 11
         kerb.append((arc(0, 0.2, 0.36, 0.5, a0, a1), ORANGE if i % 2 == 0 else LIGHT, 1.0))
     picture("splash_studio", [gradient(NIGHT, NAVY)] + kerb + [(circle(0, 0.2, 0.15), ORANGE, 1.0)], 640, 360)
+    picture("splash_studio_tall", [gradient(NIGHT, NAVY)] + kerb + [(circle(0, 0.2, 0.15), ORANGE, 1.0)], 360, 640)
 
     # The game splash: a lot at dusk with the hero car slipping into the one free bay.
     picture("splash_game", [gradient((34, 40, 52), (58, 64, 78))] +
@@ -139,6 +149,15 @@ def main():
     # The menu's background: the same lot, darker, so panels stand out.
     picture("menu_bg", [gradient((30, 36, 48), (48, 54, 66))] +
             parking_lot(PAINT, bays=9, highlight=(1, 6)) + [(rect(-2, -1, 2, 1), NIGHT, 0.55)], 640, 360)
+    # For a phone held upright: four rows of three bays, two aisles between.
+    tall_rows = ((0.55, 0.97), (0.08, 0.5), (-0.5, -0.08), (-0.97, -0.55))
+    picture("splash_game_tall", [gradient((34, 40, 52), (58, 64, 78))] +
+            parking_lot(PAINT, bays=3, rows=tall_rows, bay_w=0.36, car=(0.32, 0.15), highlight=(1, 1),
+                        hero=(0.03, 0.31, 0.32, 0.15, 20)) +
+            [(rect(-2, -1, 2, 1), NIGHT, 0.35)], 360, 640)
+    picture("menu_bg_tall", [gradient((30, 36, 48), (48, 54, 66))] +
+            parking_lot(PAINT, bays=3, rows=tall_rows, bay_w=0.36, car=(0.32, 0.15), highlight=(2, 2)) + [(rect(-2, -1, 2, 1), NIGHT, 0.55)],
+            360, 640)
 
     icons = {
         "menu_lock": union(minus(rounded(-0.45, 0.0, 0.45, 0.85, 0.4), rounded(-0.27, 0.0, 0.27, 0.67, 0.27)),
@@ -171,10 +190,7 @@ def main():
     }
     for name, shape in icons.items():
         icon(name, shape)
-    # Backgrounds of wide buttons, tiles and dialog cards.
-    plate("menu_button", 336, 80, 22)
-    plate("menu_tile", 200, 100, 22)
-    plate("menu_card", 440, 200, 16)
+    plates()
 
 
 if __name__ == "__main__":

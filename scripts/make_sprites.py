@@ -6,10 +6,10 @@ changing a shape. Existing files are overwritten.
 Sprites that are stretched over buttons and panels get a NAME.json with their
 borders, so the game draws them in nine slices and round corners stay round."""
 
-import json
 import os
 
-from sprite_draw import OUT, arc, circle, minus, polygon, rect, render_white, ring, rounded, segment, star, union
+from sprite_draw import (OUT, arc, circle, minus, polygon, rect, render_sliced, render_white, ring, rounded, segment,
+                         star, union)
 
 
 SHAPES = {
@@ -17,6 +17,18 @@ SHAPES = {
     "ui_arrow_right": polygon([(0.8, 0), (-0.6, 0.75), (-0.6, -0.75)]),
     "ui_arrow_up": polygon([(0, 0.8), (0.75, -0.6), (-0.75, -0.6)]),
     "ui_arrow_down": polygon([(0, -0.8), (0.75, 0.6), (-0.75, 0.6)]),
+    # The arrow-buttons control style: a left and a right arrow, as on the screen.
+    "ui_style_arrows": union(polygon([(-0.95, 0), (-0.12, 0.62), (-0.12, -0.62)]),
+                             polygon([(0.95, 0), (0.12, 0.62), (0.12, -0.62)])),
+    # Two arrows chasing round: "change", the badge on the control-style button.
+    "ui_swap": union(arc(0, 0, 0.5, 0.78, 30, 160), polygon([(0.28, 0.95), (0.95, 0.3), (0.25, 0.18)]),
+                     arc(0, 0, 0.5, 0.78, 210, 340), polygon([(-0.28, -0.95), (-0.95, -0.3), (-0.25, -0.18)])),
+    "ui_tick": union(segment(-0.65, 0.0, -0.22, -0.45, 0.15), segment(-0.22, -0.45, 0.7, 0.55, 0.15)),
+    # A small car from the side: the hit counter's marks.
+    "ui_hit_car": union(rounded(-0.95, -0.42, 0.95, 0.1, 0.16), polygon([(-0.55, 0.05), (-0.3, 0.52), (0.38, 0.52), (0.65, 0.05)]),
+                        circle(-0.52, -0.45, 0.24), circle(0.52, -0.45, 0.24)),
+    # Grooves of a pedal, drawn over the pedal's top half; its label sits below.
+    "ui_pedal_tread": union(*[rounded(-0.8, y - 0.1, 0.8, y + 0.1, 0.08) for y in (-0.55, 0.0, 0.55)]),
     # Rim, hub and three spokes.
     "ui_wheel": union(ring(0, 0, 0.72, 0.95), circle(0, 0, 0.22), rect(-0.75, -0.08, 0.75, 0.08),
                       rect(-0.08, -0.75, 0.08, 0)),
@@ -39,31 +51,19 @@ SHAPES = {
 }
 
 
-# Button and panel backgrounds, drawn at twice the resolution they show at.
-ROUND_SIZE = 128
-ROUND_RADIUS = 44  # file pixels: 22 reference units
-ROUND_BORDER = 48  # the corner and its soft edge
-
-# Borders (left, bottom, right, top in file pixels) and file pixels per
-# reference unit of the sprites drawn stretched.
-BORDERS = {
-    "ui_round": ([ROUND_BORDER] * 4, 2),
-    "ui_select_on": ([24] * 4, 1),
-    "ui_select_off": ([24] * 4, 1),
-    "ui_pedal": ([36] * 4, 2),
-}
+# Button and panel backgrounds, nine-sliced, drawn at twice the resolution
+# they show at: (border, corner radius) in file pixels.
+ROUND = (48, 44)   # 22 reference units of corner
+PEDAL = (36, 28)
 
 
-def pedal(x, y):
-    body = rounded(-0.62, -0.95, 0.62, 0.95, 0.2)(x, y)
-    grooves = any(abs(y - g) < 0.05 and abs(x) < 0.42 for g in (-0.5, -0.17, 0.17, 0.5))
-    return body * (0.55 if grooves else 1.0)
+def select_on(border):
+    return rounded(2, 2, 2 * border + 2, 2 * border + 2, 14)
 
 
-def write_borders(name, border, pixels_per_unit):
-    with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-        json.dump({"border": border, "pixels_per_unit": pixels_per_unit}, f)
-        f.write("\n")
+def select_off(border):
+    full = 2 * border + 4
+    return minus(rounded(2, 2, full - 2, full - 2, 14), rounded(9, 9, full - 9, full - 9, 7))
 
 
 # Pictures shown large (the steering wheel, the stick and its knob, the
@@ -76,14 +76,14 @@ def main():
     for name, shape in SHAPES.items():
         size = 256 if name in LARGE else 128
         render_white(name, shape, size, size)
-    render_white("ui_pedal", pedal, 192, 288)
-    r = ROUND_RADIUS / (ROUND_SIZE / 2)
-    render_white("ui_round", rounded(-1, -1, 1, 1, r), ROUND_SIZE, ROUND_SIZE)
+    for name, (border, radius) in (("ui_round", ROUND), ("ui_pedal", PEDAL)):
+        full = 2 * border + 4
+        render_sliced(name, border, rounded(0, 0, full, full, radius), pixels_per_unit=2)
+    render_sliced("ui_select_on", 24, select_on(24))
+    render_sliced("ui_select_off", 24, select_off(24))
     render_white("ui_knob", circle(0, 0, 1), 256, 256)
     render_white("ui_ring", ring(0, 0, 0.8, 1), 256, 256)
     render_white("ui_white", lambda x, y: 1.0, 4, 4)
-    for name, (border, ppu) in BORDERS.items():
-        write_borders(name, border, ppu)
 
 
 if __name__ == "__main__":

@@ -76,8 +76,35 @@ def stretch(margin=0):
     return rt((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-2 * margin, -2 * margin))
 
 
+def upright(anchor_min=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
+    """A PortraitRect: where the widget sits on a screen taller than wide
+    (the portrait canvas is 720 units across)."""
+    c = rt(anchor_min, anchor_max, pivot, pos, size)
+    c["type"] = "PortraitRect"
+    return c
+
+
+def shaped(landscape, portrait):
+    """A widget's rect and its own portrait placement, for any builder that
+    takes a rect."""
+    return [landscape, portrait]
+
+
+def nowhere():
+    """No room at all: for what one screen shape shows and the other does not."""
+    return rt(size=(0, 0))
+
+
+def nowhere_upright():
+    """No room on a portrait screen: for what only the landscape layout shows."""
+    return upright(size=(0, 0))
+
+
 def node(name, components=(), children=(), active=True):
-    n = {"name": name, "components": list(components)}
+    flat = []
+    for c in components:
+        flat.extend(c if isinstance(c, list) else [c])
+    n = {"name": name, "components": flat}
     if children:
         n["children"] = list(children)
     if not active:

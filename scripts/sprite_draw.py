@@ -50,6 +50,32 @@ def render_white(name, inside, w, h, sub=3):
     render_alpha(name, w, h, alpha_at, sub)
 
 
+def write_borders(name, border, pixels_per_unit):
+    """NAME.json beside the picture: its nine-slice borders (left, bottom,
+    right, top in file pixels) and file pixels per reference unit."""
+    import json
+    with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
+        json.dump({"border": border, "pixels_per_unit": pixels_per_unit}, f)
+        f.write("\n")
+
+
+# The middle of a nine-slice sprite, in file pixels. Kept this small so a
+# stretched slice only ever grows: a slice squeezed along one axis makes the
+# GPU pick a blurred mip level for both, and the blur bleeds past the shape
+# (the ghost bars beside small sliced buttons).
+SLICE_MIDDLE = 4
+
+
+def render_sliced(name, border, shape, pixels_per_unit=1, sub=3):
+    """A nine-slice sprite: `shape(x, y)` in file pixels, x right and y up
+    from the bottom left, over a picture of two borders and a small middle;
+    writes NAME.png and NAME.json."""
+    size = 2 * border + SLICE_MIDDLE
+    render_alpha(name, size, size, lambda u, v: shape(u, size - v), sub)
+    write_borders(name, [border] * 4, pixels_per_unit)
+    return size
+
+
 # --- shapes: each returns 1 inside, 0 outside
 
 def circle(cx, cy, r):

@@ -16,6 +16,7 @@
 
 #include "app/desktop/fonts.hpp"
 #include "platform/ads/ad_network.hpp"
+#include "platform/engine/color.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace ts {

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <ctime>
 
-#include "game/menu/menu_common.hpp"
+#include "game/menu/menu_device.hpp"
+#include "game/menu/optional_widgets.hpp"
 #include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {

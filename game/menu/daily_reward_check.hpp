@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts {

@@ -3,7 +3,9 @@
 #include <optional>
 #include <string_view>
 
-#include "game/menu/menu_common.hpp"
+#include "game/menu/interface_language.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 
@@ -107,6 +109,8 @@ void LanguagePhrases::describe(Describe<LanguagePhrases>& d) {
         .field("IndianText", &LanguagePhrases::IndianText)
         .field("JapaneseText", &LanguagePhrases::JapaneseText);
 }
+
+void OnShowCalls::describe(Describe<OnShowCalls>& d) { d.field("on_show", &OnShowCalls::on_show); }
 
 void OnShowCalls::on_enable() {
     for (const MethodCall& call : on_show) call();

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/assets.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts {
@@ -58,7 +59,7 @@ public:
 
     void on_enable() override;
 
-    static void describe(Describe<OnShowCalls>& d) { d.field("on_show", &OnShowCalls::on_show); }
+    static void describe(Describe<OnShowCalls>& d);
 };
 
 }  // namespace ts

@@ -1,7 +1,14 @@
 #include "game/menu/level_lock_check.hpp"
 
-#include "game/menu/menu_common.hpp"
+#include <algorithm>
+
+#include "game/menu/interface_language.hpp"
+#include "game/menu/menu_device.hpp"
+#include "game/menu/optional_widgets.hpp"
+#include "game/progress/modes.hpp"
 #include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {
@@ -64,6 +71,46 @@ void LevelLockCheck::describe(Describe<LevelLockCheck>& d) {
         .method("Unlockclassicmode", &LevelLockCheck::Unlockclassicmode)
         .method("Unlockimpossible", &LevelLockCheck::Unlockimpossible)
         .method("UnlockSteeringparking", &LevelLockCheck::UnlockSteeringparking);
+}
+
+std::vector<LevelTile> level_tiles(int progress, int count, bool all_open, bool last_done) {
+    std::vector<LevelTile> out;
+    if (count <= 0) return out;
+    const int p = std::clamp(progress, 1, count);
+    for (int level = 1; level <= count; ++level) {
+        LevelTile t = all_open ? LevelTile::open : LevelTile::locked;
+        if (level < p || (level == count && p == count && last_done)) t = LevelTile::done;
+        else if (level == p) t = LevelTile::next;
+        out.push_back(t);
+    }
+    return out;
+}
+
+void LevelProgressMarks::Refresh() {
+    const LevelMode* mode = find_mode(Mode);
+    if (!mode) return;
+    const SaveGame save = SaveGame::of(engine());
+    const int count = static_cast<int>(std::max(DoneMarks.size(), NextMarks.size())) - 1;
+    // "finallevel" is the game's one record of a last level done; it is the
+    // last completion's, so it speaks for this mode only when that was played last.
+    const bool last_done = save.get_int(keys::finallevel) == 1 && save.in_mode(mode->saved);
+    const std::vector<LevelTile> tiles = level_tiles(save.progress(*mode), count, save.all_levels_open(), last_done);
+    int done = 0;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const size_t level = i + 1;
+        if (tiles[i] == LevelTile::done) ++done;
+        if (level < DoneMarks.size()) show(DoneMarks[level], tiles[i] == LevelTile::done);
+        if (level < NextMarks.size()) show(NextMarks[level], tiles[i] == LevelTile::next);
+    }
+    if (Text* t = Summary.get()) t->text = "Done " + std::to_string(done) + "/" + std::to_string(count);
+}
+
+void LevelProgressMarks::describe(Describe<LevelProgressMarks>& d) {
+    d.field("Mode", &LevelProgressMarks::Mode)
+        .field("DoneMarks", &LevelProgressMarks::DoneMarks)
+        .field("NextMarks", &LevelProgressMarks::NextMarks)
+        .field("Summary", &LevelProgressMarks::Summary)
+        .method("Refresh", &LevelProgressMarks::Refresh);
 }
 
 void PauseLevelPanel::Open() {

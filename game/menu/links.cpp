@@ -5,8 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/menu/menu_common.hpp"
+#include "game/menu/menu_device.hpp"
 #include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {
@@ -130,6 +132,8 @@ void PlayservicesChecker::describe(Describe<PlayservicesChecker>& d) {
 }
 
 // --- QualityCheck -----------------------------------------------------------
+
+void QualityCheck::describe(Describe<QualityCheck>&) {}
 
 void QualityCheck::on_enable() {
     if (SaveGame::of(engine()).memory_class() == 1) engine().destroy(&game_object());

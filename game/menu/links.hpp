@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 
 namespace ts {
 
@@ -62,7 +62,7 @@ public:
 class QualityCheck : public Behaviour {
 public:
     void on_enable() override;
-    static void describe(Describe<QualityCheck>&) {}
+    static void describe(Describe<QualityCheck>& d);
 };
 
 }  // namespace ts

@@ -1,9 +1,14 @@
 #include "game/menu/menu_sc.hpp"
 
 #include "game/garage/appearance/garage_camera.hpp"
+#include "game/menu/click_sound.hpp"
+#include "game/menu/interface_language.hpp"
 #include "game/menu/language_label.hpp"
-#include "game/menu/menu_common.hpp"
+#include "game/menu/menu_device.hpp"
+#include "game/menu/optional_widgets.hpp"
 #include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_settings.hpp"
@@ -11,16 +16,6 @@
 namespace ts {
 
 std::string MenuSc::SL;
-
-int language_for_device(const std::string& device_language) {
-    const std::string name = language_for_locale(device_language);
-    if (name == "Chinese") return 1;
-    if (name == "German") return 2;
-    if (name == "Spanish") return 3;
-    if (name == "French") return 4;
-    if (name == "Japanese") return 6;
-    return 0;
-}
 
 int quality_for_memory(int memory_mb) { return (memory_mb < 1 || memory_mb > 3072) ? 1 : 0; }
 
@@ -68,7 +63,8 @@ void MenuSc::start() {
 }
 
 void MenuSc::update() {
-    if (engine().input().back_pressed) {
+    // A message up answers the back key itself.
+    if (engine().input().back_pressed && !shown(MessageCard)) {
         show(QuitPanel, true);
         click_if_sound_status_true();
     }
@@ -374,6 +370,10 @@ void MenuSc::QualityCheckSettings() {
         q->set_quality_level(quality_for_memory(menu::device(engine()).memory_mb()));
 }
 
+void QualityLevelLabel::describe(Describe<QualityLevelLabel>& d) {
+    d.field("FullDetail", &QualityLevelLabel::FullDetail).field("LightDetail", &QualityLevelLabel::LightDetail);
+}
+
 void QualityLevelLabel::on_enable() {
     // Level 1 is the one with shadows.
     const QualitySettings* q = engine().service<QualitySettings>();
@@ -405,6 +405,7 @@ void MenuSc::describe(Describe<MenuSc>& d) {
         .field("Loading_Panel", &MenuSc::Loading_Panel)
         .field("SettingPanel", &MenuSc::SettingPanel)
         .field("QuitPanel", &MenuSc::QuitPanel)
+        .field("MessageCard", &MenuSc::MessageCard)
         .field("ScoreText", &MenuSc::ScoreText)
         .field("btn_click", &MenuSc::btn_click)
         .field("SondOffBtn", &MenuSc::SondOffBtn)

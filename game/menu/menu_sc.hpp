@@ -7,16 +7,14 @@
 #include <vector>
 
 #include "platform/audio/audio.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/assets.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts {
 
 class SuspensionCustomization;
 
-// "LanguageSet" for the device language on the first start; Hindi is never
-// picked on its own.
-int language_for_device(const std::string& device_language);
 // Quality level for a memory size: 1 below 1 MB or above 3072 MB, else 0.
 int quality_for_memory(int memory_mb);
 
@@ -44,6 +42,7 @@ public:
     Ref<GameObject> Loading_Panel;
     Ref<GameObject> SettingPanel;
     Ref<GameObject> QuitPanel;
+    Ref<GameObject> MessageCard;  // the message panel; while it is up the back key is its own
     Ref<Text> ScoreText;
     Asset<AudioClip> btn_click;
     Ref<GameObject> SondOffBtn;
@@ -177,9 +176,7 @@ public:
 
     void on_enable() override;
 
-    static void describe(Describe<QualityLevelLabel>& d) {
-        d.field("FullDetail", &QualityLevelLabel::FullDetail).field("LightDetail", &QualityLevelLabel::LightDetail);
-    }
+    static void describe(Describe<QualityLevelLabel>& d);
 };
 
 }  // namespace ts

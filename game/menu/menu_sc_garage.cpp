@@ -4,12 +4,13 @@
 #include <algorithm>
 
 #include "game/garage/appearance/suspension.hpp"
-#include "game/garage/upgrades/garage_common.hpp"
+#include "game/garage/upgrades/purchase.hpp"
 #include "game/menu/language_label.hpp"
-#include "game/menu/menu_common.hpp"
 #include "game/menu/menu_sc.hpp"
+#include "game/menu/optional_widgets.hpp"
 #include "game/progress/keys.hpp"
 #include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 

@@ -1,7 +1,9 @@
 #include "game/menu/splash_script.hpp"
 
-#include "game/menu/menu_common.hpp"
+#include "game/menu/menu_device.hpp"
 #include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {
@@ -49,6 +51,8 @@ void SplashScript::describe(Describe<SplashScript>& d) {
 }
 
 Ref<GmeObjNotDesScriptt> GmeObjNotDesScriptt::_instance;
+
+void GmeObjNotDesScriptt::describe(Describe<GmeObjNotDesScriptt>&) {}
 
 void GmeObjNotDesScriptt::awake() {
     if (!_instance) {

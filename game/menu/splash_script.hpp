@@ -3,7 +3,7 @@
 // class, and the asynchronous load of the menu. Also the one persistent
 // object that survives every scene load.
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 
 namespace ts {
 
@@ -33,7 +33,7 @@ public:
     // The one instance, looked up among the loaded objects when none is kept yet.
     static GmeObjNotDesScriptt* Instance(Engine& engine);
 
-    static void describe(Describe<GmeObjNotDesScriptt>&) {}
+    static void describe(Describe<GmeObjNotDesScriptt>& d);
 };
 
 }  // namespace ts

@@ -1,7 +1,9 @@
 #include "game/play/change_gear_btn.hpp"
 
 #include "game/play/game_manager.hpp"
-#include "game/play/play_common.hpp"
+#include "game/play/play_registration.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 #include "platform/vehicle/vehicle_camera.hpp"
 

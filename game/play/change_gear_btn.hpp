@@ -3,7 +3,8 @@
 // swaps its picture, moves the sensor camera and shows the rear-view mirror
 // while reversing in the driver's-seat view.
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/assets.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform/vehicle/controls.hpp"
 
@@ -33,7 +34,5 @@ public:
 private:
     void set_picture(const Asset<Sprite>& sprite);
 };
-
-void register_change_gear_btn_types(Registry& registry);
 
 }  // namespace ts

@@ -1,9 +1,11 @@
 #include "game/play/game_manager.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "game/play/level_script.hpp"
-#include "game/play/play_common.hpp"
+#include "game/play/message_panel.hpp"
+#include "game/play/play_registration.hpp"
 #include "game/play/player_colission.hpp"
 #include "game/play/sensor_script.hpp"
 #include "game/progress/keys.hpp"
@@ -15,6 +17,8 @@
 #include "game/services/rectangle_banner_ad.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/device/device.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 
 namespace ts {
@@ -123,6 +127,7 @@ void GameManager::start() {
     currentlevel = save.current_level();
     // Where hits count, the icons keep whatever the scene gave them.
     if (!session().hits_count()) show(hitPanel, false);
+    show_hits(0);
     if (GameObject* cam = VehicleCam.get()) {
         Vec3 euler = cam->transform().euler_angles();
         euler.x = 10;
@@ -337,6 +342,8 @@ void GameManager::update() {
 
 void GameManager::back_key() {
     // Escape, the back key or a controller's Start: pause while driving, resume from the pause panel.
+    // A message up answers it first (and takes it, when it runs before this).
+    if (const MessagePanel* m = engine().find_object_of_type<MessagePanel>(); m && m->shown()) return;
     GameObject* pause = PausePanel.get();
     if (IsAlreadyPaused) {
         if (pause && pause->active_self()) Resume();
@@ -358,12 +365,21 @@ void GameManager::show_payout(const std::optional<Payout>& paid) {
     if (Text* t = TotalTxt.get()) t->text = std::string(paid->total);
 }
 
+namespace {
+constexpr int hit_limit = 5;  // the fifth counted hit fails the level
+}  // namespace
+
+void GameManager::show_hits(int hits) {
+    if (Text* t = HitsText.get()) t->text = "Hits " + std::to_string(std::min(hits, hit_limit)) + "/" + std::to_string(hit_limit);
+}
+
 Hit GameManager::car_hit() {
     const Hit hit = session().hit();
     if (hit.icons_left) {
         const Ref<GameObject>* icons[] = {&Hit_1, &Hit_2, &Hit_3, &Hit_4, &Hit_5};
         for (int i = 0; i < 5; ++i) show(*icons[i], i < *hit.icons_left);
     }
+    if (hit.counted) show_hits(hit.hits);
     return hit;
 }
 
@@ -651,6 +667,7 @@ void GameManager::describe(Describe<GameManager>& d) {
         .field("Hit_4", &GameManager::Hit_4)
         .field("Hit_5", &GameManager::Hit_5)
         .field("hitPanel", &GameManager::hitPanel)
+        .field("HitsText", &GameManager::HitsText)
         .field("CarControls", &GameManager::CarControls)
         .field("ModeText", &GameManager::ModeText)
         .field("LevelCounterText", &GameManager::LevelCounterText)

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "game/play/level_session.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/assets.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
@@ -69,6 +70,8 @@ public:
     Ref<GameObject> Hit_4;
     Ref<GameObject> Hit_5;
     Ref<GameObject> hitPanel;
+    // Says what the hit icons count: "Hits n/5", the fifth failing the level.
+    Ref<Text> HitsText;
     Ref<GameObject> CarControls;
     Ref<Text> ModeText;
     Ref<Text> LevelCounterText;
@@ -206,6 +209,7 @@ private:
     void send_event(std::string_view moment);
     void unlock(const LevelMode& mode);
     void show_payout(const std::optional<Payout>& paid);
+    void show_hits(int hits);
     void mount_sensor_cam(bool forward);
     void back_key();
     Routine fade_hit_flash();
@@ -214,7 +218,5 @@ private:
     LevelSession session_;
     int flash_id_ = 0;
 };
-
-void register_game_manager_types(Registry& registry);
 
 }  // namespace ts

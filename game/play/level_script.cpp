@@ -4,11 +4,14 @@
 
 #include "game/play/change_gear_btn.hpp"
 #include "game/play/game_manager.hpp"
-#include "game/play/play_common.hpp"
+#include "game/play/move_towards.hpp"
+#include "game/play/play_registration.hpp"
 #include "game/play/player_colission.hpp"
 #include "game/progress/keys.hpp"
 #include "game/progress/save_game.hpp"
 #include "platform/device/device.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
@@ -35,7 +38,12 @@ void LevelScript::start() {
     if (Device* d = e.service<Device>()) d->stop_busy();
     GameManager* gm = GameManagerScript.get();
 
-    const int car = SaveGame::of(e).selected_car();
+    int car = SaveGame::of(e).selected_car();
+    if (!keys::car_index.contains(car)) {
+        // A damaged save must not leave every level without a car: the free car is always owned.
+        e.log().write("LevelScript: the selected car " + std::to_string(car) + " is no car; car 1 drives");
+        car = 0;
+    }
     const Asset<Prefab>* tpl = template_for(car);
     if (tpl) PlayerTemplate = *tpl;
     if (tpl && !spawn_car(car)) return;  // the level cannot be played; the error panel says why

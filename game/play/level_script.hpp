@@ -3,11 +3,13 @@
 // the selected car, applies the environment, mounts the sensor camera and
 // flies the level-start camera to the vehicle camera.
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/assets.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/vehicle/controls.hpp"
 
 namespace ts {
 
+struct Prefab;
 class GameManager;
 class ChangeGearBtn;
 
@@ -63,7 +65,5 @@ private:
     // load failure, and false.
     bool spawn_car(int car);
 };
-
-void register_level_script_types(Registry& registry);
 
 }  // namespace ts

@@ -1,14 +1,30 @@
 #include "game/play/message_panel.hpp"
 
+#include "game/menu/interface_language.hpp"
 #include "game/menu/language_label.hpp"
-#include "game/menu/menu_common.hpp"
+#include "game/play/play_registration.hpp"
 #include "game/play/store_notices.hpp"
 #include "platform/device/device.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/engine/input.hpp"
 #include "platform/engine/optional.hpp"
+#include "platform/ui/ui.hpp"
 
 namespace ts {
 
 void MessagePanel::update() {
+    // The back key answers the message, as its one button would, and goes no further:
+    // what lies under the panel must not take it too.
+    if (InputState& in = engine().input(); in.back_pressed && shown()) {
+        in.back_pressed = false;
+        for (const Ref<GameObject>& b : {OkBtn, MenuBtn})
+            if (GameObject* o = b.get(); o && o->active_self())
+                if (Button* button = o->get_component<Button>()) {
+                    button->click();
+                    break;
+                }
+    }
     // Every frame, stopped game or not: a load fails at the end of a frame and is taken on the next.
     if (!engine().load_failures().empty()) {
         const std::vector<SceneLoadError> failures = engine().take_load_failures();

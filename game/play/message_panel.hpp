@@ -9,11 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts {
 
+struct SceneLoadError;
 struct StoreNotice;
 
 class MessagePanel : public Behaviour {
@@ -49,7 +50,5 @@ private:
 
     const StoreNotice* notice_ = nullptr;  // the notice on the panel now
 };
-
-void register_message_panel_types(Registry& registry);
 
 }  // namespace ts

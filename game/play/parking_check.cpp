@@ -2,8 +2,10 @@
 
 #include "game/play/game_manager.hpp"
 #include "game/play/level_script.hpp"
-#include "game/play/play_common.hpp"
+#include "game/play/play_registration.hpp"
 #include "game/play/player_colission.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 #include "platform/physics/rigidbody.hpp"
 

@@ -2,7 +2,7 @@
 // Decides when the car has parked: inside both zones of the spot at once and
 // facing the way the level asks, within its yaw window.
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/physics/collider.hpp"
 
 namespace ts {
@@ -38,7 +38,5 @@ private:
     void set_up();
     void parked();
 };
-
-void register_parking_check_types(Registry& registry);
 
 }  // namespace ts

@@ -4,13 +4,15 @@
 #include <string>
 
 #include "game/play/game_manager.hpp"
-#include "game/play/play_common.hpp"
-#include "game/play/scene_behaviours.hpp"
+#include "game/play/hazards.hpp"
+#include "game/play/play_registration.hpp"
 #include "game/progress/save_game.hpp"
 #include "game/world/props.hpp"
 #include "game/world/traffic.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/engine/animator.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/optional.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_camera.hpp"

@@ -8,13 +8,15 @@
 
 #include "game/world/play_area.hpp"
 #include "platform/audio/audio_clip.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/assets.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
 
 namespace ts {
 
+struct Prefab;
 class GameManager;
 
 class PlayerColission : public Behaviour {
@@ -56,7 +58,5 @@ private:
     std::optional<PlayArea> area_;  // the level's ground, looked at on the first step
     bool left_area_ = false;
 };
-
-void register_player_colission_types(Registry& registry);
 
 }  // namespace ts

@@ -5,6 +5,9 @@
 #include "game/play/game_manager.hpp"
 #include "game/play/level_script.hpp"
 #include "game/play/parking_check.hpp"
+#include "game/play/play_registration.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 

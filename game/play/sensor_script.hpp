@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/physics/collider.hpp"
 
 namespace ts {
@@ -28,7 +28,5 @@ public:
     void on_trigger_stay(Collider& other) override;
     void on_trigger_exit(Collider& other) override;
 };
-
-void register_sensor_script_types(Registry& registry);
 
 }  // namespace ts

@@ -1,6 +1,7 @@
 #include "game/play/store_notices.hpp"
 
 #include <algorithm>
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 

@@ -2,8 +2,12 @@
 
 #include "game/progress/keys.hpp"
 #include "game/progress/save_game.hpp"
+#include "game/services/ad_handler.hpp"
+#include "game/services/ad_request.hpp"
 #include "game/services/reward_video_check.hpp"
-#include "game/services/services_common.hpp"
+#include "game/services/service_lookup.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 

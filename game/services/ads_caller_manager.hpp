@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/ads/ad_network.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts {

@@ -5,6 +5,7 @@
 
 #include "game/progress/save_game.hpp"
 #include "platform/analytics/analytics.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 

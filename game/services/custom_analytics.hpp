@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 
 namespace ts {
 

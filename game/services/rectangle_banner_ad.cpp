@@ -1,6 +1,10 @@
 #include "game/services/rectangle_banner_ad.hpp"
 
-#include "game/services/services_common.hpp"
+#include "game/services/ad_handler.hpp"
+#include "game/services/ad_request.hpp"
+#include "game/services/service_lookup.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/ads/ad_network.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 
 namespace ts {
 

@@ -1,7 +1,10 @@
 #include "game/services/reward_video_check.hpp"
 
-#include "game/garage/upgrades/garage_common.hpp"
-#include "game/services/services_common.hpp"
+#include "game/garage/upgrades/purchase.hpp"
+#include "game/garage/upgrades/screen_widgets.hpp"
+#include "game/services/service_lookup.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 

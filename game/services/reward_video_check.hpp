@@ -4,7 +4,7 @@
 // when no video is ready.
 
 #include "game/services/ads_caller_manager.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts {

@@ -1,6 +1,7 @@
 #include "game/world/play_area.hpp"
 
 #include <algorithm>
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 

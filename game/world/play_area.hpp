@@ -4,7 +4,7 @@
 // outside it has gone over the edge of the map or through the ground, and
 // nothing but falling is left for it.
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/physics/collider.hpp"
 
 namespace ts {

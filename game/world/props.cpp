@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/registry.hpp"
 
 namespace ts {
@@ -222,9 +224,13 @@ void Rotate::describe(Describe<Rotate>& d) {
 
 void Rotation::update() { transform().rotate(Vec3(degrees_per_second * frame_time(*this), 0, 0)); }
 
+void WheelRotation::describe(Describe<WheelRotation>& d) { d.field("speed", &WheelRotation::speed); }
+
 void WheelRotation::update() { transform().rotate(Vec3(0, 0, speed * frame_time(*this))); }
 
 // ---- SelfDestruct --------------------------------------------------------------
+
+void SelfDestruct::describe(Describe<SelfDestruct>& d) { d.field("selfdestruct_in", &SelfDestruct::selfdestruct_in); }
 
 void SelfDestruct::start() {
     if (selfdestruct_in != 0) engine().destroy(&game_object(), std::max(selfdestruct_in, 0.0f));
@@ -272,7 +278,9 @@ void AntiRollBar::fixed_update() {
 }
 
 void AntiRollBar::describe(Describe<AntiRollBar>& d) {
-    d.field("WheelL", &AntiRollBar::WheelL).field("WheelR", &AntiRollBar::WheelR).field("AntiRoll", &AntiRollBar::AntiRoll);
+    d.field("WheelL", &AntiRollBar::WheelL)
+        .field("WheelR", &AntiRollBar::WheelR)
+        .field("AntiRoll", &AntiRollBar::AntiRoll);
 }
 
 }  // namespace ts

@@ -2,7 +2,7 @@
 // Obstacles and props that move by themselves. Every step is scaled by the
 // frame's duration, so the motion is the same at any frame rate.
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/physics/wheel_collider.hpp"
 
@@ -98,7 +98,7 @@ public:
 class WheelRotation : public Behaviour {
 public:
     float speed = 0;
-    static void describe(Describe<WheelRotation>& d) { d.field("speed", &WheelRotation::speed); }
+    static void describe(Describe<WheelRotation>& d);
     void update() override;
 };
 
@@ -106,7 +106,7 @@ public:
 class SelfDestruct : public Behaviour {
 public:
     float selfdestruct_in = 4;
-    static void describe(Describe<SelfDestruct>& d) { d.field("selfdestruct_in", &SelfDestruct::selfdestruct_in); }
+    static void describe(Describe<SelfDestruct>& d);
     void start() override;
 };
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace ts {
@@ -206,6 +208,10 @@ void AICarScript::describe(Describe<AICarScript>& d) {
         .field("FreezeBool", &AICarScript::FreezeBool);
 }
 
+void AIWheelScript::describe(Describe<AIWheelScript>& d) {
+    d.field("mywheelCollider", &AIWheelScript::mywheelCollider);
+}
+
 void AIWheelScript::late_update() {
     WheelCollider* c = mywheelCollider.get();
     if (!c) return;
@@ -225,5 +231,11 @@ void AIWheelScript::late_update() {
     else
         model.set_position(mount - up * c->suspension_distance);
 }
+
+void AIStartScript::describe(Describe<AIStartScript>& d) {
+    d.field("AICarScriptScript", &AIStartScript::AICarScriptScript);
+}
+
+void PathO::describe(Describe<PathO>& d) { d.field("path", &PathO::path).field("RayColor", &PathO::RayColor); }
 
 }  // namespace ts

@@ -6,7 +6,8 @@
 
 #include <vector>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/color.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/physics/rigidbody.hpp"
 #include "platform/physics/wheel_collider.hpp"
 
@@ -68,7 +69,7 @@ class AIWheelScript : public Behaviour {
 public:
     Ref<WheelCollider> mywheelCollider;
 
-    static void describe(Describe<AIWheelScript>& d) { d.field("mywheelCollider", &AIWheelScript::mywheelCollider); }
+    static void describe(Describe<AIWheelScript>& d);
     void late_update() override;
 };
 
@@ -77,7 +78,7 @@ class AIStartScript : public Behaviour {
 public:
     Ref<AICarScript> AICarScriptScript;
 
-    static void describe(Describe<AIStartScript>& d) { d.field("AICarScriptScript", &AIStartScript::AICarScriptScript); }
+    static void describe(Describe<AIStartScript>& d);
 };
 
 // On a waypoint group: the path as an editor draws it.
@@ -86,7 +87,7 @@ public:
     std::vector<Ref<Transform>> path;
     Color RayColor = Color::white();
 
-    static void describe(Describe<PathO>& d) { d.field("path", &PathO::path).field("RayColor", &PathO::RayColor); }
+    static void describe(Describe<PathO>& d);
     // Fills `path` from the waypoints below this object.
     void collect() { path = waypoints_below(transform()); }
 };

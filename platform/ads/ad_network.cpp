@@ -4,6 +4,7 @@
 #include <random>
 
 #include "platform/device/device.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 

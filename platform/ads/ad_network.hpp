@@ -28,7 +28,8 @@
 
 #include "platform/ads/ad_request.hpp"
 #include "platform/ads/ad_settings.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/system.hpp"
 
 namespace ts {
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include <nlohmann/json.hpp>
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 
 namespace ts {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 namespace {
@@ -127,6 +129,8 @@ void AudioSource::advance(double dt) {
 }
 
 // ---- AudioListener
+
+void AudioListener::describe(Describe<AudioListener>&) {}
 
 void AudioListener::on_enable() {
     Audio* a = engine().service<Audio>();

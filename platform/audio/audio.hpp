@@ -22,7 +22,9 @@
 
 #include "platform/audio/audio_backend.hpp"
 #include "platform/audio/audio_clip.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/assets.hpp"
+#include "platform/engine/system.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/engine/registry.hpp"
 
 namespace ts {
@@ -100,7 +102,7 @@ private:
 // listener wins when there are several.
 class AudioListener : public Behaviour {
 public:
-    static void describe(Describe<AudioListener>&) {}
+    static void describe(Describe<AudioListener>& d);
     void on_enable() override;
 };
 

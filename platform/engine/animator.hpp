@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/game_object.hpp"
 #include "platform/engine/registry.hpp"
 
 namespace ts {

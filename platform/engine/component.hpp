@@ -16,6 +16,9 @@ class Engine;
 class GameObject;
 class Transform;
 struct TypeInfo;
+// A class's registry table, filled by its `describe` (platform/engine/describe.hpp).
+template <class T>
+class Describe;
 // Defined by the physics layer; the engine only passes them on.
 class Collider;
 struct Collision;

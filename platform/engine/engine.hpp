@@ -15,10 +15,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/assets.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/engine/input.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/registry.hpp"
+#include "platform/engine/system.hpp"
 
 namespace ts {
 
@@ -80,19 +82,6 @@ struct SceneLoadError {
     // "file: object: field: message (context)", with "(file)" for no object;
     // the damaged file always comes first. Just the message without a file.
     std::string text() const;
-};
-
-// Engine-wide work that is not a behaviour: physics, UI dispatch, rendering,
-// the store's per-frame commit.
-class System {
-public:
-    virtual ~System() = default;
-    virtual void on_input() {}                 // first in the frame
-    virtual void on_physics_step(float) {}     // after the physics-step moments
-    virtual void on_frame_end() {}             // after scene loads
-    virtual void on_render() {}                // last in the frame
-    virtual void on_object_destroyed(GameObject&) {}
-    virtual void on_objects_changed() {}       // after objects were created, destroyed or loaded
 };
 
 struct EngineConfig {

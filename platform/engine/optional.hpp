@@ -20,4 +20,10 @@ void show(const Ref<T>& c, bool on) {
     show(static_cast<Component*>(c.get()), on);
 }
 
+// Shown: set and active itself (its parents are the scene's business).
+inline bool shown(const Ref<GameObject>& o) {
+    const GameObject* g = o.get();
+    return g && g->active_self();
+}
+
 }  // namespace ts

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/describe.hpp"
 #include "platform/engine/engine.hpp"
 
 namespace ts {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/describe.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/object_path.hpp"
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/engine/assets.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/physics/listeners.hpp"
 
@@ -48,12 +50,7 @@ public:
     float friction = 0.6f;
     float bounciness = 0;
 
-    static void describe(Describe<Collider>& d) {
-        d.field("is_trigger", &Collider::is_trigger)
-            .field("center", &Collider::center)
-            .field("friction", &Collider::friction)
-            .field("bounciness", &Collider::bounciness);
-    }
+    static void describe(Describe<Collider>& d);
 
     // The body this collider moves with, or null for a static collider.
     Rigidbody* attached_rigidbody() const;
@@ -88,7 +85,7 @@ private:
 class BoxCollider : public Collider {
 public:
     Vec3 size{1, 1, 1};
-    static void describe(Describe<BoxCollider>& d) { d.inherit<Collider>().field("size", &BoxCollider::size); }
+    static void describe(Describe<BoxCollider>& d);
 
 protected:
     ShapeKey shape_key() const override;
@@ -98,9 +95,7 @@ protected:
 class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
-    static void describe(Describe<SphereCollider>& d) {
-        d.inherit<Collider>().field("radius", &SphereCollider::radius);
-    }
+    static void describe(Describe<SphereCollider>& d);
 
 protected:
     ShapeKey shape_key() const override;
@@ -113,12 +108,7 @@ public:
     float radius = 0.5f;
     float height = 2;
     Axis direction = Axis::y;
-    static void describe(Describe<CapsuleCollider>& d) {
-        d.inherit<Collider>()
-            .field("radius", &CapsuleCollider::radius)
-            .field("height", &CapsuleCollider::height)
-            .field("direction", &CapsuleCollider::direction);
-    }
+    static void describe(Describe<CapsuleCollider>& d);
 
 protected:
     ShapeKey shape_key() const override;
@@ -130,12 +120,7 @@ public:
     float radius = 0.5f;
     float height = 2;
     Axis direction = Axis::y;
-    static void describe(Describe<CylinderCollider>& d) {
-        d.inherit<Collider>()
-            .field("radius", &CylinderCollider::radius)
-            .field("height", &CylinderCollider::height)
-            .field("direction", &CylinderCollider::direction);
-    }
+    static void describe(Describe<CylinderCollider>& d);
 
 protected:
     ShapeKey shape_key() const override;
@@ -154,7 +139,7 @@ struct TriangleMesh {
 class MeshCollider : public Collider {
 public:
     Asset<TriangleMesh> mesh;
-    static void describe(Describe<MeshCollider>& d) { d.inherit<Collider>().field("mesh", &MeshCollider::mesh); }
+    static void describe(Describe<MeshCollider>& d);
     void set_mesh(std::shared_ptr<TriangleMesh> m) {
         mesh.name.clear();
         mesh.ptr = std::move(m);

@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/physics/bullet_data.hpp"
 
 namespace ts {
@@ -25,6 +27,13 @@ constexpr float pi = 3.14159265358979f;
 }  // namespace
 
 // ---- Collider ---------------------------------------------------------------
+
+void Collider::describe(Describe<Collider>& d) {
+    d.field("is_trigger", &Collider::is_trigger)
+        .field("center", &Collider::center)
+        .field("friction", &Collider::friction)
+        .field("bounciness", &Collider::bounciness);
+}
 
 Collider::Collider() = default;
 
@@ -58,6 +67,8 @@ ShapeKey Collider::base_key(int kind) const {
     return k;
 }
 
+void BoxCollider::describe(Describe<BoxCollider>& d) { d.inherit<Collider>().field("size", &BoxCollider::size); }
+
 ShapeKey BoxCollider::shape_key() const {
     ShapeKey k = base_key(box);
     k.dims = size;
@@ -70,6 +81,10 @@ void BoxCollider::build_shape(detail::ShapeData& out, const ShapeKey& key) const
     out.volume = 8 * half.x * half.y * half.z;
 }
 
+void SphereCollider::describe(Describe<SphereCollider>& d) {
+    d.inherit<Collider>().field("radius", &SphereCollider::radius);
+}
+
 ShapeKey SphereCollider::shape_key() const {
     ShapeKey k = base_key(sphere);
     k.dims = Vec3(radius, 0, 0);
@@ -80,6 +95,13 @@ void SphereCollider::build_shape(detail::ShapeData& out, const ShapeKey& key) co
     const float r = std::max(std::fabs(key.dims.x) * std::max({key.scale.x, key.scale.y, key.scale.z}), min_size);
     out.shape = std::make_unique<btSphereShape>(r);
     out.volume = 4.0f / 3.0f * pi * r * r * r;
+}
+
+void CapsuleCollider::describe(Describe<CapsuleCollider>& d) {
+    d.inherit<Collider>()
+        .field("radius", &CapsuleCollider::radius)
+        .field("height", &CapsuleCollider::height)
+        .field("direction", &CapsuleCollider::direction);
 }
 
 ShapeKey CapsuleCollider::shape_key() const {
@@ -99,6 +121,13 @@ void CapsuleCollider::build_shape(detail::ShapeData& out, const ShapeKey& key) c
     out.volume = pi * r * r * straight + 4.0f / 3.0f * pi * r * r * r;
 }
 
+void CylinderCollider::describe(Describe<CylinderCollider>& d) {
+    d.inherit<Collider>()
+        .field("radius", &CylinderCollider::radius)
+        .field("height", &CylinderCollider::height)
+        .field("direction", &CylinderCollider::direction);
+}
+
 ShapeKey CylinderCollider::shape_key() const {
     ShapeKey k = base_key(cylinder);
     k.dims = Vec3(radius, height, static_cast<float>(direction));
@@ -114,6 +143,8 @@ void CylinderCollider::build_shape(detail::ShapeData& out, const ShapeKey& key) 
     else out.shape = std::make_unique<btCylinderShapeZ>(btVector3(r, r, h));
     out.volume = pi * r * r * 2 * h;
 }
+
+void MeshCollider::describe(Describe<MeshCollider>& d) { d.inherit<Collider>().field("mesh", &MeshCollider::mesh); }
 
 ShapeKey MeshCollider::shape_key() const {
     ShapeKey k = base_key(Kind::mesh);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/engine.hpp"
 #include "platform/physics/bullet_data.hpp"
 
 namespace ts {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/engine/engine.hpp"
 #include "platform/physics/bullet_data.hpp"
 
 namespace ts {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/engine.hpp"
 #include "platform/physics/bullet_data.hpp"
 #include "platform/physics/bullet_memory.hpp"
 

@@ -1,9 +1,24 @@
 #include "platform/physics/bullet_data.hpp"
 
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
+
 namespace ts {
 
 using detail::from_bt;
 using detail::to_bt;
+
+void Rigidbody::describe(Describe<Rigidbody>& d) {
+    d.field("mass", &Rigidbody::mass)
+        .field("drag", &Rigidbody::drag)
+        .field("angular_drag", &Rigidbody::angular_drag)
+        .field("use_gravity", &Rigidbody::use_gravity)
+        .field("is_kinematic", &Rigidbody::is_kinematic)
+        .field("constraints", &Rigidbody::constraints)
+        .field("collision_detection", &Rigidbody::collision_detection)
+        .field("center_of_mass", &Rigidbody::center_of_mass)
+        .field("auto_center_of_mass", &Rigidbody::auto_center_of_mass);
+}
 
 Rigidbody::Rigidbody() = default;
 

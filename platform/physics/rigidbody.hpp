@@ -51,17 +51,7 @@ public:
     Vec3 center_of_mass{0, 0, 0};
     bool auto_center_of_mass = true;
 
-    static void describe(Describe<Rigidbody>& d) {
-        d.field("mass", &Rigidbody::mass)
-            .field("drag", &Rigidbody::drag)
-            .field("angular_drag", &Rigidbody::angular_drag)
-            .field("use_gravity", &Rigidbody::use_gravity)
-            .field("is_kinematic", &Rigidbody::is_kinematic)
-            .field("constraints", &Rigidbody::constraints)
-            .field("collision_detection", &Rigidbody::collision_detection)
-            .field("center_of_mass", &Rigidbody::center_of_mass)
-            .field("auto_center_of_mass", &Rigidbody::auto_center_of_mass);
-    }
+    static void describe(Describe<Rigidbody>& d);
 
     void set_center_of_mass(const Vec3& local) {
         center_of_mass = local;

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/physics/bullet_data.hpp"
 
 namespace ts {
@@ -19,6 +21,22 @@ constexpr float two_pi = 6.28318530718f;
 
 WheelCollider::~WheelCollider() {
     if (world_) world_->remove(*this);
+}
+
+void WheelCollider::describe(Describe<WheelCollider>& d) {
+    d.field("center", &WheelCollider::center)
+        .field("radius", &WheelCollider::radius)
+        .field("mass", &WheelCollider::mass)
+        .field("suspension_distance", &WheelCollider::suspension_distance)
+        .field("spring", &WheelCollider::spring)
+        .field("damper", &WheelCollider::damper)
+        .field("target_position", &WheelCollider::target_position)
+        .field("force_app_point_distance", &WheelCollider::force_app_point_distance)
+        .field("forward_friction", &WheelCollider::forward_friction)
+        .field("sideways_friction", &WheelCollider::sideways_friction)
+        .field("motor_torque", &WheelCollider::motor_torque)
+        .field("brake_torque", &WheelCollider::brake_torque)
+        .field("steer_angle", &WheelCollider::steer_angle);
 }
 
 void WheelCollider::on_enable() {

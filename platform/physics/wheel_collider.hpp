@@ -8,6 +8,7 @@
 // The mount point is `center` on the wheel's object; the wheel centre hangs
 // from there down to suspension_distance below it (the object's -Y).
 
+#include "platform/engine/game_object.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/physics/collider.hpp"
 
@@ -63,21 +64,7 @@ public:
     float brake_torque = 0;  // N·m
     float steer_angle = 0;   // degrees about the wheel's up, positive turns right
 
-    static void describe(Describe<WheelCollider>& d) {
-        d.field("center", &WheelCollider::center)
-            .field("radius", &WheelCollider::radius)
-            .field("mass", &WheelCollider::mass)
-            .field("suspension_distance", &WheelCollider::suspension_distance)
-            .field("spring", &WheelCollider::spring)
-            .field("damper", &WheelCollider::damper)
-            .field("target_position", &WheelCollider::target_position)
-            .field("force_app_point_distance", &WheelCollider::force_app_point_distance)
-            .field("forward_friction", &WheelCollider::forward_friction)
-            .field("sideways_friction", &WheelCollider::sideways_friction)
-            .field("motor_torque", &WheelCollider::motor_torque)
-            .field("brake_torque", &WheelCollider::brake_torque)
-            .field("steer_angle", &WheelCollider::steer_angle);
-    }
+    static void describe(Describe<WheelCollider>& d);
 
     float rpm() const { return omega_ * 9.549296586f; }
     bool is_grounded() const { return grounded_; }

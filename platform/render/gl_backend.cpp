@@ -34,6 +34,7 @@ layout(location = 6) in vec4 a_model3;
 uniform mat4 u_view_proj;
 #ifdef TEXTURED
 uniform vec2 u_tex_scale;
+uniform float u_world_uv;  // 1: the world's x and z are the coordinates
 out vec2 v_uv;
 #endif
 #ifdef LIT
@@ -53,7 +54,7 @@ void main() {
     v_normal = cofactors * a_normal * (dot(m[0], cofactors[0]) < 0.0 ? -1.0 : 1.0);
 #endif
 #ifdef TEXTURED
-    v_uv = a_uv * u_tex_scale;
+    v_uv = mix(a_uv, w.xz, u_world_uv) * u_tex_scale;
 #endif
     gl_Position = u_view_proj * w;
 }
@@ -71,6 +72,10 @@ uniform vec3 u_to_light;
 uniform vec3 u_light_color;
 uniform vec3 u_ambient;
 uniform vec3 u_eye;
+// Distance fog: the colour, and the fraction of it at a distance d is
+// clamp(d * x + y, 0, 1); x = y = 0 for none.
+uniform vec3 u_fog_color;
+uniform vec2 u_fog;
 in vec3 v_world;
 in vec3 v_normal;
 #endif
@@ -123,7 +128,9 @@ void main() {
 #else
     float lit = 1.0;
 #endif
-    vec3 v = normalize(u_eye - v_world);
+    vec3 to_eye = u_eye - v_world;
+    float dist = length(to_eye);
+    vec3 v = to_eye / dist;
     vec3 color = base.rgb * (u_ambient + u_light_color * ndl * lit);
     vec3 h = normalize(l + v);
     float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_smoothness)) * u_smoothness * lit * step(0.0001, ndl);
@@ -136,7 +143,8 @@ void main() {
     vec3 sky = mix(u_refl_horizon, r.y >= 0.0 ? u_refl_top : u_refl_bottom, sqrt(abs(r.y)));
     color = mix(color, sky, clamp(fresnel, 0.0, 1.0));
 #endif
-    frag_color = vec4(color + u_light_color * spec * 0.5, base.a);
+    color += u_light_color * spec * 0.5;
+    frag_color = vec4(mix(color, u_fog_color, clamp(dist * u_fog.x + u_fog.y, 0.0, 1.0)), base.a);
 #endif
 }
 )";
@@ -160,6 +168,9 @@ const char* sky_fs = R"(
 uniform vec3 u_top;
 uniform vec3 u_horizon;
 uniform vec3 u_bottom;
+// With fog, the horizon colour also below the horizon and in a haze band
+// above it, as far up as this (0: no fog), so fogged scenery meets the sky.
+uniform float u_haze;
 #ifdef SUN
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
@@ -171,6 +182,7 @@ void main() {
     vec3 d = normalize(v_ray);
     bool up = d.y >= 0.0;
     vec3 c = mix(u_horizon, up ? u_top : u_bottom, sqrt(up ? d.y : min(-d.y * 4.0, 1.0)));
+    if (u_haze > 0.0) c = mix(u_horizon, c, up ? smoothstep(0.0, u_haze, d.y) : 0.0);
 #ifdef SUN
     float a = dot(d, u_sun_dir);
     float disc = smoothstep(u_sun_edge.x, u_sun_edge.y, a);
@@ -249,14 +261,14 @@ struct GlRenderBackend::Programs {
     // pays for those, and the first frame pays only for what it shows.
     struct Lit {
         GLuint id = 0;
-        GLint view_proj, light_view_proj, color, texture, tex_scale, smoothness, reflectivity, to_light, light_color,
-            ambient, eye, refl_top, refl_horizon, refl_bottom, shadow_map, shadow_texel;
+        GLint view_proj, light_view_proj, color, texture, tex_scale, world_uv, smoothness, reflectivity, to_light,
+            light_color, ambient, eye, fog_color, fog, refl_top, refl_horizon, refl_bottom, shadow_map, shadow_texel;
         long long view = -1;  // the view whose uniforms it holds
     };
     Lit lit[lit_variants];
     struct Sky {
         GLuint id = 0;
-        GLint inv_view_proj, top, horizon, bottom, sun_dir, sun_color, sun_edge;
+        GLint inv_view_proj, top, horizon, bottom, haze, sun_dir, sun_color, sun_edge;
     };
     Sky sky[2];  // without and with the sun
     GLuint depth = 0;
@@ -289,12 +301,15 @@ struct GlRenderBackend::Programs {
             l.color = u("u_color");
             l.texture = u("u_texture");
             l.tex_scale = u("u_tex_scale");
+            l.world_uv = u("u_world_uv");
             l.smoothness = u("u_smoothness");
             l.reflectivity = u("u_reflectivity");
             l.to_light = u("u_to_light");
             l.light_color = u("u_light_color");
             l.ambient = u("u_ambient");
             l.eye = u("u_eye");
+            l.fog_color = u("u_fog_color");
+            l.fog = u("u_fog");
             l.refl_top = u("u_refl_top");
             l.refl_horizon = u("u_refl_horizon");
             l.refl_bottom = u("u_refl_bottom");
@@ -316,6 +331,7 @@ struct GlRenderBackend::Programs {
             s.top = u("u_top");
             s.horizon = u("u_horizon");
             s.bottom = u("u_bottom");
+            s.haze = u("u_haze");
             s.sun_dir = u("u_sun_dir");
             s.sun_color = u("u_sun_color");
             s.sun_edge = u("u_sun_edge");
@@ -432,6 +448,9 @@ unsigned GlRenderBackend::texture_for(const std::filesystem::path& file) {
         tex = upload_mipmapped_texture(rgba.data(), w, h, w * 4);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        // One mip level a pixel: the software renderer pays for every tap,
+        // and on the ground the step between levels hides under the fog.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         bound_tex_ = 0;
     } else if (log_) {
         log_("texture " + file.string() + " cannot be read; drawing without it");
@@ -655,6 +674,8 @@ void GlRenderBackend::draw_sky(const FrameDesc& f, const ViewDesc& v) {
     set3(p.top, sky->sky_top);
     set3(p.horizon, sky->sky_horizon);
     set3(p.bottom, sky->sky_bottom);
+    // Up to about the height fogged scenery at the fog's end stands at.
+    glUniform1f(p.haze, f.fog_end > 0 ? 0.12f : 0.0f);
     if (sun) {
         const Vec3 dir = -glm::normalize(f.light.direction);
         glUniform3f(p.sun_dir, dir.x, dir.y, dir.z);
@@ -819,6 +840,13 @@ void GlRenderBackend::set_view_uniforms(unsigned features) {
     set3(p.light_color, f.has_light ? f.light.color : Color::black(), f.has_light ? f.light.intensity : 0.0f);
     set3(p.ambient, f.ambient);
     glUniform3f(p.eye, v.eye.x, v.eye.y, v.eye.z);
+    set3(p.fog_color, f.fog_color);
+    if (f.fog_end > 0) {
+        const float span = std::max(f.fog_end - f.fog_start, 0.001f);
+        glUniform2f(p.fog, 1 / span, -f.fog_start / span);
+    } else {
+        glUniform2f(p.fog, 0, 0);
+    }
     set3(p.refl_top, f.reflection.top);
     set3(p.refl_horizon, f.reflection.horizon);
     set3(p.refl_bottom, f.reflection.bottom);
@@ -837,6 +865,7 @@ void GlRenderBackend::draw_runs(const std::vector<Run>& runs) {
             const Programs::Lit& p = *program;
             glUniform4f(p.color, m.color.r, m.color.g, m.color.b, m.color.a);
             glUniform2f(p.tex_scale, m.texture_scale.x, m.texture_scale.y);
+            glUniform1f(p.world_uv, m.world_uv ? 1.0f : 0.0f);
             glUniform1f(p.smoothness, m.smoothness);
             glUniform1f(p.reflectivity, m.reflectivity);
             if (tex != bound_tex_) {

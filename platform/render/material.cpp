@@ -90,6 +90,12 @@ std::shared_ptr<Material> parse_material(std::string_view name, const std::strin
         } else if (key == "texture_scale") {
             ok = v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number();
             if (ok) m->texture_scale = {v[0].get<float>(), v[1].get<float>()};
+        } else if (key == "world_uv") {
+            ok = read_bool(v, m->world_uv);
+        } else if (key == "fog_start") {
+            ok = read_float(v, m->fog_start) && m->fog_start >= 0;
+        } else if (key == "fog_end") {
+            ok = read_float(v, m->fog_end) && m->fog_end >= 0;
         } else if (key == "smoothness") {
             ok = read_float(v, m->smoothness);
         } else if (key == "reflectivity") {
@@ -114,6 +120,10 @@ std::shared_ptr<Material> parse_material(std::string_view name, const std::strin
             error = "bad value for '" + key + "'";
             return nullptr;
         }
+    }
+    if (m->fog_end > 0 && m->fog_end <= m->fog_start) {
+        error = "fog_end must lie beyond fog_start";
+        return nullptr;
     }
     return m;
 }

@@ -6,7 +6,8 @@
 //   { "shader": "lit", "color": "#D02020", "texture": "asphalt.png",
 //     "smoothness": 0.6, "reflectivity": 0.3, "double_sided": false }
 //   { "shader": "sky", "sky_top": "#3A70C8", "sky_horizon": "#CFE3EE",
-//     "sky_bottom": "#3C5A2A", "sun_size": 0.04 }
+//     "sky_bottom": "#3C5A2A", "sun_size": 0.04, "fog_start": 30, "fog_end": 120 }
+//   { "color": "#4F7A3A", "texture": "grass.png", "texture_scale": [0.25, 0.25], "world_uv": true }
 //
 // Colours are "#RRGGBB[AA]" text or [r, g, b(, a)] lists of 0..1 numbers.
 
@@ -31,6 +32,9 @@ public:
     // A PNG next to the material files; empty = none.
     std::filesystem::path texture;
     Vec2 texture_scale{1, 1};
+    // Texture coordinates from the world's x and z instead of the mesh's, so
+    // grounds and roads of any size share one texel size and meet seamlessly.
+    bool world_uv = false;
     float smoothness = 0.2f;    // 0 matte .. 1 glossy highlight
     float reflectivity = 0.0f;  // how much of the reflection cube map shows
     bool transparent = false;   // blended, drawn after the opaque objects
@@ -40,6 +44,11 @@ public:
     Color sky_horizon{0.81f, 0.89f, 0.93f, 1};
     Color sky_bottom{0.24f, 0.35f, 0.17f, 1};
     float sun_size = 0.03f;  // 0 = no sun disc
+    // Distance fog while this is the sky: lit surfaces fade to the horizon
+    // colour from fog_start to fog_end metres from the eye, so the world's
+    // edge melts into the sky. fog_end 0 = no fog.
+    float fog_start = 0;
+    float fog_end = 0;
 
     // Colour properties by shader name: "_Color" is the main colour, the
     // sky's are "_SkyTop", "_SkyHorizon" and "_SkyBottom". Unknown names are

@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/describe.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/png_file.hpp"
 
@@ -83,7 +84,8 @@ void MeshPart::load_field(MeshPart& p, const Json& j, LoadContext& c) {
             if (p.spokes < 0 || p.spokes > 16) fail_field("spokes must be 0..16");
         } else if (k == "segments") {
             FieldCodec<int>::load(p.segments, it.value(), c);
-            if (p.segments < 0 || p.segments > 64) fail_field("segments must be 0..64");
+            // Scenery far off needs few; more than this is never seen.
+            if (p.segments != 0 && (p.segments < 3 || p.segments > 64)) fail_field("segments must be 3..64 (0: the primitive's own)");
         } else if (k == "shell") {
             p.shell = std::make_shared<const ShellSpec>(load_shell(it.value(), c));
         } else {

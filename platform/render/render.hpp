@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/assets.hpp"
+#include "platform/engine/color.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/render/material.hpp"
 #include "platform/render/mesh.hpp"

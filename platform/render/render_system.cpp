@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 
@@ -355,6 +356,10 @@ void RenderSystem::build_into(FrameDesc& f) const {
         f.shadow_distance = RenderSettings{}.shadow_distance;
     }
     f.quality = quality ? quality->current() : QualitySettings{}.current();
+    const bool fog = f.skybox && f.skybox->shading == Shading::sky && f.skybox->fog_end > 0;
+    f.fog_color = fog ? f.skybox->sky_horizon : Color::black();
+    f.fog_start = fog ? f.skybox->fog_start : 0;
+    f.fog_end = fog ? f.skybox->fog_end : 0;
 
     f.has_light = false;
     f.light = FrameLight{};
@@ -464,6 +469,8 @@ void RenderSystem::build_into(FrameDesc& f) const {
         const Vec3 forward = cam->transform().forward();
         for (const Candidate& c : all_) {
             if (!cam->draws_layer(c.item.layer) || !frustum.sees(c.item.center, c.item.radius)) continue;
+            // Wholly inside the fog it shows as the sky behind it: not drawn.
+            if (f.fog_end > 0 && glm::length(c.item.center - v.eye) - c.item.radius > f.fog_end) continue;
             auto& list = c.item.material->transparent ? v.transparent : v.opaque;
             list.push_back(c.item);
             list.back().view_depth = glm::dot(c.item.center - v.eye, forward);

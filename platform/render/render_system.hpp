@@ -9,7 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/color.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/system.hpp"
 #include "platform/render/render.hpp"
 
 namespace ts {
@@ -111,6 +113,9 @@ struct FrameDesc {
     Color ambient;
     const Material* skybox = nullptr;
     Cubemap reflection;
+    // The sky's distance fog (fog_end 0: none); its colour is the horizon's.
+    Color fog_color;
+    float fog_start = 0, fog_end = 0;
     QualitySettings::Level quality{"", false, 0};
     float shadow_distance = 40;
     // The light box the shadow map covers (ShadowFit), when shadow_view >= 0.

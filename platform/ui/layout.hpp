@@ -14,6 +14,7 @@ struct Frame {
     Vec2 offset{0, 0};
     glm::mat2 m{1.0f};
     float scale = 1;  // canvas reference units to pixels
+    bool portrait = false;  // PortraitRects apply
 };
 
 Frame root_frame(Vec2 screen, float scale);

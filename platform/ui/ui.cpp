@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/describe.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/png_file.hpp"
 #include "platform/ui/layout.hpp"
@@ -21,8 +22,23 @@ Frame root_frame(Vec2 screen, float scale) {
     Frame f;
     f.layout = {{0, 0}, screen};
     f.scale = scale;
+    f.portrait = is_portrait(screen);
     return f;
 }
+
+namespace {
+
+// The anchors, pivot, position and size of a rectangle, from either kind of rect component.
+struct Placement {
+    Vec2 anchor_min, anchor_max, pivot, anchored_position, size_delta;
+};
+
+template <class R>
+Placement placement_of(const R& r) {
+    return {r.anchor_min, r.anchor_max, r.pivot, r.anchored_position, r.size_delta};
+}
+
+}  // namespace
 
 Frame child_frame(const Frame& parent, const GameObject& object) {
     const Transform& t = object.transform();
@@ -31,12 +47,14 @@ Frame child_frame(const Frame& parent, const GameObject& object) {
     const UiRect& p = parent.layout;
     Frame f = parent;
     Vec2 pivot_at;
-    if (const RectTransform* rt = object.get_component<RectTransform>()) {
-        const Vec2 amin = p.min + rt->anchor_min * p.size;
-        const Vec2 amax = p.min + rt->anchor_max * p.size;
-        const Vec2 size = (amax - amin) + rt->size_delta * parent.scale;
-        pivot_at = amin + (amax - amin) * rt->pivot + rt->anchored_position * parent.scale + moved;
-        f.layout = {pivot_at - rt->pivot * size, size};
+    if (const RectTransform* rect = object.get_component<RectTransform>()) {
+        const PortraitRect* upright = parent.portrait ? object.get_component<PortraitRect>() : nullptr;
+        const Placement rt = upright ? placement_of(*upright) : placement_of(*rect);
+        const Vec2 amin = p.min + rt.anchor_min * p.size;
+        const Vec2 amax = p.min + rt.anchor_max * p.size;
+        const Vec2 size = (amax - amin) + rt.size_delta * parent.scale;
+        pivot_at = amin + (amax - amin) * rt.pivot + rt.anchored_position * parent.scale + moved;
+        f.layout = {pivot_at - rt.pivot * size, size};
     } else {
         f.layout = {p.min + moved, p.size};
         pivot_at = f.layout.center();
@@ -94,9 +112,11 @@ std::vector<const GameObject*> layout_chain(const GameObject& object, const Canv
 }  // namespace
 
 float Canvas::scale_for(Vec2 screen) const {
-    if (reference_resolution.x <= 0 || reference_resolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
-    const float m = std::clamp(match, 0.0f, 1.0f);
-    return std::pow(screen.x / reference_resolution.x, 1 - m) * std::pow(screen.y / reference_resolution.y, m);
+    const bool upright = is_portrait(screen) && portrait_reference_resolution.x > 0 && portrait_reference_resolution.y > 0;
+    const Vec2 ref = upright ? portrait_reference_resolution : reference_resolution;
+    if (ref.x <= 0 || ref.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+    const float m = std::clamp(upright ? portrait_match : match, 0.0f, 1.0f);
+    return std::pow(screen.x / ref.x, 1 - m) * std::pow(screen.y / ref.y, m);
 }
 
 float layout_scale(const GameObject& object, Vec2 screen) {
@@ -463,7 +483,9 @@ void InputField::pointer_up(UiSystem& ui, Vec2, bool inside) {
 void Canvas::describe(Describe<Canvas>& d) {
     d.field("sort_order", &Canvas::sort_order)
      .field("reference_resolution", &Canvas::reference_resolution)
-     .field("match", &Canvas::match);
+     .field("match", &Canvas::match)
+     .field("portrait_reference_resolution", &Canvas::portrait_reference_resolution)
+     .field("portrait_match", &Canvas::portrait_match);
 }
 
 void RectTransform::describe(Describe<RectTransform>& d) {
@@ -472,6 +494,14 @@ void RectTransform::describe(Describe<RectTransform>& d) {
      .field("pivot", &RectTransform::pivot)
      .field("anchored_position", &RectTransform::anchored_position)
      .field("size_delta", &RectTransform::size_delta);
+}
+
+void PortraitRect::describe(Describe<PortraitRect>& d) {
+    d.field("anchor_min", &PortraitRect::anchor_min)
+     .field("anchor_max", &PortraitRect::anchor_max)
+     .field("pivot", &PortraitRect::pivot)
+     .field("anchored_position", &PortraitRect::anchored_position)
+     .field("size_delta", &PortraitRect::size_delta);
 }
 
 void Graphic::describe(Describe<Graphic>& d) {
@@ -532,6 +562,7 @@ void InputField::describe(Describe<InputField>& d) {
 void register_ui_types(Registry& r) {
     r.add<Canvas>("Canvas");
     r.add<RectTransform>("RectTransform");
+    r.add<PortraitRect>("PortraitRect");
     r.add<Graphic>("Graphic");
     r.add<Text>("Text");
     r.add<Image>("Image");

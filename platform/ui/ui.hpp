@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/assets.hpp"
+#include "platform/engine/color.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/engine/registry.hpp"
 
 namespace ts {
@@ -81,6 +84,8 @@ struct Font {
 // laid out in reference units scaled to the screen by
 //   scale = (w / ref_w)^(1 - match) * (h / ref_h)^match
 // so match 0 follows the width, 1 the height, 0.5 a geometric blend of both.
+// A screen taller than wide (a phone held upright) uses the portrait
+// reference and match instead, when a portrait reference is set.
 // A canvas inside another canvas is laid out like any other child and draws
 // in hierarchy order; only root canvases sort.
 class Canvas : public Behaviour {
@@ -88,6 +93,8 @@ public:
     int sort_order = 0;  // higher draws on top
     Vec2 reference_resolution{1280, 720};
     float match = 0.5f;
+    Vec2 portrait_reference_resolution{0, 0};  // 0 x 0: the landscape reference serves both
+    float portrait_match = 0;
 
     float scale_for(Vec2 screen) const;
 
@@ -122,6 +129,25 @@ public:
     UiBox screen_box() const;
 
     static void describe(Describe<RectTransform>& d);
+};
+
+// True for a screen taller than wide: there a PortraitRect replaces its
+// object's RectTransform values.
+inline bool is_portrait(Vec2 screen) { return screen.y > screen.x; }
+
+// Where a widget sits on a portrait screen, in place of the values of the
+// RectTransform beside it, so a phone held upright gets a layout of its own
+// rather than the landscape one shrunk. Same fields, same meaning; without
+// a RectTransform on the object it does nothing.
+class PortraitRect : public Component {
+public:
+    Vec2 anchor_min{0.5f, 0.5f};
+    Vec2 anchor_max{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchored_position{0, 0};
+    Vec2 size_delta{100, 100};
+
+    static void describe(Describe<PortraitRect>& d);
 };
 
 // The rectangle of any object in a widget tree for a given screen size. An
@@ -333,8 +359,8 @@ private:
 // Characters (code points) in UTF-8 text.
 int utf8_length(const std::string& s);
 
-// Registers Canvas, RectTransform, Graphic, Text, Image, Selectable, Button,
-// Slider and InputField under those names.
+// Registers Canvas, RectTransform, PortraitRect, Graphic, Text, Image,
+// Selectable, Button, Slider and InputField under those names.
 void register_ui_types(Registry& registry);
 // Asset loaders: a Sprite name is accepted when content/sprites/NAME.png
 // exists; any Font name is accepted.

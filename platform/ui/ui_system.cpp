@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/engine.hpp"
 #include "platform/ui/layout.hpp"
 
 namespace ts {

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/color.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/engine/system.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/vehicle/driving_input.hpp"
 

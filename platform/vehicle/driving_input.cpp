@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/engine.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform/vehicle/controls.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/vehicle/vehicle_settings.hpp"
 
 namespace ts {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/engine/registry.hpp"
 
 namespace ts {

@@ -1,5 +1,8 @@
 #include "platform/vehicle/vehicle.hpp"
 
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
+
 namespace ts {
 
 void register_vehicle_types(Registry& r) {

@@ -3,7 +3,7 @@
 // the gear lever, the vehicle camera, skid marks and particles, and the
 // kit's global settings.
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/vehicle/controls.hpp"
 #include "platform/vehicle/driving_input.hpp"

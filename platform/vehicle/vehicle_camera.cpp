@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
 

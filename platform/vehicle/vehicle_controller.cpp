@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/vehicle/controls.hpp"
 
 namespace ts {

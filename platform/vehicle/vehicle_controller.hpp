@@ -8,6 +8,7 @@
 // top speed.
 
 #include "platform/audio/audio.hpp"
+#include "platform/engine/assets.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/vehicle/driving_input.hpp"
 #include "platform/vehicle/vehicle_settings.hpp"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 
 namespace ts {
 

@@ -10,6 +10,7 @@
 
 #include "app/game_app.hpp"
 #include "app/scenario.hpp"
+#include "platform/engine/describe.hpp"
 #include "platform/engine/engine.hpp"
 #include "tests/support/scenario_game.hpp"
 #include "tests/support/temp_dir.hpp"

@@ -56,11 +56,12 @@ TEST(LevelHitsTest, LevelElevenPaysLessForAHitAndFailsOnTheFifth) {
     {
         Game g;
         ASSERT_TRUE(g.start("classicmode", 11)) << g.out;
-        ASSERT_TRUE(g.run("expect-active GameManager.hitPanel true\nexpect-active GameManager.Hit_5 true\n")) << g.out;
+        ASSERT_TRUE(g.run("expect-active GameManager.hitPanel true\nexpect-active GameManager.Hit_5 true\n"
+                          "expect-text GameManager.HitsText Hits 0/5\n")) << g.out;
         ASSERT_TRUE(g.engine().find_path("/Props/CrateA"));
         // Into the first crate, then the last metres into the spot.
         EXPECT_TRUE(g.run(drive_to(-23, 0.2f, 90, 0, 1.2f) + "expect-active GameManager.Hit_5 false\n"
-                          "expect-active GameManager.Hit_4 true\nwait 1\n" + drive_to(-7, 0, 90, 0) +
+                          "expect-active GameManager.Hit_4 true\nexpect-text GameManager.HitsText Hits 1/5\nwait 1\n" + drive_to(-7, 0, 90, 0) +
                           "expect-int HighScoreDB 700\nwait 3.2\nexpect-active GameManager.LevelCompletePanel true\n"
                           "expect-text GameManager.RewardTxt 400\nexpect-text GameManager.BonusTxt 300\n"
                           "expect-text GameManager.TotalTxt 700\n"))

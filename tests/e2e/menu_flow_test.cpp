@@ -185,6 +185,11 @@ TEST(MenuFlowTest, EveryLinkButtonOpensItsAddress) {
     }
 }
 
+TEST(MenuFlowTest, LevelSelectShowsDoneLevelsTheNextOneAndTheCount) {
+    test::MenuGame g;
+    ASSERT_TRUE(g.run_file(scripts / "level_progress.scn")) << g.out;
+}
+
 TEST(MenuFlowTest, PausePanelLevelChoiceRestartsOnTheChosenLevel) {
     test::MenuGame g;
     ASSERT_TRUE(g.run_file(scripts / "pause_levels.scn")) << g.out;

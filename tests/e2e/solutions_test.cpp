@@ -18,7 +18,7 @@
 
 #include "app/game_app.hpp"
 #include "app/options.hpp"
-#include "app/types.hpp"
+#include "app/registration.hpp"
 #include "game/play/game_manager.hpp"
 #include "game/play/level_script.hpp"
 #include "game/play/player_colission.hpp"

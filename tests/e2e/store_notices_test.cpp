@@ -8,8 +8,10 @@
 //                          the menu opens next says nothing again;
 //   set_aside.scn          an entry that does not read: the menu says it was set aside;
 //   not_saved.scn          a -wal that is a folder: the menu says progress will not be saved;
+//                          the back key closes it, and opens no quit dialog under it;
 //   not_saved_in_play.scn  the same, at once over the loading cover, when play
-//                          starts in a level; not again when the level restarts.
+//                          starts in a level; the back key closes it without pausing;
+//                          not again when the level restarts.
 // The test adds what a script cannot check: the sentences under the titles,
 // with the numbers and paths of this folder put in.
 

@@ -30,7 +30,8 @@ TREES = ["content", "tools/levels/routes"]
 # read the level lists it leaves in the gameplay scene: one after the other.
 CHAIN = [["make_cars.py", "--levels"], ["make_levels.py"]]
 # These write folders of their own, so they run beside the chain.
-ALONE = [["make_menu_sprites.py"], ["make_garage_sprites.py"], ["make_sprites.py"], ["make_sounds.sh"]]
+ALONE = [["make_menu_sprites.py"], ["make_garage_sprites.py"], ["make_sprites.py"], ["make_sounds.sh"],
+         ["make_textures.py"]]
 CALLED = {"label_scenes.py", "make_menu_scenes.py"}  # by make_levels.py
 GENERATOR_TIMEOUT = 300
 SHOWN = 10  # differing files listed after the first

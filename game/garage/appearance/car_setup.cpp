@@ -1,9 +1,10 @@
 #include "game/garage/appearance/car_setup.hpp"
 
 #include "game/garage/appearance/suspension.hpp"
-#include "game/garage/upgrades/garage_common.hpp"
 #include "game/progress/keys.hpp"
 #include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 
@@ -90,6 +91,20 @@ void CarSetupApplier::apply_rims() {
         *lists[i] = r ? r->instanced_materials() : std::vector<Material*>{};
     }
 }
+
+template <class T>
+void CarSetupApplier::describe_common(Describe<T>& d) {
+    d.field("MatNumber", &T::MatNumber)
+        .field("GetColorrr", &T::GetColorrr)
+        .field("CarController", &T::CarController)
+        .field("Rim", &T::Rim)
+        .field("tirematnumbr", &T::tirematnumbr)
+        .field("tirecolor", &T::tirecolor);
+}
+
+void GetSetTireColor::describe(Describe<GetSetTireColor>& d) { describe_common(d); }
+
+void GetSetCarColor::describe(Describe<GetSetCarColor>& d) { describe_common(d); }
 
 void register_car_setup_types(Registry& registry) {
     registry.add<GetSetCarColor>("GetSetCarColor");

@@ -7,7 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/color.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/render/render.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
 
@@ -41,14 +42,7 @@ public:
 
 protected:
     template <class T>
-    static void describe_common(Describe<T>& d) {
-        d.field("MatNumber", &T::MatNumber)
-            .field("GetColorrr", &T::GetColorrr)
-            .field("CarController", &T::CarController)
-            .field("Rim", &T::Rim)
-            .field("tirematnumbr", &T::tirematnumbr)
-            .field("tirecolor", &T::tirecolor);
-    }
+    static void describe_common(Describe<T>& d);
     // The pass; the variant gives its engine-torque table.
     void apply_common(std::optional<float> (*engine_table)(int));
     virtual void apply() = 0;
@@ -60,7 +54,7 @@ private:
 // The finer engine-torque table.
 class GetSetTireColor : public CarSetupApplier {
 public:
-    static void describe(Describe<GetSetTireColor>& d) { describe_common(d); }
+    static void describe(Describe<GetSetTireColor>& d);
 
 protected:
     void apply() override { apply_common(&setup::engine_torque_fine); }
@@ -69,7 +63,7 @@ protected:
 // The banded engine-torque table.
 class GetSetCarColor : public CarSetupApplier {
 public:
-    static void describe(Describe<GetSetCarColor>& d) { describe_common(d); }
+    static void describe(Describe<GetSetCarColor>& d);
 
 protected:
     void apply() override { apply_common(&setup::engine_torque_banded); }

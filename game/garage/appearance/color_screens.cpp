@@ -1,8 +1,12 @@
 #include "game/garage/appearance/color_screens.hpp"
 
-#include "game/garage/upgrades/garage_common.hpp"
+#include "game/garage/upgrades/purchase.hpp"
+#include "game/garage/upgrades/screen_widgets.hpp"
+#include "game/garage/upgrades/shown_car.hpp"
+#include "game/garage/upgrades/twelve_buttons.hpp"
 #include "game/progress/keys.hpp"
 #include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 

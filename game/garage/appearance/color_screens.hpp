@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/color.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
 

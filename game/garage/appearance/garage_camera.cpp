@@ -6,7 +6,11 @@
 #include "game/garage/appearance/color_screens.hpp"
 #include "game/garage/appearance/number_plate.hpp"
 #include "game/garage/appearance/suspension.hpp"
-#include "game/garage/upgrades/garage_common.hpp"
+#include "game/garage/upgrades/screen_widgets.hpp"
+#include "game/garage/upgrades/shown_car.hpp"
+#include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace ts {
@@ -136,7 +140,37 @@ void CameraRot::describe(Describe<CameraRot>& d) {
         .method("GarageBackclick", &CameraRot::GarageBackclick);
 }
 
+void CoinsLabel::describe(Describe<CoinsLabel>& d) { d.field("Label", &CoinsLabel::Label); }
+
+float GarageCameraFit::fov_for(float vertical, float min_horizontal, float aspect) {
+    if (aspect <= 0) return vertical;
+    const float half_h = std::tan(min_horizontal * 0.5f * deg_to_rad);
+    const float needed = 2 * std::atan(half_h / aspect) * rad_to_deg;
+    // Not past a fisheye: a screen thinner than any phone keeps 120 degrees.
+    return std::clamp(needed, vertical, 120.0f);
+}
+
+void GarageCameraFit::late_update() {
+    Camera* cam = Target.get();
+    const UiSystem* ui = engine().service<UiSystem>();
+    if (!cam || !ui) return;
+    const Vec2 screen = ui->screen_size();
+    cam->field_of_view = fov_for(FieldOfView, MinHorizontalFov, screen.y > 0 ? screen.x / screen.y : 0);
+}
+
+void GarageCameraFit::describe(Describe<GarageCameraFit>& d) {
+    d.field("Target", &GarageCameraFit::Target)
+        .field("FieldOfView", &GarageCameraFit::FieldOfView)
+        .field("MinHorizontalFov", &GarageCameraFit::MinHorizontalFov);
+}
+
 void CoinsLabel::late_update() { garage::set_text(Label, std::to_string(SaveGame::of(engine()).coins())); }
+
+void GarageCarName::describe(Describe<GarageCarName>& d) {
+    d.field("MenuScScript", &GarageCarName::MenuScScript)
+        .field("Label", &GarageCarName::Label)
+        .field("Names", &GarageCarName::Names);
+}
 
 void GarageCarName::late_update() {
     const int c = garage::shown_car(MenuScScript);
@@ -194,9 +228,22 @@ void GaragePanels::describe(Describe<GaragePanels>& d) {
         .method("Close", &GaragePanels::Close);
 }
 
+void GarageFloor::describe(Describe<GarageFloor>& d) { d.field("CarFloor", &GarageFloor::CarFloor); }
+
+void GarageDragArea::describe(Describe<GarageDragArea>& d) {
+    d.inherit<Selectable>()
+        .field("on_press", &GarageDragArea::on_press)
+        .field("on_release", &GarageDragArea::on_release);
+}
+
+void MenuBackdropSwitch::describe(Describe<MenuBackdropSwitch>& d) {
+    d.field("Backdrop", &MenuBackdropSwitch::Backdrop);
+}
+
 void register_garage_camera_types(Registry& registry) {
     registry.add<SmoothFollowMenu>("SmoothFollowMenu");
     registry.add<CameraRot>("CameraRot");
+    registry.add<GarageCameraFit>("GarageCameraFit");
     registry.add<GarageFloor>("GarageFloor");
     registry.add<GarageDragArea>("GarageDragArea");
     registry.add<MenuBackdropSwitch>("MenuBackdropSwitch");

@@ -3,7 +3,8 @@
 // jumps to fixed poses while a customisation view is open. Also the garage
 // floor, shown with the garage.
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
+#include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts {
@@ -64,6 +65,24 @@ private:
     bool tall_screen();
 };
 
+// Keeps the garage car inside a screen held upright: on a screen narrower
+// than `MinHorizontalFov` across, the camera's vertical field of view grows
+// until it is that wide; elsewhere it stays `FieldOfView`. Every pose of the
+// garage camera frames the car for a wide screen, so widening the view is
+// what fits them all.
+class GarageCameraFit : public Behaviour {
+public:
+    Ref<Camera> Target;
+    float FieldOfView = 50;       // vertical, degrees, on a wide screen
+    float MinHorizontalFov = 56;  // degrees
+
+    void late_update() override;
+    // The vertical field of view for a screen of `aspect` (width / height).
+    static float fov_for(float vertical, float min_horizontal, float aspect);
+
+    static void describe(Describe<GarageCameraFit>& d);
+};
+
 // Shows the floor object with the garage and hides it without.
 class GarageFloor : public Behaviour {
 public:
@@ -76,7 +95,7 @@ public:
         if (GameObject* f = CarFloor.get()) f->set_active(false);
     }
 
-    static void describe(Describe<GarageFloor>& d) { d.field("CarFloor", &GarageFloor::CarFloor); }
+    static void describe(Describe<GarageFloor>& d);
 };
 
 // The garage's drag area: a press anywhere on it starts the orbit drag and
@@ -86,9 +105,7 @@ public:
     std::vector<MethodCall> on_press;
     std::vector<MethodCall> on_release;
 
-    static void describe(Describe<GarageDragArea>& d) {
-        d.inherit<Selectable>().field("on_press", &GarageDragArea::on_press).field("on_release", &GarageDragArea::on_release);
-    }
+    static void describe(Describe<GarageDragArea>& d);
 
 protected:
     void pointer_down(UiSystem&, Vec2) override {
@@ -114,7 +131,7 @@ public:
             if (GameObject* o = b.get()) o->set_active(true);
     }
 
-    static void describe(Describe<MenuBackdropSwitch>& d) { d.field("Backdrop", &MenuBackdropSwitch::Backdrop); }
+    static void describe(Describe<MenuBackdropSwitch>& d);
 };
 
 // Keeps a text on the coin balance, so every garage screen shows what a
@@ -123,7 +140,7 @@ class CoinsLabel : public Behaviour {
 public:
     Ref<Text> Label;
     void late_update() override;
-    static void describe(Describe<CoinsLabel>& d) { d.field("Label", &CoinsLabel::Label); }
+    static void describe(Describe<CoinsLabel>& d);
 };
 
 // The name of the car the garage shows.
@@ -133,9 +150,7 @@ public:
     Ref<Text> Label;
     std::vector<std::string> Names;  // by car index
     void late_update() override;
-    static void describe(Describe<GarageCarName>& d) {
-        d.field("MenuScScript", &GarageCarName::MenuScScript).field("Label", &GarageCarName::Label).field("Names", &GarageCarName::Names);
-    }
+    static void describe(Describe<GarageCarName>& d);
 };
 
 // Opens and closes the garage's screens: one panel shown, the garage's own

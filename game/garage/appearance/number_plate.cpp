@@ -2,9 +2,14 @@
 
 #include <cctype>
 
-#include "game/garage/upgrades/garage_common.hpp"
+#include "game/garage/upgrades/purchase.hpp"
+#include "game/garage/upgrades/screen_widgets.hpp"
+#include "game/garage/upgrades/shown_car.hpp"
+#include "game/garage/upgrades/twelve_buttons.hpp"
 #include "game/progress/keys.hpp"
 #include "game/progress/save_game.hpp"
+#include "platform/engine/describe.hpp"
+#include "platform/engine/engine.hpp"
 
 namespace ts {
 
@@ -207,6 +212,13 @@ void NumberPlateCus::describe(Describe<NumberPlateCus>& d) {
 
 // --- The plate of a drivable car ---------------------------------------------
 
+void GetSetPlateNumber::describe(Describe<GetSetPlateNumber>& d) {
+    d.field("PlateText", &GetSetPlateNumber::PlateText)
+        .field("CarNumberP", &GetSetPlateNumber::CarNumberP)
+        .field("NumberPlate", &GetSetPlateNumber::NumberPlate)
+        .field("GetFontColorrr", &GetSetPlateNumber::GetFontColorrr);
+}
+
 void GetSetPlateNumber::on_enable() {
     Engine& e = engine();
     // A level played before the plate screen ever ran still gets a plate
@@ -227,6 +239,13 @@ void GetSetPlateNumber::on_enable() {
 }
 
 // --- Drawing a plate in the world --------------------------------------------
+
+void PlateFace::describe(Describe<PlateFace>& d) {
+    d.field("Picture", &PlateFace::Picture)
+        .field("Lettering", &PlateFace::Lettering)
+        .field("Letters", &PlateFace::Letters)
+        .field("size", &PlateFace::size);
+}
 
 std::vector<MeshPart> PlateFace::letter_parts(const std::string& text, Vec2 size) {
     std::vector<MeshPart> parts;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/assets.hpp"
+#include "platform/engine/color.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"
 
@@ -81,12 +83,7 @@ public:
 
     void on_enable() override;
 
-    static void describe(Describe<GetSetPlateNumber>& d) {
-        d.field("PlateText", &GetSetPlateNumber::PlateText)
-            .field("CarNumberP", &GetSetPlateNumber::CarNumberP)
-            .field("NumberPlate", &GetSetPlateNumber::NumberPlate)
-            .field("GetFontColorrr", &GetSetPlateNumber::GetFontColorrr);
-    }
+    static void describe(Describe<GetSetPlateNumber>& d);
 };
 
 // Draws a plate in the world: the picture of `Picture` as the board's
@@ -101,12 +98,7 @@ public:
 
     void late_update() override;
 
-    static void describe(Describe<PlateFace>& d) {
-        d.field("Picture", &PlateFace::Picture)
-            .field("Lettering", &PlateFace::Lettering)
-            .field("Letters", &PlateFace::Letters)
-            .field("size", &PlateFace::size);
-    }
+    static void describe(Describe<PlateFace>& d);
 
     // The letter boxes for a text on a board of `size`, centred.
     static std::vector<MeshPart> letter_parts(const std::string& text, Vec2 size);

@@ -5,7 +5,8 @@
 
 #include <vector>
 
-#include "platform/engine/engine.hpp"
+#include "platform/engine/assets.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
 

@@ -2,7 +2,11 @@
 
 #include <cmath>
 
-#include "game/garage/upgrades/garage_common.hpp"
+#include "game/garage/upgrades/purchase.hpp"
+#include "game/garage/upgrades/screen_widgets.hpp"
+#include "game/garage/upgrades/shown_car.hpp"
+#include "game/garage/upgrades/twelve_buttons.hpp"
+#include "platform/engine/describe.hpp"
 
 namespace ts {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/progress/keys.hpp"
-#include "platform/engine/engine.hpp"
+#include "platform/engine/game_object.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace ts {

@@ -11,7 +11,7 @@
 
 #include "game/garage/appearance/car_setup.hpp"
 #include "game/garage/appearance/color_screens.hpp"
-#include "game/garage/upgrades/garage_common.hpp"
+#include "game/garage/upgrades/purchase.hpp"
 #include "game/progress/colors.hpp"
 #include "tests/game/garage/car_drive.hpp"
 

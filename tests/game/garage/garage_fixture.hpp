@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "game/garage/appearance/appearance_types.hpp"
+#include "game/garage/appearance/appearance_registration.hpp"
 #include "game/garage/upgrades/upgrade_pages.hpp"
+#include "platform/engine/describe.hpp"
 #include "platform/prefs/pref_store.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/ui.hpp"

@@ -1,16 +1,20 @@
 // The shipped garage set and its ten car models in the real game headless:
-// the models match their drivable templates, and the suspension screen moves
-// the shown car live and stores only what is bought.
+// the models match their drivable templates, the suspension screen moves
+// the shown car live and stores only what is bought, and the shown car fits
+// across every screen shape.
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "game/garage/appearance/color_screens.hpp"
 #include "game/garage/appearance/suspension.hpp"
 #include "game/progress/keys.hpp"
+#include "platform/engine/describe.hpp"
 #include "platform/physics/wheel_collider.hpp"
 #include "tests/game/garage/garage_fixture.hpp"
 #include "tests/support/scenario_game.hpp"
@@ -174,6 +178,61 @@ TEST(GarageSet, SuspensionSlidersMoveTheShownCarAndOnlyBuyingStores) {
     EXPECT_FLOAT_EQ(car->front_camber, 3) << "leaving discards an unbought camber";
     g.run(2);
     EXPECT_NEAR(car->transform().position().y, 0, 0.15) << "settled again after the reset";
+}
+
+}  // namespace
+}  // namespace ts
+
+namespace ts {
+namespace {
+
+// How far across the camera's view the shown car reaches: the largest |x| of
+// its parts' box corners in normalised device units (1 is the screen's edge).
+float car_reach(test::ScenarioGame& g, Vec2 screen) {
+    const Camera* cam = g.at("/MainCam")->get_component<Camera>();
+    const Mat4 to_clip = cam->projection_matrix(screen.x / screen.y) * cam->view_matrix();
+    float reach = 0;
+    for (MeshRenderer* r : g.at("/Garage/MenuCars/Car1")->get_components_in_children<MeshRenderer>()) {
+        MeshFilter* f = r->game_object().get_component<MeshFilter>();
+        const std::shared_ptr<Mesh>& mesh = f ? f->shared_mesh() : nullptr;
+        if (!mesh) continue;
+        const Vec3 lo = mesh->bounds_min(), hi = mesh->bounds_max();
+        for (int i = 0; i < 8; ++i) {
+            const Vec3 corner(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+            const Vec4 clip = to_clip * r->transform().world_matrix() * Vec4(corner, 1);
+            if (clip.w > 0) reach = std::max(reach, std::fabs(clip.x / clip.w));
+        }
+    }
+    return reach;
+}
+
+// The garage car whole on every screen shape, in the garage's own view and
+// the paint and suspension views: a phone held upright once cut it off at
+// the right edge.
+TEST(GarageSet, TheShownCarFitsAcrossEveryScreenShape) {
+    const Vec2 shapes[] = {{1280, 720}, {800, 360}, {2400, 1080}, {720, 1280}};
+    const struct {
+        const char* view;
+        const char* open;
+    } views[] = {
+        {"garage", ""},
+        {"paint", "click /Canvas/UI/GaragePanel/CustomBtnsPanel/PaintBtn\n"},
+        {"suspension", "click /Canvas/UI/GaragePanel/CustomBtnsPanel/SuspensionBtn\n"},
+    };
+    for (Vec2 shape : shapes) {
+        for (const auto& v : views) {
+            SCOPED_TRACE(std::to_string(int(shape.x)) + "x" + std::to_string(int(shape.y)) + ", " + v.view + " view");
+            AppOptions o;
+            o.device.screen_width = static_cast<int>(shape.x);
+            o.device.screen_height = static_cast<int>(shape.y);
+            test::ScenarioGame g(o);
+            ASSERT_TRUE(g.run(std::string("set-int PolicyCheckDB 1\nset-int GraphicDB 1\nstart 1\nframes 2\n"
+                                          "click /Canvas/UI/MenuPanel/ModeRow/ClassicBtn\nframes 2\n") +
+                              v.open + "wait 3\n"))
+                << g.out;
+            EXPECT_LT(car_reach(g, shape), 1.0f) << "the car's ends are inside the screen";
+        }
+    }
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "game/garage/appearance/car_setup.hpp"
 #include "game/garage/appearance/color_screens.hpp"
 #include "game/garage/appearance/number_plate.hpp"
-#include "game/garage/upgrades/garage_common.hpp"
+#include "game/garage/upgrades/purchase.hpp"
 #include "game/garage/upgrades/upgrade_pages.hpp"
 #include "tests/game/garage/garage_fixture.hpp"
 

@@ -83,7 +83,7 @@ TEST_F(LabelsFit, EveryCharacterOfEveryLabelHasAGlyph) {
 
 TEST_F(LabelsFit, EveryTextFitsItsBoxInEveryLanguage) {
     for (int scene : scenes) {
-        for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{800, 360}}) {
+        for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{800, 360}, std::pair{2400, 1080}, std::pair{720, 1280}}) {
             SCOPED_TRACE("scene " + std::to_string(scene) + " at " + std::to_string(w) + "x" + std::to_string(h));
             AppOptions o;
             o.device.screen_width = w;
@@ -93,6 +93,7 @@ TEST_F(LabelsFit, EveryTextFitsItsBoxInEveryLanguage) {
             const Vec2 screen(static_cast<float>(w), static_cast<float>(h));
             for (const Shown& s : readable_texts(g.engine())) {
                 const UiRect box = layout_rect(*s.object, screen);
+                if (box.size.x <= 0 && box.size.y <= 0) continue;  // not part of this shape's layout
                 const float scale = layout_scale(*s.object, screen);
                 const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(s.widget->font_size) * scale)));
                 const int max_w = std::max(1, static_cast<int>(box.size.x));
@@ -109,6 +110,29 @@ TEST_F(LabelsFit, EveryTextFitsItsBoxInEveryLanguage) {
             }
         }
     }
+}
+
+// A phone held upright, 720 pixels across: every text of the splash, menu and
+// gameplay scenes that the portrait layout shows is at least 14 pixels high.
+TEST_F(LabelsFit, NoTextIsSmallerThan14PixelsOnAnUprightPhone) {
+    const Vec2 screen(720, 1280);
+    int checked = 0;
+    for (int scene : scenes) {
+        SCOPED_TRACE("scene " + std::to_string(scene));
+        AppOptions o;
+        o.device.screen_width = 720;
+        o.device.screen_height = 1280;
+        test::MenuGame g(o);
+        ASSERT_TRUE(g.run("start " + std::to_string(scene) + "\n")) << g.out;
+        for (const Shown& s : readable_texts(g.engine())) {
+            const UiRect box = layout_rect(*s.object, screen);
+            if (box.size.x <= 0 && box.size.y <= 0) continue;  // the landscape layout's only
+            const float px = static_cast<float>(s.widget->font_size) * layout_scale(*s.object, screen);
+            EXPECT_GE(px, 14.0f - 1e-3f) << s.object->path() << " \"" << s.widget->text << "\" is " << px << " px";
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 300) << "the texts of all three scenes were measured";
 }
 
 // Each saved-game notice as the message panel writes it, for a store in a

@@ -1,5 +1,6 @@
 // The menu's rules that are plain functions: memory class, quality level,
-// first-start language, the daily reward's stamp and day count.
+// first-start language, the daily reward's stamp and day count, what each
+// level tile shows.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,11 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/menu/daily_reward_check.hpp"
+#include "game/menu/interface_language.hpp"
+#include "game/menu/level_lock_check.hpp"
 #include "game/menu/menu_sc.hpp"
 #include "game/menu/splash_script.hpp"
 
@@ -27,6 +31,35 @@ TEST(MenuRules, MemoryClassAndQualityLevelAtTheirEdges) {
         SCOPED_TRACE(c.mb);
         EXPECT_EQ(memory_class(c.mb), c.memory_class);
         EXPECT_EQ(quality_for_memory(c.mb), c.quality);
+    }
+}
+
+// Tiles by the saved progress: the levels below it done, it next, the rest
+// shut (or open with the unlock-all reward); the last level done only when
+// the game recorded so.
+TEST(MenuRules, LevelTilesFromTheSavedProgress) {
+    using T = LevelTile;
+    const T L = T::locked, O = T::open, N = T::next, D = T::done;
+    const struct {
+        const char* what;
+        int progress, count;
+        bool all_open, last_done;
+        std::vector<T> want;
+    } cases[] = {
+        {"fresh save", 0, 4, false, false, {N, L, L, L}},
+        {"level 1 open", 1, 4, false, false, {N, L, L, L}},
+        {"two done", 3, 4, false, false, {D, D, N, L}},
+        {"last level open", 4, 4, false, false, {D, D, D, N}},
+        {"last level done", 4, 4, false, true, {D, D, D, D}},
+        {"last-level flag before the last level", 3, 4, false, true, {D, D, N, L}},
+        {"all open", 2, 4, true, false, {D, N, O, O}},
+        {"a tampered progress past the end", 99, 4, false, false, {D, D, D, N}},
+        {"a negative progress", -3, 3, false, false, {N, L, L}},
+        {"no levels", 3, 0, false, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(level_tiles(c.progress, c.count, c.all_open, c.last_done), c.want);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/describe.hpp"
 #include "platform/vehicle/vehicle_controller.hpp"
 #include "tests/game/play/play_fixture.hpp"
 
@@ -77,8 +78,8 @@ TEST(LevelScript, RegistersWithTheControllerWhenCreated) {
 TEST(LevelScript, SpawnsTheSelectedCarAtTheSpawnPoint) {
     const struct {
         int car;
-        const char* name;  // "" no car
-    } cases[] = {{0, "Car1"}, {4, "Car5"}, {9, "Car10"}, {10, ""}, {-1, ""}};
+        const char* name;
+    } cases[] = {{0, "Car1"}, {4, "Car5"}, {9, "Car10"}, {10, "Car1"}, {-1, "Car1"}};
     for (const auto& c : cases) {
         Level l;
         l.prefs.set_int(keys::SelCarDB, c.car);
@@ -86,13 +87,10 @@ TEST(LevelScript, SpawnsTheSelectedCarAtTheSpawnPoint) {
         l.frames(1);
         GameObject* car = l.script->wreckClone.get();
         EXPECT_FALSE(l.shown(l.gm->LoadingPanel)) << c.car;
-        if (!*c.name) {
-            EXPECT_FALSE(car) << c.car;
-            continue;
-        }
         ASSERT_TRUE(car) << c.car;
         EXPECT_EQ(car->name, c.name);
-        EXPECT_EQ(l.script->PlayerTemplate.name, "prefabs/car" + std::to_string(c.car + 1) + ".json");
+        const int driven = keys::car_index.contains(c.car) ? c.car : 0;  // a damaged index drives the free car
+        EXPECT_EQ(l.script->PlayerTemplate.name, "prefabs/car" + std::to_string(driven + 1) + ".json");
         EXPECT_NEAR(glm::length(car->transform().position() - Vec3(5, 0, 7)), 0, 1e-4);
         EXPECT_NEAR(car->transform().euler_angles().y, 90, 1e-3);
     }

@@ -13,14 +13,15 @@
 #include "game/play/game_manager.hpp"
 #include "game/play/level_script.hpp"
 #include "game/play/parking_check.hpp"
+#include "game/play/play_registration.hpp"
 #include "game/play/player_colission.hpp"
-#include "game/play/scene_behaviours.hpp"
 #include "game/play/sensor_script.hpp"
 #include "game/progress/keys.hpp"
 #include "platform/analytics/analytics.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/audio/audio_backend.hpp"
 #include "platform/device/device.hpp"
+#include "platform/engine/assets.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/prefs/pref_store.hpp"
 #include "platform/render/material.hpp"
@@ -194,6 +195,7 @@ private:
         gm->Hit_3 = object("Hit_3");
         gm->Hit_4 = object("Hit_4");
         gm->Hit_5 = object("Hit_5");
+        gm->HitsText = text("HitsText", "scene hits");
         gm->CarControls = object("CarControls");
         gm->countdownImage = widget<Image>("countdownImage");
         gm->ModeText = text("ModeText", "scene mode");

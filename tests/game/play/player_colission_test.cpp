@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/play/hazards.hpp"
 #include "game/world/props.hpp"
 #include "game/world/traffic.hpp"
 #include "platform/engine/animator.hpp"
@@ -105,6 +106,7 @@ TEST(PlayerColissionTest, FromLevel11EachHitCostsRewardAndAnIcon) {
         if (c.hits > 0) {
             EXPECT_FALSE(l.icon(5));
         }
+        EXPECT_EQ(l.gm->HitsText->text, "Hits " + std::to_string(c.hits) + "/5") << "the counter says what it counts";
         EXPECT_FALSE(l.gm->LevelFailedPanel->active_self());
 
         l.pc->SetScoreCaller();
@@ -127,6 +129,7 @@ TEST(PlayerColissionTest, FifthHitFailsTheLevelHidesEveryIconAndParkingThenPaysN
     EXPECT_EQ(l.gm->session().failure_pending()->cause, FailCause::hits);
     EXPECT_EQ(l.pc->counter, 5);
     EXPECT_EQ(l.icons_shown(), 0);
+    EXPECT_EQ(l.gm->HitsText->text, "Hits 5/5");
     l.f.frames(1);
     EXPECT_TRUE(l.gm->LevelFailedPanel->active_self());
     EXPECT_EQ(l.f.engine->time().time_scale, 0.0f);

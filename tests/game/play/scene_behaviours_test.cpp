@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "game/play/scene_behaviours.hpp"
+#include "game/play/background_music.hpp"
+#include "game/play/double_coin_anim.hpp"
+#include "game/play/object_switches.hpp"
+#include "game/play/play_registration.hpp"
+#include "game/play/scene_view.hpp"
+#include "game/play/self_closing_messages.hpp"
 #include "platform/device/device.hpp"
 #include "platform/prefs/pref_store.hpp"
 #include "platform/render/render.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 #include <tuple>
 
-#include "game/services/services_common.hpp"
+#include "game/services/ad_request.hpp"
 #include "tests/game/services/services_fixture.hpp"
 
 namespace ts {

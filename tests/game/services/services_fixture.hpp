@@ -12,7 +12,7 @@
 #include "game/services/custom_analytics.hpp"
 #include "game/services/rectangle_banner_ad.hpp"
 #include "game/services/reward_video_check.hpp"
-#include "game/services/services_types.hpp"
+#include "game/services/services_registration.hpp"
 #include "platform/ads/ad_network.hpp"
 #include "platform/analytics/analytics.hpp"
 #include "platform/device/device.hpp"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/describe.hpp"
 #include "tests/game/world/world_fixture.hpp"
 
 namespace ts {

@@ -7,7 +7,7 @@
 
 #include "game/world/props.hpp"
 #include "game/world/traffic.hpp"
-#include "game/world/world_types.hpp"
+#include "game/world/world_registration.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "tests/support/engine_fixture.hpp"
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/audio/audio.hpp"
+#include "platform/engine/assets.hpp"
 #include "tests/support/engine_fixture.hpp"
 
 namespace ts::test {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/animator.hpp"
+#include "platform/engine/describe.hpp"
 #include "tests/support/engine_fixture.hpp"
 
 namespace ts {

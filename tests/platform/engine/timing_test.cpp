@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/engine/describe.hpp"
 #include "tests/support/engine_fixture.hpp"
 
 namespace ts {

@@ -210,12 +210,24 @@ TEST(MaterialTest, FilesParseOrFailWithTheField) {
         {R"({ "texture": "../../etc/passwd" })", "texture"},
         {R"({ "smoothness": "high" })", "smoothness"},
         {R"([1, 2])", "object"},
+        {R"({ "world_uv": 1 })", "world_uv"},
+        {R"({ "shader": "sky", "fog_start": -5, "fog_end": 50 })", "fog_start"},
+        {R"({ "shader": "sky", "fog_start": 60, "fog_end": 50 })", "fog_end"},
     };
     for (const auto& b : bad) {
         error.clear();
         EXPECT_FALSE(parse_material("x", b.text, "/c", error)) << b.text;
         EXPECT_NE(error.find(b.names), std::string::npos) << error;
     }
+    auto ground = parse_material("grass", R"({ "texture": "grass.png", "texture_scale": [0.125, 0.125],
+        "world_uv": true })", "/c/materials", error);
+    ASSERT_TRUE(ground) << error;
+    EXPECT_TRUE(ground->world_uv);
+    auto foggy = parse_material("forest", R"({ "shader": "sky", "fog_start": 30, "fog_end": 115 })", "/c", error);
+    ASSERT_TRUE(foggy) << error;
+    EXPECT_EQ(foggy->fog_start, 30);
+    EXPECT_EQ(foggy->fog_end, 115);
+
     Material sky;
     sky.set_color("_Color", Color(0.5f, 0.5f, 0.5f));
     sky.set_color("_Glow", Color(1, 0, 0));  // unknown: ignored
@@ -316,6 +328,25 @@ TEST(RendererTest, FiltersWithTheSamePartsShareOneMesh) {
     EXPECT_NE(mesh("D")->id(), old_id);
 }
 
+TEST(RendererTest, PartsTakeFewerSegmentsOrFailTheLoad) {
+    RenderFixture f;
+    ASSERT_TRUE(f.load(R"({ "objects": [
+      { "name": "Round", "components": [ { "type": "MeshFilter", "parts": [ { "primitive": "cylinder" } ] } ] },
+      { "name": "Low", "components": [ { "type": "MeshFilter", "parts": [ { "primitive": "cylinder", "segments": 6 } ] } ] },
+      { "name": "Ball", "components": [ { "type": "MeshFilter", "parts": [ { "primitive": "sphere", "segments": 6 } ] } ] } ] })"))
+        << f.engine->log().lines().back();
+    auto triangles = [&](const char* name) {
+        return f.engine->find(name)->get_component<MeshFilter>()->shared_mesh()->indices.size() / 3;
+    };
+    EXPECT_EQ(triangles("Round"), primitives::cylinder(24).indices.size() / 3);
+    EXPECT_EQ(triangles("Low"), primitives::cylinder(6).indices.size() / 3);
+    EXPECT_EQ(triangles("Ball"), primitives::sphere(3, 6).indices.size() / 3);
+    EXPECT_LT(triangles("Low"), triangles("Round"));
+    EXPECT_FALSE(f.load(R"({ "objects": [ { "name": "Bad", "components": [
+      { "type": "MeshFilter", "parts": [ { "primitive": "cone", "segments": 2 } ] } ] } ] })"));
+    EXPECT_NE(f.engine->log().lines().back().find("segments"), std::string::npos) << f.engine->log().lines().back();
+}
+
 TEST(CameraTest, EnabledCamerasDrawInDepthOrderWithViewportsLayersAndClipping) {
     RenderFixture f;
     f.render->set_screen_size(1000, 500);
@@ -357,6 +388,37 @@ TEST(CameraTest, EnabledCamerasDrawInDepthOrderWithViewportsLayersAndClipping) {
     ASSERT_EQ(again.views.size(), 2u);
     EXPECT_EQ(again.views[1].camera->game_object().name, "Off");
     EXPECT_EQ(names(again.views[0]), "box sphere box ");
+}
+
+TEST(RenderSettingsTest, ASkysFogHidesWhatLiesWhollyInsideIt) {
+    RenderFixture f;
+    f.content.write("materials/hazy.json", R"({ "shader": "sky", "sky_horizon": "#C0D0E0", "fog_start": 20, "fog_end": 60 })");
+    // Boxes along the view: one short of the fog's end, one reaching into it
+    // from beyond, one wholly past it.
+    ASSERT_TRUE(f.load(R"({ "objects": [
+      { "name": "Eye", "components": [ { "type": "Camera" } ] },
+      { "name": "Near", "position": [0, 0, 40], "components": [
+          { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["red"] } ] },
+      { "name": "Edge", "position": [0, 0, 60.4], "components": [
+          { "type": "MeshFilter", "mesh": "box" }, { "type": "MeshRenderer", "materials": ["blue"] } ] },
+      { "name": "Gone", "position": [0, 0, 90], "components": [
+          { "type": "MeshFilter", "mesh": "sphere" }, { "type": "MeshRenderer", "materials": ["white"] } ] } ] })"))
+        << f.engine->log().lines().back();
+    auto drawn = [](const FrameDesc& fr) {
+        std::string s;
+        for (const DrawItem& d : fr.views.at(0).opaque) s += d.material->name + " ";
+        return s;
+    };
+    RenderSettings& settings = f.engine->required_service<RenderSettings>();
+    EXPECT_EQ(drawn(f.frame()), "red blue white ") << "the forest sky here has no fog";
+    EXPECT_EQ(f.frame().fog_end, 0);
+
+    settings.set_skybox(Asset<Material>{"hazy", f.engine->assets().get<Material>("hazy")});
+    const FrameDesc& fr = f.frame();
+    EXPECT_EQ(drawn(fr), "red blue ");
+    EXPECT_EQ(fr.fog_start, 20);
+    EXPECT_EQ(fr.fog_end, 60);
+    EXPECT_NEAR(fr.fog_color.b, 0xE0 / 255.0, 1e-6) << "the fog takes the horizon's colour";
 }
 
 TEST(RenderSettingsTest, SkyboxReflectionAndQualityAreServices) {

@@ -69,6 +69,63 @@ TEST(UiLayout, CanvasScaleFollowsMatch) {
     }
 }
 
+// A canvas with a portrait reference scales an upright screen by it, and
+// every other screen by the landscape one.
+TEST(UiLayout, UprightScreensScaleByThePortraitReference) {
+    struct Case {
+        Vec2 screen;
+        Vec2 portrait_reference;
+        float want;
+    };
+    const Case cases[] = {
+        {{720, 1280}, {720, 1280}, 1},      // upright, by its own reference
+        {{1080, 2400}, {720, 1280}, 1.5f},  // upright, by width
+        {{1280, 720}, {720, 1280}, 1},      // landscape keeps the landscape reference
+        {{800, 360}, {720, 1280}, 0.625f},
+        {{720, 720}, {720, 1280}, 0.5625f}, // square is not upright
+        {{720, 1280}, {0, 0}, 0.5625f},     // no portrait reference: the landscape one
+    };
+    for (const Case& c : cases) {
+        Canvas canvas;
+        canvas.match = 0;
+        canvas.portrait_reference_resolution = c.portrait_reference;
+        EXPECT_NEAR(canvas.scale_for(c.screen), c.want, 1e-5) << c.screen.x << "x" << c.screen.y;
+    }
+}
+
+// On an upright screen a PortraitRect takes over its object's placement;
+// children lay out inside it, and presses land where it draws. Landscape
+// screens, and objects without one, keep the RectTransform.
+TEST(UiLayout, PortraitRectPlacesTheWidgetOnUprightScreensOnly) {
+    UiFixture u;
+    GameObject* canvas = u.canvas();
+    canvas->get_component<Canvas>()->match = 0;
+    canvas->get_component<Canvas>()->portrait_reference_resolution = {720, 1280};
+    Button* b = u.button(canvas, "Panel", {100, 100}, {400, 200});
+    auto* upright = b->game_object().add_component<PortraitRect>();
+    upright->anchor_min = upright->anchor_max = upright->pivot = {0.5f, 1};
+    upright->anchored_position = {0, -40};
+    upright->size_delta = {600, 300};
+    GameObject* child = u.engine().create_object("Child", &b->transform());
+    auto* crt = child->add_component<RectTransform>();
+    crt->anchor_min = crt->anchor_max = crt->pivot = {1, 1};
+    crt->size_delta = {50, 50};
+    GameObject* plain = u.widget(canvas, "Plain", {10, 10}, {80, 40});
+
+    expect_rect(u.ui.widget_rect(b->game_object()), {100, 100}, {400, 200}, "landscape: the rect transform");
+    expect_rect(u.ui.widget_rect(*child), {450, 250}, {50, 50}, "landscape child");
+
+    u.ui.set_screen_size(720, 1280);
+    expect_rect(u.ui.widget_rect(b->game_object()), {60, 940}, {600, 300}, "upright: the portrait rect");
+    expect_rect(u.ui.widget_rect(*child), {610, 1190}, {50, 50}, "the child follows its parent");
+    expect_rect(u.ui.widget_rect(*plain), {10, 10}, {80, 40}, "an object without one keeps its rect");
+    EXPECT_EQ(u.ui.selectable_at({360, 1000}), b) << "a press lands where it draws";
+    EXPECT_EQ(u.ui.selectable_at({150, 150}), nullptr) << "nothing is left where it sat in landscape";
+
+    u.ui.set_screen_size(2160, 3840);
+    expect_rect(u.ui.widget_rect(b->game_object()), {180, 2820}, {1800, 900}, "scaled by the portrait reference");
+}
+
 TEST(UiLayout, ChildrenFollowTheirParent) {
     UiFixture u;
     GameObject* panel = u.widget(u.canvas(), "Panel", {100, 100}, {400, 200});

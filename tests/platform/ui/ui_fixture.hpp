@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/describe.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "tests/support/engine_fixture.hpp"
