@@ -667,7 +667,8 @@ def markings(f):
             if key in seen or (f.spot and math.hypot(px - f.spot[0], pz - f.spot[2]) < 2.2):
                 continue
             seen.add(key)
-            b.add("box", [px, 0.016, pz], [0.12, 0.004, 5.4], "white", rot=[0, yaw, 0])
+            # Under the spot's own marking where they meet it.
+            b.add("box", [px, 0.014, pz], [0.12, 0.004, 5.4], "white", rot=[0, yaw, 0])
     return b.objects("Lines")
 
 

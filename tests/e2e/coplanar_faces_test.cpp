@@ -3,7 +3,8 @@
 // (the old cars' lights did). Each file is checked as it first shows, and
 // again with each part that starts hidden shown (a car's interior, one
 // garage car at a time). Undersides resting on the ground are never seen
-// and do not count.
+// and do not count, nor do ties between faces of one opaque material that
+// looks the same wherever it is drawn.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,10 @@ struct Placed {
     const GameObject* holder;
     std::string object;
     std::vector<Triangle> tris;
+    // Per triangle: the opaque material it draws with when that material
+    // gives the same pixel at the same place whatever the mesh (plain, or
+    // textured from world coordinates); null otherwise.
+    std::vector<const Material*> plain;
     std::vector<const GameObject*> hidden_by;  // its inactive ancestors and itself, nearest first
 };
 
@@ -59,13 +64,21 @@ bool on_the_ground_facing_down(const Triangle& t) {
 std::vector<std::string> faults_among(const std::vector<const Placed*>& meshes, const GameObject* about = nullptr) {
     std::vector<Triangle> all;
     std::vector<size_t> owner;
+    std::vector<const Material*> plain;
     for (size_t i = 0; i < meshes.size(); ++i) {
-        for (const Triangle& t : meshes[i]->tris)
-            if (!on_the_ground_facing_down(t)) all.push_back(t);
+        for (size_t k = 0; k < meshes[i]->tris.size(); ++k)
+            if (!on_the_ground_facing_down(meshes[i]->tris[k])) {
+                all.push_back(meshes[i]->tris[k]);
+                plain.push_back(meshes[i]->plain[k]);
+            }
         owner.resize(all.size(), i);
     }
     std::vector<std::string> out;
-    for (const CoplanarOverlap& o : coplanar_overlaps(all, 0.002f, 64)) {
+    for (const CoplanarOverlap& o : coplanar_overlaps(all, 0.002f, size_t{1} << 22)) {
+        // One look on both sides of the tie: whichever wins, the same
+        // colour shows, so nothing flickers (barriers standing in an
+        // overlapping row, roads crossing).
+        if (plain[o.a] && plain[o.a] == plain[o.b]) continue;
         auto under = [about](const Placed* p) { return !p->hidden_by.empty() && p->hidden_by.front() == about; };
         if (about && !under(meshes[owner[o.a]]) && !under(meshes[owner[o.b]])) continue;
         if (out.size() >= 8) break;
@@ -93,7 +106,8 @@ TEST_P(ShippedMeshes, HaveNoOverlappingCoplanarFaces) {
     Engine& e = app.engine();
     const size_t before = e.objects().size();
     const GameObject* holder = nullptr;
-    if (file.rfind("prefabs/", 0) == 0) {
+    // Prefabs live under prefabs/, and each level's scenery beside it.
+    if (file.rfind("prefabs/", 0) == 0 || file.rfind("levels/scenery/", 0) == 0) {
         // Under a hidden holder, so that nothing of it starts running.
         GameObject* h = e.create_object("Holder");
         h->set_active(false);
@@ -111,8 +125,21 @@ TEST_P(ShippedMeshes, HaveNoOverlappingCoplanarFaces) {
         GameObject& o = *e.objects()[i];
         auto* filter = o.get_component<MeshFilter>();
         if (!filter || !filter->shared_mesh()) continue;
-        Placed p{&o, o.path(), {}, hidden_by(o, holder)};
-        append_triangles(*filter->shared_mesh(), o.transform().world_matrix(), p.tris);
+        Placed p{&o, o.path(), {}, {}, hidden_by(o, holder)};
+        const Mesh& mesh = *filter->shared_mesh();
+        const auto* renderer = o.get_component<MeshRenderer>();
+        for (int k = 0; k < mesh.submesh_count(); ++k) {
+            Mesh part;
+            part.vertices = mesh.vertices;
+            const SubMesh& sm = mesh.submeshes[static_cast<size_t>(k)];
+            part.indices.assign(mesh.indices.begin() + std::min<size_t>(sm.first, mesh.indices.size()),
+                                mesh.indices.begin() + std::min<size_t>(sm.first + sm.count, mesh.indices.size()));
+            part.submeshes = {{0, static_cast<std::uint32_t>(part.indices.size())}};
+            append_triangles(part, o.transform().world_matrix(), p.tris);
+            const Material* m = renderer && k < renderer->material_count() ? renderer->shared_material(k) : nullptr;
+            const bool same_anywhere = m && !m->transparent && (m->texture.empty() || m->world_uv);
+            p.plain.resize(p.tris.size(), same_anywhere ? m : nullptr);
+        }
         meshes.push_back(std::move(p));
     }
     // Siblings named alike (Car1, Car2) take turns: one shows instead of
