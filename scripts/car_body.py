@@ -65,15 +65,14 @@ SHAPES = {
     "van": dict(sill=0.22, belt=0.98, bonnet=0.86, cowl=1.02, ws=-0.40, rake=42, roof_end=0.06, deck=0.04,
                 tail=1.85, tumble=0.05, round=0.4, crown=0.03, setback=0.02, bumper=0.50, trim=True,
                 pillars=[], side_glass=(3.35, None), spokes=0, tyre_w=0.24),
-    # Low and long-nosed: their wings rise in humps over the wheels, the
-    # seats sit close to the middle to look between them, and the bonnet
-    # may take a little more of the picture.
+    # Low and long-nosed: their wings rise in humps over the wheels and the
+    # seats sit a little nearer the middle to look between them.
     "coupe": dict(sill=0.12, belt=0.72, bonnet=0.42, cowl=0.66, ws=0.80, rake=27, roof_end=1.25, deck=0.55,
                   tail=0.80, tumble=0.17, round=0.9, crown=0.04, setback=0.02, bumper=0.30, trim=False,
-                  pillars=[], spokes=10, tyre_w=0.25, spoiler=True, humps=True, view_bottom=0.32, seat_x=0.2),
+                  pillars=[], spokes=10, tyre_w=0.25, spoiler=True, humps=True, seat_x=0.26),
     "muscle": dict(sill=0.14, belt=0.70, bonnet=0.54, cowl=0.70, ws=0.95, rake=26, roof_end=1.40, deck=0.62,
                    tail=0.80, tumble=0.15, round=0.6, crown=0.03, setback=0.035, bumper=0.34, trim=False,
-                   pillars=[], spokes=5, tyre_w=0.26, scoop=True, humps=True, view_bottom=0.32, seat_x=0.2),
+                   pillars=[], spokes=5, tyre_w=0.26, scoop=True, humps=True, seat_x=0.3),
     "taxi": dict(sill=0.15, belt=0.82, bonnet=0.60, cowl=0.78, ws=0.58, rake=28, roof_end=1.25, deck=0.85,
                  tail=0.84, tumble=0.14, round=0.7, crown=0.05, setback=0.045, bumper=0.42, trim=False,
                  pillars=[(1.92, 2.02)], spokes=7, tyre_w=0.22),
@@ -506,7 +505,7 @@ def details(shape, slots, cheap=False):
     if not cheap:
         ex, _, ez = eye_point(shape)
         lateral = shape.half_width(mz) + 0.085 + ex
-        mz = min(max(mz, ez + lateral / math.tan(math.radians(30))), shape.z_ws0 + 0.25)
+        mz = min(max(mz, ez + lateral / math.tan(math.radians(26))), shape.z_ws0 + (0.4 if sh.get("humps") else 0.25))
     side = shape.half_width(mz)
     belt_x = shape.section(mz)[BELT][0]
     my = shape.belt + 0.07
@@ -650,7 +649,7 @@ def plate_place(shape):
 # dashboard its bottom quarter, so the windscreen's top must be seen at
 # least ROOF_UP above the eye line and everything ahead of the windscreen at
 # least bonnet_down() below it (half a degree to spare each).
-DRIVER_FOV = 40
+DRIVER_FOV = 36
 DRIVER_PITCH = -1.5  # VehicleCamera's driver_pitch: looking up a little
 ROOF_UP = math.degrees(math.atan(0.8 * math.tan(math.radians(DRIVER_FOV / 2)))) + 0.5 - DRIVER_PITCH
 
@@ -663,8 +662,8 @@ WIDEST = 16 / 9
 
 def bonnet_down(shape):
     """Degrees under the eye line that the car ahead of the windscreen must
-    keep to, for its share of the picture's bottom."""
-    bottom = shape.s.get("view_bottom", 0.25)
+    keep to, for the picture's bottom quarter."""
+    bottom = 0.25
     t = math.tan(math.radians(DRIVER_FOV / 2))
     return math.degrees(math.atan((1 - 2 * bottom) * t)) + 0.5 + DRIVER_PITCH
 

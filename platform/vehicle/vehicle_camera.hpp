@@ -31,7 +31,7 @@ public:
     // keeps the camera's own). Narrower than the chase view's, so that the
     // road fills the windscreen and the roof and dashboard stay at its edges;
     // the cars' eye points are placed for it.
-    float driver_field_of_view = 40;
+    float driver_field_of_view = 36;
     float driver_pitch = -1.5;           // driver's seat: degrees down (up when negative) from the car's own
 
     // The last enabled vehicle camera, or null.

@@ -107,10 +107,8 @@ TEST(DriverSeatView, TheRoadShowsBetweenTheDashboardAndTheRoofOfEveryCar) {
             SCOPED_TRACE(s.name);
             // The middle third of the picture's width (the pillars stand
             // beside it), from just over the bottom quarter to just under
-            // the top tenth. The coupe and the muscle car sit so low behind
-            // their long bonnets that those take up to 32 %.
-            const float bottom = c == 6 || c == 7 ? 0.32f : 0.25f;
-            const float low = -1 + 2 * bottom + 0.01f, high = 0.79f;
+            // the top tenth.
+            const float low = -0.49f, high = 0.79f;
             int blocked = 0;
             std::string first;
             for (int row = 0; row <= 12; ++row)
@@ -151,10 +149,7 @@ TEST(DriverSeatView, TheRoadShowsBetweenTheDashboardAndTheRoofOfEveryCar) {
             const float t = std::tan(g.camera->field_of_view * deg_to_rad / 2);
             if (v.z > 0 && std::fabs(v.x / v.z) < t * screens[0].aspect && std::fabs(v.y / v.z) < t) mirror = true;
         }
-        // The sports cars seat their drivers near the middle, too far from it.
-        if (c != 6 && c != 7) {
-            EXPECT_TRUE(mirror) << "the left door mirror is in the picture";
-        }
+        EXPECT_TRUE(mirror) << "the left door mirror is in the picture";
     }
 }
 
