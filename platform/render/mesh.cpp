@@ -662,49 +662,30 @@ Mesh shell(const ShellSpec& spec) {
             }
             add_quad_facing(m, slots[slot], mp, mn, Vec3(-n.x, n.y, n.z), uv);
         }
-    // The ends: the end row's outline with the mirror plane, cut into
-    // triangles between its own points (so their edges meet the sides' end
-    // to end and the shell stays closed), each in the slot of the strip
-    // its middle lies in; turned away from the next row in.
-    auto cap = [&](const std::vector<int>& caps, int row, int inner) {
-        if (caps.empty()) return;
-        Vec3 here(0), next(0);
-        for (int c = 0; c < cols; ++c) {
-            here += P(row, c);
-            next += P(inner, c);
-        }
-        const Vec3 away = glm::normalize(here - next) * (spec.inward ? -1.0f : 1.0f);
-        std::vector<int> ring;  // columns, repeats dropped
-        for (int c = 0; c < cols; ++c) {
-            const Vec3 p = P(row, c);
-            if (ring.empty() || glm::length(Vec2(p) - Vec2(P(row, ring.back()))) > 1e-5f) ring.push_back(c);
-        }
-        auto slot_at = [&](float y) {
-            const auto strip = [&](int c) { return caps.size() == 1 ? caps[0] : caps[static_cast<size_t>(c)]; };
-            for (int c = 0; c + 1 < cols; ++c) {
-                const float lo = std::min(P(row, c).y, P(row, c + 1).y), hi = std::max(P(row, c).y, P(row, c + 1).y);
-                if (y >= lo && y <= hi && hi > lo) return strip(c);
-            }
-            return strip(0);
-        };
-        // Ear clipping in the (x, y) plane; the outline closes along x = 0.
-        auto area2 = [&](int a, int b, int c) {
-            const Vec2 pa(P(row, a)), pb(P(row, b)), pc(P(row, c));
+    // The ends: the end row's outline closed along the mirror plane, in
+    // bands of one slot each (cut across at the outline's own points, so
+    // their edges meet the sides' end to end and the shell stays closed),
+    // each band cut into triangles between its points; turned away from
+    // the next row in.
+    auto fill = [&](const std::vector<Vec3>& poly, int slot, const Vec3& away) {
+        auto area2 = [&](size_t a, size_t b, size_t c) {
+            const Vec2 pa(poly[a]), pb(poly[b]), pc(poly[c]);
             return (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
         };
         float total = 0;
-        for (size_t i = 0; i < ring.size(); ++i) total += area2(ring[0], ring[i], ring[(i + 1) % ring.size()]);
+        for (size_t i = 1; i + 1 < poly.size(); ++i) total += area2(0, i, i + 1);
         const float turn = total >= 0 ? 1.0f : -1.0f;
-        std::vector<std::array<int, 3>> tris;
-        std::vector<int> left = ring;
-        bool slivers = false;
+        // Ear clipping in the (x, y) plane.
+        std::vector<std::array<size_t, 3>> tris;
+        std::vector<size_t> left(poly.size());
+        for (size_t i = 0; i < left.size(); ++i) left[i] = i;
         while (left.size() >= 3) {
             bool clipped = false;
             for (size_t i = 0; i < left.size() && !clipped; ++i) {
-                const int a = left[(i + left.size() - 1) % left.size()], b = left[i], c = left[(i + 1) % left.size()];
+                const size_t a = left[(i + left.size() - 1) % left.size()], b = left[i], c = left[(i + 1) % left.size()];
                 if (area2(a, b, c) * turn <= 1e-9f) continue;
                 bool inside = false;
-                for (int o : left) {
+                for (size_t o : left) {
                     if (o == a || o == b || o == c) continue;
                     if (area2(a, b, o) * turn >= 0 && area2(b, c, o) * turn >= 0 && area2(c, a, o) * turn >= 0) {
                         inside = true;
@@ -720,34 +701,57 @@ Mesh shell(const ShellSpec& spec) {
             // join its edges to the last diagonal.
             if (!clipped) {
                 for (size_t i = 1; i + 1 < left.size(); ++i) tris.push_back({left[0], left[i], left[i + 1]});
-                slivers = true;
                 break;
             }
         }
-        (void)slivers;
-        for (const auto& t : tris) {
-            const float y = (P(row, t[0]).y + P(row, t[1]).y + P(row, t[2]).y) / 3;
-            const int slot = slot_at(y);
-            if (slot < 0) continue;
-            // The outline's turn says which way round faces `away`: the
-            // same way for every triangle, slivers included.
+        // The outline's turn says which way round faces `away`: the same
+        // way for every triangle, slivers included.
+        auto& out = slots[slot];
+        for (const auto& t : tris)
             for (float side : {1.0f, -1.0f}) {
                 const std::uint32_t i = static_cast<std::uint32_t>(m.vertices.size());
-                for (int k : t) {
-                    const Vec3 p = P(row, k);
+                for (size_t k : t) {
+                    const Vec3 p = poly[k];
                     add_vertex(m, Vec3(p.x * side, p.y, p.z), away, {0.5f + p.x * side, p.y});
                 }
                 const Vec3 a = m.vertices[i].position;
                 const Vec3 n = glm::cross(m.vertices[i + 1].position - a, m.vertices[i + 2].position - a);
                 const float len = glm::length(n);
                 if (len > 1e-9f)
-                    for (int k = 0; k < 3; ++k) m.vertices[i + static_cast<std::uint32_t>(k)].normal = n / len * (glm::dot(n, away) < 0 ? -1.0f : 1.0f);
+                    for (int k = 0; k < 3; ++k)
+                        m.vertices[i + static_cast<std::uint32_t>(k)].normal = n / len * (glm::dot(n, away) < 0 ? -1.0f : 1.0f);
                 const bool ccw = turn * side * (glm::dot(Vec3(0, 0, 1), away) >= 0 ? 1.0f : -1.0f) > 0;
-                auto& out = slots[slot];
                 out.push_back(i);
                 out.push_back(ccw ? i + 1 : i + 2);
                 out.push_back(ccw ? i + 2 : i + 1);
             }
+    };
+    auto cap = [&](const std::vector<int>& caps, int row, int inner) {
+        if (caps.empty()) return;
+        Vec3 here(0), next(0);
+        for (int c = 0; c < cols; ++c) {
+            here += P(row, c);
+            next += P(inner, c);
+        }
+        const Vec3 away = glm::normalize(here - next) * (spec.inward ? -1.0f : 1.0f);
+        std::vector<int> ring;  // columns, repeats dropped
+        for (int c = 0; c < cols; ++c) {
+            const Vec3 p = P(row, c);
+            if (ring.empty() || glm::length(Vec2(p) - Vec2(P(row, ring.back()))) > 1e-5f) ring.push_back(c);
+        }
+        auto strip = [&](int c) { return caps.size() == 1 ? caps[0] : caps[static_cast<size_t>(c)]; };
+        // The edge from ring[i] to ring[i + 1] ends the strip before ring[i + 1].
+        for (size_t s = 0; s + 1 < ring.size();) {
+            const int slot = strip(ring[s + 1] - 1);
+            size_t e = s + 1;
+            while (e + 1 < ring.size() && strip(ring[e + 1] - 1) == slot) ++e;
+            std::vector<Vec3> poly;
+            for (size_t i = s; i <= e; ++i) poly.push_back(P(row, ring[i]));
+            const Vec3 top = P(row, ring[e]), bottom = P(row, ring[s]);
+            if (std::fabs(top.x) > 1e-5f) poly.emplace_back(0, top.y, top.z);
+            if (std::fabs(bottom.x) > 1e-5f) poly.emplace_back(0, bottom.y, bottom.z);
+            if (slot >= 0 && poly.size() >= 3) fill(poly, slot, away);
+            s = e;
         }
     };
     cap(spec.first_cap, 0, 1);

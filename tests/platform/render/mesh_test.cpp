@@ -132,6 +132,30 @@ TEST(CarPrimitivesTest, ShellSlotsHolesCapsAndLinings) {
         const double volume = bed ? 2 * (2 * 0.5 * 0.3 + 2 * 0.1 * 0.7) : 2 * (2 * 0.5 * 1 + 2 * 0.4 * 0.1);
         EXPECT_NEAR(signed_volume(closed), volume, 1e-4);
     }
+    // An end in two slots (a bumper under a painted face) keeps each to its
+    // own band: no triangle of the bumper's slot reaches above the bumper.
+    {
+        ShellSpec f;
+        f.columns = 5;
+        for (float z : {1.0f, -1.0f})
+            for (Vec2 p : {Vec2(0, 0), Vec2(0.5f, 0), Vec2(0.5f, 0.3f), Vec2(0.45f, 1), Vec2(0, 1)})
+                f.points.emplace_back(p.x, p.y, z);
+        f.faces.assign(4, 0);
+        f.first_cap = {2, 2, 1, 1};
+        f.last_cap = {1};
+        const Mesh m = primitives::shell(f);
+        EXPECT_TRUE(m.closed());
+        ASSERT_EQ(m.submesh_count(), 3);
+        double bumper = 0;
+        const SubMesh& sm = m.submeshes[2];
+        for (std::uint32_t i = sm.first; i + 2 < sm.first + sm.count; i += 3) {
+            const Vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+                       c = m.vertices[m.indices[i + 2]].position;
+            for (const Vec3& v : {a, b, c}) EXPECT_LE(v.y, 0.3f + 1e-5f) << "the bumper's slot above the bumper";
+            bumper += glm::length(glm::cross(b - a, c - a)) / 2;
+        }
+        EXPECT_NEAR(bumper, 2 * 0.5 * 0.3, 1e-4) << "the band under the bumper's top, both halves";
+    }
     // Collapsed points make no slivers.
     ShellSpec pinched = tube();
     pinched.points[1] = pinched.points[0];
