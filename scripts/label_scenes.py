@@ -12,7 +12,10 @@ earlier run added, then
   - adds the message panel over everything, with its Menu button, which also
     shows a level that does not load;
   - lays out the HUD and the end panels for every screen shape
-    (scripts/hud_layout.py).
+    (scripts/hud_layout.py);
+  - adds the parking feedback: the sensor view, the "Straighten up" hint, the
+    first level's controls hint and the knocked-cone sweeper
+    (scripts/parking_feedback.py).
 A text the table lacks is reported, so new texts are not missed. An argument
 names another scene file to label instead."""
 
@@ -23,12 +26,14 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import hud_layout  # noqa: E402
+import parking_feedback  # noqa: E402
 from menu_ui import (CARD, CONTENT, LABELS, LIGHT, NAMES, NAVY, ORANGE, WHITE, button, call, image, label,  # noqa: E402
                      message_panel, node, phrases_component, plain_text, rt, scene_text, shaped, stretch, upright)
 
 SCENE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(CONTENT, "scenes", "gameplay.json")
 ADDED_TYPES = {"LanguageLabel", "LanguagePhrases", "PortraitRect"}
-ADDED_NAMES = {"LevelsBtn", "PauseLevelSelection", "PauseLevels", "MessagePanel", "Messages"} | hud_layout.ADDED
+ADDED_NAMES = ({"LevelsBtn", "PauseLevelSelection", "PauseLevels", "MessagePanel", "Messages"} | hud_layout.ADDED
+               | parking_feedback.ADDED)
 # Texts the game's code writes; the phrases it may write there.
 CODE_TEXTS = {
     "/Canvas/HUD/ModeText": ["Classic Mode", "Challenge Mode", "Touch Steering Mode"],
@@ -169,6 +174,7 @@ def main():
                                          "LoadingPanel": "/Canvas/LoadingPanel"}]))
 
     hud_layout.lay_out(canvas, manager)
+    parking_feedback.add(objects, canvas, manager)
     missing = []
     for o in objects:
         label_texts(o, "", missing)

@@ -29,6 +29,10 @@ s -n $fmt "$out/button_click.wav" synth 0.045 sine 2200 fade q 0.002 0.045 0.04 
 # Countdown tick: a clean beep that decays fast.
 s -n $fmt "$out/countdown_tick.wav" synth 0.12 sine 1320 fade q 0.003 0.12 0.1 gain -4
 
+# Parking sensor beep: short and high, so it cuts through the engine and
+# still reads as separate beeps at its fastest (one every 0.1 s).
+s -n $fmt "$out/sensor_beep.wav" synth 0.07 sine 1760 fade q 0.004 0.07 0.03 gain -7
+
 # Coins: two rising chimes.
 s -n $fmt "$tmp/c1.wav" synth 0.08 sine 1568 fade q 0.002 0.08 0.02
 s -n $fmt "$tmp/c2.wav" synth 0.35 sine 2093 fade q 0.002 0.35 0.3

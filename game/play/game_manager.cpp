@@ -28,6 +28,13 @@ namespace {
 constexpr Color yellow{1, 0.92f, 0.016f, 1};
 constexpr Color green{0, 1, 0, 1};
 constexpr Color red{1, 0, 0, 1};
+// In the spot, only not straight yet.
+constexpr Color amber{1, 0.55f, 0, 1};
+
+bool spot_is(const Material& m, const Color& c) {
+    const std::optional<Color> now = m.get_color("_Color");
+    return now && now->r == c.r && now->g == c.g && now->b == c.b;
+}
 
 void set_volume(Engine& e, float v) {
     if (Audio* a = e.service<Audio>()) a->set_listener_volume(v);
@@ -415,6 +422,20 @@ void GameManager::wrong_way(bool forwardparking) {
     if (Text* t = erorrParkingText.get()) t->text = forwardparking ? "Park Forward " : "Park Reverse ";
 }
 
+bool GameManager::straighten_up(std::optional<Turn> turn) {
+    const GameObject* warning = ParkWarningPanel.get();
+    if (!turn || (warning && warning->active_self())) {
+        show(StraightenPanel, false);
+        // Whatever coloured the spot since (parked, wrong way) keeps its colour.
+        if (Material* m = parkingarea.get(); m && spot_is(*m, amber)) m->set_color("_Color", yellow);
+        return false;
+    }
+    show(StraightenPanel, true);
+    set_sprite(StraightenArrow, *turn == Turn::left ? SteerLeftSprite : SteerRightSprite);
+    if (Material* m = parkingarea.get()) m->set_color("_Color", amber);
+    return true;
+}
+
 void GameManager::spot_left() {
     if (Material* m = parkingarea.get()) m->set_color("_Color", yellow);
     show(ParkWarningPanel, false);
@@ -708,6 +729,10 @@ void GameManager::describe(Describe<GameManager>& d) {
         .field("HitFlash", &GameManager::HitFlash)
         .field("ControlBtnIcon", &GameManager::ControlBtnIcon)
         .field("ControlStyleIcons", &GameManager::ControlStyleIcons)
+        .field("StraightenPanel", &GameManager::StraightenPanel)
+        .field("StraightenArrow", &GameManager::StraightenArrow)
+        .field("SteerLeftSprite", &GameManager::SteerLeftSprite)
+        .field("SteerRightSprite", &GameManager::SteerRightSprite)
         .field("duration", &GameManager::duration)
         .field("normalizedTime", &GameManager::normalizedTime)
         .method("PauseButtonClick", &GameManager::PauseButtonClick)

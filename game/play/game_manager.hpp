@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/play/level_session.hpp"
+#include "game/play/spot_heading.hpp"
 #include "platform/engine/assets.hpp"
 #include "platform/engine/game_object.hpp"
 #include "platform/render/material.hpp"
@@ -116,6 +117,12 @@ public:
     // The in-level control-style button shows the style in use, by "ControlSelect".
     Ref<Image> ControlBtnIcon;
     std::vector<Asset<Sprite>> ControlStyleIcons;
+    // "Straighten up" with an arrow the way to steer, for a car in the spot
+    // that only needs straightening.
+    Ref<GameObject> StraightenPanel;
+    Ref<Image> StraightenArrow;
+    Asset<Sprite> SteerLeftSprite;
+    Asset<Sprite> SteerRightSprite;
 
     // The parked countdown's clock.
     float duration = 3;
@@ -180,6 +187,9 @@ public:
     void attach_sensor(SensorScript& s);
     void riding_platform(bool riding);
     void wrong_way(bool forwardparking);
+    // Shows "Straighten up" with its arrow and the spot amber, or with no
+    // turn takes them away; false when the wrong-way warning holds the spot.
+    bool straighten_up(std::optional<Turn> turn);
     void spot_left();
     void hide_gear_hint();
 

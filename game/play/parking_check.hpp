@@ -21,6 +21,7 @@ public:
     bool LevelCompleteBool = true;  // true until the car has parked in this attempt
     float MaxAngle_Rev = 0;
     float MinAngle_Rev = 0;
+    int SteerHint = 0;  // runtime: where "Straighten up" points, -1 left, 1 right, 0 not shown
 
     static void describe(Describe<ParkingCheckSc>& d);
 
@@ -31,12 +32,16 @@ public:
 
     // The heading in -180..180 degrees.
     float yaw() const;
-    // Both ends count as inside.
-    static bool in_window(float yaw, float min, float max) { return min <= yaw && yaw <= max; }
+    // Both ends count as inside, and a heading a whole turn on is the same
+    // heading: a window of -195..-165 also holds 170.
+    static bool in_window(float yaw, float min, float max);
 
 private:
     void set_up();
     void parked();
+    // Inside both zones, between the windows: says which way to straighten up.
+    void straighten(float heading);
+    bool straightening_ = false;  // the hint shows because of this car
 };
 
 }  // namespace ts

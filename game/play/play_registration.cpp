@@ -34,6 +34,9 @@ void register_play_types(Registry& r) {
     register_parking_check_types(r);
     register_change_gear_btn_types(r);
     register_sensor_script_types(r);
+    register_sensor_view_types(r);
+    register_controls_hint_types(r);
+    register_fallen_props_types(r);
 }
 
 }  // namespace ts

@@ -21,5 +21,8 @@ void register_player_colission_types(Registry& registry);
 void register_parking_check_types(Registry& registry);
 void register_change_gear_btn_types(Registry& registry);
 void register_sensor_script_types(Registry& registry);
+void register_sensor_view_types(Registry& registry);
+void register_controls_hint_types(Registry& registry);
+void register_fallen_props_types(Registry& registry);
 
 }  // namespace ts

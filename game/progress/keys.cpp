@@ -141,6 +141,7 @@ const std::vector<KeyInfo>& fixed_keys() {
         {LowerDvc, I, "no memory class: readers change nothing"},
         {PolicyCheckDB, I, "privacy dialog shows"},
         {RateUsDB, I, "rate prompt may show"},
+        {ControlsHintDB, I, "classic level 1 shows the controls hint"},
 
         {ADSafeDB, I, "adverts allowed"},
         {PServicesDB, I, "adverts allowed"},

@@ -75,6 +75,7 @@ inline constexpr std::string_view GraphicDB = "GraphicDB";
 inline constexpr std::string_view LowerDvc = "LowerDvc";
 inline constexpr std::string_view PolicyCheckDB = "PolicyCheckDB";
 inline constexpr std::string_view RateUsDB = "RateUsDB";
+inline constexpr std::string_view ControlsHintDB = "ControlsHintDB";  // int, 1 = the first level's controls hint was seen
 
 // --- Adverts and analytics bookkeeping
 inline constexpr std::string_view ADSafeDB = "ADSafeDB";

@@ -133,6 +133,8 @@ bool SaveGame::rated() const { return get_int(keys::RateUsDB) != 0; }
 void SaveGame::mark_rated() { set_int(keys::RateUsDB, 1); }
 bool SaveGame::policy_accepted() const { return flag(keys::PolicyCheckDB); }
 void SaveGame::accept_policy() { set_int(keys::PolicyCheckDB, 1); }
+bool SaveGame::controls_hint_seen() const { return flag(keys::ControlsHintDB); }
+void SaveGame::mark_controls_hint_seen() { set_int(keys::ControlsHintDB, 1); }
 
 // --- Adverts -------------------------------------------------------------------------------
 

@@ -91,6 +91,8 @@ public:
     void mark_rated();
     bool policy_accepted() const;  // "PolicyCheckDB"
     void accept_policy();
+    bool controls_hint_seen() const;  // "ControlsHintDB"
+    void mark_controls_hint_seen();
 
     // --- Adverts and analytics bookkeeping
     // An advert request key ("PauseAdCallDB", ...) := 1, for the advert manager's next frame.

@@ -26,6 +26,12 @@ TEST(SensorTest, TheBumperSensorSeesStaticObstaclesOnShippedLevels) {
         {"sensor_parked_car.scn",
          "classic 10: driving up to a parked car and stopping short of it switches the sensor camera on, and it "
          "stays on while the car stands, without a knock"},
+        {"sensor_bands_front.scn",
+         "classic 1, nosing up to a barrier with no body: clear at 3 m, green at 1.5, amber at 0.8, red at 0.3, "
+         "the framed view shown exactly while the sensor camera is"},
+        {"sensor_bands_rear.scn",
+         "classic 1 in reverse: the rear bumper's distances to the same barrier, and back in drive the front's"},
+        {"sensor_bands_cone.scn", "classic 1: the same bands against a loose cone, measured without touching it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.proves);
@@ -33,6 +39,12 @@ TEST(SensorTest, TheBumperSensorSeesStaticObstaclesOnShippedLevels) {
         std::ostringstream out;
         EXPECT_TRUE(g.runner->run_file(scenarios / c.file, out)) << out.str();
     }
+}
+
+TEST(SensorTest, ACarInTheSpotButNotStraightIsToldWhichWayToSteer) {
+    test::ScenarioGame g;
+    std::ostringstream out;
+    EXPECT_TRUE(g.runner->run_file(scenarios / "straighten_up.scn", out)) << out.str();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace {
 constexpr Color red{1, 0, 0, 1};
 constexpr Color green{0, 1, 0, 1};
 constexpr Color yellow{1, 0.92f, 0.016f, 1};
+constexpr Color amber{1, 0.55f, 0, 1};
 
 // Forward window -20..20, reverse window 150..180 unless a case says otherwise.
 struct Spot : test::PlayFixture {
@@ -63,6 +64,8 @@ struct Spot : test::PlayFixture {
 
     bool parked() const { return !check->LevelCompleteBool; }
     bool warning() const { return gm->ParkWarningPanel->active_self(); }
+    bool straighten() const { return gm->StraightenPanel->active_self(); }
+    const Sprite* arrow() const { return gm->StraightenArrow->sprite.get(); }
     bool spot_is(const Color& c) const {
         const Color now = area->get_color("_Color").value_or(Color::clear());
         return std::abs(now.r - c.r) < 1e-4f && std::abs(now.g - c.g) < 1e-4f && std::abs(now.b - c.b) < 1e-4f;
@@ -106,13 +109,14 @@ TEST(ParkingCheckTest, HeadingInsideTheWindowParksBothEndsIncluded) {
     EXPECT_NEAR(s.check->yaw(), -10, 1e-3f);
 }
 
-TEST(ParkingCheckTest, OneZoneOrAHeadingBetweenTheWindowsDoesNothing) {
+TEST(ParkingCheckTest, OneZoneDoesNothingAndAHeadingBetweenTheWindowsSaysStraightenUp) {
     Spot one(true);
     one.heading(0);
     one.enter(one.park_f);
     one.f.frames(2);
     EXPECT_FALSE(one.parked());
     EXPECT_FALSE(one.warning());
+    EXPECT_FALSE(one.straighten());
 
     Spot between(true);
     between.heading(90);
@@ -121,7 +125,84 @@ TEST(ParkingCheckTest, OneZoneOrAHeadingBetweenTheWindowsDoesNothing) {
     between.f.frames(2);
     EXPECT_FALSE(between.parked());
     EXPECT_FALSE(between.warning());
-    EXPECT_TRUE(between.spot_is(yellow));
+    EXPECT_TRUE(between.straighten());
+    EXPECT_TRUE(between.spot_is(amber));
+}
+
+// The heading window of 0 +- 20: a car 30 degrees right of it is told to
+// steer left, the spot goes amber, and turning into the window parks it.
+TEST(ParkingCheckTest, StraightenUpShowsTheWayToSteerUntilTheCarIsStraight) {
+    Spot s(true);
+    s.heading(30);
+    s.enter(s.park_f);
+    s.enter(s.park_b);
+    s.f.frames(1);
+    ASSERT_TRUE(s.straighten());
+    EXPECT_EQ(s.arrow(), s.gm->SteerLeftSprite.get());
+    EXPECT_TRUE(s.spot_is(amber));
+    s.heading(335);
+    s.f.frames(1);
+    EXPECT_EQ(s.arrow(), s.gm->SteerRightSprite.get()) << "25 degrees left of the window";
+    EXPECT_TRUE(s.straighten());
+
+    s.heading(10);
+    s.f.frames(1);
+    EXPECT_TRUE(s.parked());
+    EXPECT_FALSE(s.straighten());
+    EXPECT_TRUE(s.spot_is(green)) << "the countdown's green, not put back to yellow";
+}
+
+TEST(ParkingCheckTest, LeavingEitherZoneTakesStraightenUpAway) {
+    for (bool front : {true, false}) {
+        SCOPED_TRACE(front ? "front zone" : "back zone");
+        Spot s(true);
+        s.heading(60);
+        s.enter(s.park_f);
+        s.enter(s.park_b);
+        s.f.frames(1);
+        ASSERT_TRUE(s.straighten());
+        s.leave(front ? s.park_f : s.park_b);
+        s.f.frames(1);
+        EXPECT_FALSE(s.straighten());
+        EXPECT_TRUE(s.spot_is(yellow));
+    }
+}
+
+TEST(ParkingCheckTest, TheWrongWayWarningHoldsTheSpotOverStraightenUp) {
+    Spot s(true);
+    s.heading(170);
+    s.enter(s.park_f);
+    s.enter(s.park_b);
+    s.f.frames(1);
+    ASSERT_TRUE(s.warning());
+    s.heading(60);
+    s.f.frames(2);
+    EXPECT_TRUE(s.warning()) << "only leaving the front zone hides it";
+    EXPECT_FALSE(s.straighten());
+    EXPECT_TRUE(s.spot_is(red));
+}
+
+// Reverse windows written past -180, as several levels have them: a car read
+// at 170 faces the wrong way as much as one read at -170.
+TEST(ParkingCheckTest, AWindowWrittenPastMinus180HoldsHeadingsOnBothSides) {
+    for (float heading : {170.0f, 190.0f}) {
+        SCOPED_TRACE(heading);
+        Spot s(true, false, -15, 15, -195, -165);
+        s.heading(heading);
+        s.enter(s.park_f);
+        s.enter(s.park_b);
+        s.f.frames(1);
+        EXPECT_TRUE(s.warning());
+        EXPECT_EQ(s.gm->erorrParkingText->text, "Park Forward ");
+        EXPECT_FALSE(s.straighten());
+    }
+    Spot s(false, false, -195, -165, -15, 15);
+    s.heading(170);
+    s.enter(s.park_f);
+    s.enter(s.park_b);
+    s.f.frames(1);
+    EXPECT_TRUE(s.warning());
+    EXPECT_EQ(s.gm->erorrParkingText->text, "Park Reverse ");
 }
 
 TEST(ParkingCheckTest, ParkedSequenceRunsOnceThenTheCountdownCompletes) {

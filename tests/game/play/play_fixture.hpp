@@ -180,6 +180,10 @@ private:
         gm->nextLevelBtn = object("nextLevelBtn");
         gm->LoadingPanel = object("LoadingPanel");
         gm->ParkWarningPanel = object("ParkWarningPanel", false);
+        gm->StraightenPanel = object("StraightenPanel", false);
+        gm->StraightenArrow = widget<Image>("StraightenArrow", true, gm->StraightenPanel.get());
+        gm->SteerLeftSprite = sprite("steer-left");
+        gm->SteerRightSprite = sprite("steer-right");
         gm->RateUSPanel = object("RateUSPanel", false);
         gm->VideoNotAvailablePanel = object("VideoNotAvailablePanel", false);
         gm->RewardAdButton = object("RewardAdButton");

@@ -96,6 +96,7 @@ TEST(Keys, EveryFixedKeyHasItsSavedTextAndType) {
         {keys::LowerDvc, "LowerDvc", PrefKind::integer},
         {keys::PolicyCheckDB, "PolicyCheckDB", PrefKind::integer},
         {keys::RateUsDB, "RateUsDB", PrefKind::integer},
+        {keys::ControlsHintDB, "ControlsHintDB", PrefKind::integer},
         {keys::ADSafeDB, "ADSafeDB", PrefKind::integer},
         {keys::PServicesDB, "PServicesDB", PrefKind::integer},
         {keys::PauseAdCallDB, "PauseAdCallDB", PrefKind::integer},
