@@ -215,8 +215,10 @@ class Level:
                          "scale": r([0.12, 0.02, SPOT_LENGTH + 0.1])},
                         {"primitive": "box", "position": r([SPOT_WIDTH / 2 + 0.05, 0.015, 0]),
                          "scale": r([0.12, 0.02, SPOT_LENGTH + 0.1])},
+                        # A little thicker than the side lines it crosses:
+                        # their tops would fight at the corners.
                         {"primitive": "box", "position": r([0, 0.015, side * -(half + 0.05)]),
-                         "scale": r([SPOT_WIDTH + 0.2, 0.02, 0.12])}]},
+                         "scale": r([SPOT_WIDTH + 0.2, 0.026, 0.12])}]},
                     {"type": "MeshRenderer", "materials": ["white"], "cast_shadows": False}]},
                 {"name": "ParkF", "tag": "ParkF", "position": [0, 0, 1.9],
                  "components": [{"type": "BoxCollider", "is_trigger": True, "size": [1.2, 2, 0.6],

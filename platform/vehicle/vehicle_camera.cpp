@@ -53,6 +53,8 @@ void VehicleCamera::describe(Describe<VehicleCamera>& d) {
         .field("focus_radius", &VehicleCamera::focus_radius)
         .field("car_radius", &VehicleCamera::car_radius)
         .field("frame_margin", &VehicleCamera::frame_margin)
+        .field("driver_field_of_view", &VehicleCamera::driver_field_of_view)
+        .field("driver_pitch", &VehicleCamera::driver_pitch)
         .method("ChangeView", &VehicleCamera::ChangeView);
 }
 
@@ -73,6 +75,7 @@ void VehicleCamera::on_enable() {
 }
 
 void VehicleCamera::on_disable() {
+    use_field_of_view(false);
     auto& list = engine().required_service<VehicleCameras>().cameras;
     list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<VehicleCamera>& r) { return !r || r.get() == this; }),
                list.end());
@@ -264,8 +267,22 @@ void VehicleCamera::place_overhead(const VehicleController& car, float k) {
     transform().set_position_and_rotation(place(over_centre_, over_height_), rot);
 }
 
+void VehicleCamera::use_field_of_view(bool driver) {
+    Transform* t = camera_transform();
+    Camera* cam = t ? t->game_object().get_component<Camera>() : nullptr;
+    if (!cam) return;
+    if (driver && driver_field_of_view > 0) {
+        if (own_field_of_view_ <= 0) own_field_of_view_ = cam->field_of_view;
+        cam->field_of_view = driver_field_of_view;
+    } else if (own_field_of_view_ > 0) {
+        cam->field_of_view = own_field_of_view_;
+        own_field_of_view_ = 0;
+    }
+}
+
 void VehicleCamera::late_update() {
     reseat_camera();
+    use_field_of_view(view == driver_view && followed());
     const float dt = engine().time().delta_time;
     focus_search_ -= engine().time().unscaled_delta_time;
     VehicleController* car = followed();
@@ -281,7 +298,8 @@ void VehicleCamera::late_update() {
     const Transform& ct = car->transform();
     if (view == driver_view) {
         // Seated: moves and turns with the car itself.
-        transform().set_position_and_rotation(ct.transform_point(car->driver_view_point), ct.rotation());
+        transform().set_position_and_rotation(ct.transform_point(car->driver_view_point),
+                                              ct.rotation() * quat_from_euler(Vec3(driver_pitch, 0, 0)));
         placed_ = false;
         return;
     }

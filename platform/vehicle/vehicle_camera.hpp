@@ -61,6 +61,12 @@ public:
     float focus_radius = 3.5f;           // metres round the focus kept in view
     float car_radius = 2.8f;             // metres round the car kept in view
     float frame_margin = 0.1f;           // share of the screen kept clear at each edge
+    // Driver's seat: the camera's vertical field of view there (degrees; 0
+    // keeps the camera's own). Narrower than the chase view's, so that the
+    // road fills the windscreen and the roof and dashboard stay at its edges;
+    // the cars' eye points are placed for it.
+    float driver_field_of_view = 36;
+    float driver_pitch = -1.5;           // driver's seat: degrees down (up when negative) from the car's own
 
     // The last enabled vehicle camera, or null.
     static VehicleCamera* active(Engine& engine);
@@ -89,10 +95,12 @@ private:
     // Metres from `from` towards `to` that are free, or the whole way.
     float free_reach(const VehicleController& car, const Vec3& from, const Vec3& to) const;
     float screen_aspect() const;
+    void use_field_of_view(bool driver);
 
     Ref<VehicleController> followed_;
     bool placed_ = false;  // snapped onto the car once in this view
     int placed_view_ = -1;
+    float own_field_of_view_ = 0;  // the camera's, while the driver's is on (0: not on)
     float yaw_ = 0;
     float reverse_ = 0;
     float reach_ = -1;     // the pulled-in length of the line, or -1 for all of it
