@@ -15,7 +15,8 @@ earlier run added, then
     (scripts/hud_layout.py);
   - adds the parking feedback: the sensor view, the "Straighten up" hint, the
     first level's controls hint and the knocked-cone sweeper
-    (scripts/parking_feedback.py).
+    (scripts/parking_feedback.py);
+  - sets the vehicle camera's numbers (scripts/camera_rig.py).
 A text the table lacks is reported, so new texts are not missed. An argument
 names another scene file to label instead."""
 
@@ -29,6 +30,7 @@ import hud_layout  # noqa: E402
 import parking_feedback  # noqa: E402
 from menu_ui import (CARD, CONTENT, LABELS, LIGHT, NAMES, NAVY, ORANGE, WHITE, button, call, image, label,  # noqa: E402
                      message_panel, node, phrases_component, plain_text, rt, scene_text, shaped, stretch, upright)
+from camera_rig import set_vehicle_camera  # noqa: E402
 
 SCENE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(CONTENT, "scenes", "gameplay.json")
 ADDED_TYPES = {"LanguageLabel", "LanguagePhrases", "PortraitRect"}
@@ -145,6 +147,7 @@ def main():
         links = json.load(f)
     manager["RateUsAndroidUrl"] = links["rate_prompt_android"]
     manager["RateUsIosUrl"] = links["rate_prompt_ios"]
+    set_vehicle_camera(objects)
 
     canvas = next(o for o in objects if o["name"] == "Canvas")
     pause = find(canvas, "PausePanel")

@@ -9,6 +9,7 @@ Coordinates: x and z on the ground, y up; a yaw of 0 faces +z and 90 faces +x.
 """
 import math
 
+import start_view
 from content_root import LEVELS, ROUTES
 from menu_ui import scene_text
 
@@ -56,14 +57,13 @@ class Level:
     """One level scene. `env` 1 is the forest, 2 the desert; `forward` says
     whether the car parks nose first; `reverse_start` starts it in reverse."""
 
-    def __init__(self, name, env=1, ground=0, forward=True, window=15, reverse_start=False, camspeed=18):
+    def __init__(self, name, env=1, ground=0, forward=True, window=15, reverse_start=False):
         self.name = name
         self.env = env
         self.ground = ground
         self.forward_parking = forward
         self.window = window
         self.reverse_start = reverse_start
-        self.camspeed = camspeed
         self.objects = []
         self.props = []
         self.traffic = []
@@ -88,7 +88,8 @@ class Level:
         self.spot_pose = (x, z, heading)
 
     def camera(self, x, y, z, look_x, look_z):
-        """The start view: where the fly-in begins, looking at a ground point."""
+        """The way the start view looks, from (x, y, z) at a ground point: the
+        kit frames the car and the spot from as near that direction as it can."""
         self.cam = (x, y, z, look_x, look_z)
 
     # -- ground and roads ----------------------------------------------------
@@ -214,8 +215,10 @@ class Level:
                          "scale": r([0.12, 0.02, SPOT_LENGTH + 0.1])},
                         {"primitive": "box", "position": r([SPOT_WIDTH / 2 + 0.05, 0.015, 0]),
                          "scale": r([0.12, 0.02, SPOT_LENGTH + 0.1])},
+                        # A little thicker than the side lines it crosses:
+                        # their tops would fight at the corners.
                         {"primitive": "box", "position": r([0, 0.015, side * -(half + 0.05)]),
-                         "scale": r([SPOT_WIDTH + 0.2, 0.02, 0.12])}]},
+                         "scale": r([SPOT_WIDTH + 0.2, 0.026, 0.12])}]},
                     {"type": "MeshRenderer", "materials": ["white"], "cast_shadows": False}]},
                 {"name": "ParkF", "tag": "ParkF", "position": [0, 0, 1.9],
                  "components": [{"type": "BoxCollider", "is_trigger": True, "size": [1.2, 2, 0.6],
@@ -240,27 +243,39 @@ class Level:
         return [spot, arrow]
 
     def _start_view(self):
+        """Where the fly-in begins: the nearest view that shows the car and the
+        spot clear of the controls and of anything solid (see start_view.py)."""
+        sx, sz, syaw = self.spawn_pose
+        px, pz, ph = self.spot_pose
         if self.cam:
             x, y, z, lx, lz = self.cam
+            yaw = math.degrees(math.atan2(lx - x, lz - z))
+            elevation = math.degrees(math.atan2(y, math.hypot(lx - x, lz - z)))
         else:
-            # Above and behind the start, looking at the middle of the way.
-            sx, sz, syaw = self.spawn_pose
-            px, pz, _ = self.spot_pose
-            lx, lz = (sx + px) / 2, (sz + pz) / 2
-            fx, fz = forward(syaw)
-            x, y, z = sx - fx * 12 - fz * 6, 11, sz - fz * 12 + fx * 6
-        yaw = math.degrees(math.atan2(lx - x, lz - z))
-        pitch = math.degrees(math.atan2(y, math.hypot(lx - x, lz - z)))
-        return {"name": "StartCamView", "position": r([x, y, z]), "rotation": r([pitch, yaw, 0])}
+            # From behind the car, over it towards the spot.
+            yaw = math.degrees(math.atan2(px - sx, pz - sz)) if math.hypot(px - sx, pz - sz) > 3 else syaw
+            elevation = 50.0
+        car = start_view.car_points(sx, sz, syaw)
+        spot = start_view.rect_points(px, pz, ph, SPOT_WIDTH, SPOT_LENGTH, 0.02)
+        chase = start_view.chase_start(sx, 0.05, sz, syaw, self.reverse_start)
+        view = start_view.frame(car, spot, start_view.solid_boxes(self.objects + self.props), yaw, elevation,
+                                touch_steering=self.name.startswith("Steering"), arrive_yaw=syaw)
+        assert view, f"{self.name}: no start view shows both the car and the spot"
+        (x, y, z), pitch, yaw = view
+        # As written, so the fly-in's length is that of the file.
+        pos, pitch, yaw = r([x, y, z]), r(pitch), r(yaw)
+        speed = start_view.fly_in_speed((pos, pitch, yaw), chase, start_view.fly_in_seconds(self.name))
+        return {"name": "StartCamView", "position": pos, "rotation": [pitch, yaw, 0]}, speed
 
     def scene(self):
         assert self.spawn_pose and self.spot_pose, f"{self.name}: a spawn point and a spot"
+        start_cam, camspeed = self._start_view()
         h = self.spot_pose[2]
         right = heading_window(h, self.window)
         wrong = heading_window(h + 180, self.window)
         fwd, rev = (right, wrong) if self.forward_parking else (wrong, right)
         script = {
-            "type": "LevelScript", "camspeed": self.camspeed,
+            "type": "LevelScript", "camspeed": camspeed,
             "Maxanglefrwd": r(fwd[1]), "minianglefrwd": r(fwd[0]), "MaxangleRev": r(rev[1]),
             "miniangleRev": r(rev[0]), "forwardparking": self.forward_parking, "_Env_Check": self.env,
             "_groundMatid": self.ground}
@@ -279,7 +294,7 @@ class Level:
         ]
         objects += self.objects
         objects.append({"name": "SpawnPoint", "position": r([sx, 0.05, sz]), "rotation": r([0, syaw, 0])})
-        objects.append(self._start_view())
+        objects.append(start_cam)
         objects += self._spot_objects()
         if self.traffic:
             objects.append({"name": "Traffic", "children": self.traffic})

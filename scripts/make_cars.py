@@ -14,6 +14,7 @@ import json
 import os
 import re
 
+import car_body
 import content_root
 
 CONTENT = str(content_root.CONTENT)
@@ -93,141 +94,54 @@ def r3(v):
 
 def body_materials(n, c):
     """The body's material list with the paint at the car's slot."""
-    others = ["tyre", "glass", "headlight", "taillight", "car_chrome", "car_accent_%d" % n]
+    others = ["car_trim", "glass", "headlight", "taillight", "car_chrome", "car_accent_%d" % n, "car_interior",
+              "car_dark", "car_lining"]
     slot = PAINT_SLOT[n - 1]
     mats = others[:slot] + ["car%d_paint" % n] + others[slot:]
     return mats, {m: i for i, m in enumerate(mats)}
 
 
-def box(kind, pos, scale, slot, rot=None, bevel=None):
-    p = {"primitive": kind, "position": r3(pos), "scale": r3(scale), "slot": slot}
-    if rot:
-        p["rotation"] = r3(rot)
-    if bevel is not None:
-        p["bevel"] = bevel
-    return p
+def body_slots(n, slots):
+    """The slots by role."""
+    return {"paint": slots["car%d_paint" % n], "trim": slots["car_trim"], "glass": slots["glass"],
+            "headlight": slots["headlight"], "taillight": slots["taillight"], "chrome": slots["car_chrome"],
+            "accent": slots["car_accent_%d" % n], "interior": slots["car_interior"], "dark": slots["car_dark"],
+            "lining": slots["car_lining"]}
+
+
+box = car_body.box
 
 
 def body_parts(n, c, s):
     """The body as primitives, in the car's own space (z forward, y up)."""
-    L, W, H, gc = c["length"], c["width"], c["height"], c["clearance"]
-    paint, trim, glass, head, tail = s["car%d_paint" % n], s["tyre"], s["glass"], s["headlight"], s["taillight"]
-    chrome, accent = s["car_chrome"], s["car_accent_%d" % n]
-    kind = c["kind"]
-    clen, cz, crel = c["cabin"]  # cabin length as a share of the car, its centre, its height share
-    lower_h = (H - gc) * (1 - crel)
-    cab_h = (H - gc) * crel
-    lower_y = gc + lower_h / 2
-    top = gc + lower_h
-    parts = []
-    if kind in ("pickup",):
-        # Cab body over the front, the bed behind it.
-        parts.append(box("rounded_box", (0, lower_y, 0), (W, lower_h, L), paint, bevel=0.12))
-        cab_len = L * clen
-        cab_z = L / 2 - 1.0 - cab_len / 2 + 0.2
-        parts.append(box("rounded_box", (0, top + cab_h / 2 - 0.02, cab_z), (W * 0.92, cab_h, cab_len), glass,
-                         bevel=0.16))
-        parts.append(box("box", (0, top + cab_h - 0.03, cab_z), (W * 0.9, 0.06, cab_len * 0.9), paint))
-        bed_len = L / 2 + cab_z - cab_len / 2 - 0.1
-        bed_z = -L / 2 + bed_len / 2 + 0.05
-        for x in (-1, 1):
-            parts.append(box("box", (x * (W / 2 - 0.05), top + 0.18, bed_z), (0.1, 0.36, bed_len), paint))
-        parts.append(box("box", (0, top + 0.18, -L / 2 + 0.06), (W - 0.02, 0.36, 0.1), paint))
-        parts.append(box("box", (0, top + 0.01, bed_z), (W - 0.2, 0.04, bed_len), trim))
-        parts.append(box("box", (0, top + cab_h * 0.35, cab_z + cab_len / 2 + 0.02), (W * 0.7, 0.05, 0.05),
-                         chrome))
-    else:
-        parts.append(box("rounded_box", (0, lower_y, 0), (W, lower_h, L), paint, bevel=0.14))
-        cab_len = L * clen
-        z = cz * L / 2
-        cab_w = W * (0.94 if kind in ("van", "suv", "offroader") else 0.86)
-        if kind == "van":
-            # A van's box is bodywork with windows cut in, not a glasshouse.
-            parts.append(box("rounded_box", (0, top + cab_h / 2 - 0.02, z), (cab_w, cab_h, cab_len), paint, bevel=0.1))
-            front = z + cab_len / 2
-            parts.append(box("box", (0, top + cab_h * 0.55, front + 0.005), (cab_w * 0.9, cab_h * 0.5, 0.02), glass))
-            for x in (-1, 1):
-                parts.append(box("box", (x * (cab_w / 2 + 0.005), top + cab_h * 0.6, front - cab_len * 0.3),
-                                 (0.02, cab_h * 0.4, cab_len * 0.5), glass))
-        else:
-            parts.append(box("rounded_box", (0, top + cab_h / 2 - 0.02, z), (cab_w, cab_h, cab_len), glass,
-                             bevel=0.1 if kind == "offroader" else 0.2))
-        parts.append(box("rounded_box", (0, top + cab_h - 0.03, z), (cab_w * 0.96, 0.07, cab_len * 0.9), paint,
-                         bevel=0.03))
-        # Pillars between the windows, in the body colour.
-        for x in (-1, 1):
-            parts.append(box("box", (x * cab_w / 2, top + cab_h / 2, z), (0.03, cab_h * 0.9, 0.08), paint))
-    # Bumpers, lights and grille.
-    parts.append(box("box", (0, gc + 0.1, L / 2 - 0.02), (W - 0.06, 0.2, 0.14), trim))
-    parts.append(box("box", (0, gc + 0.1, -L / 2 + 0.02), (W - 0.06, 0.2, 0.14), trim))
-    hy = gc + lower_h * 0.72
-    for x in (-1, 1):
-        parts.append(box("box", (x * (W / 2 - 0.26), hy, L / 2 - 0.03), (0.32, 0.12, 0.06), head))
-        parts.append(box("box", (x * (W / 2 - 0.22), hy, -L / 2 + 0.03), (0.28, 0.12, 0.06), tail))
-    parts.append(box("box", (0, hy - 0.04, L / 2 - 0.02), (W * 0.34, 0.14, 0.05), chrome))
-    # Mirrors.
-    for x in (-1, 1):
-        parts.append(box("box", (x * (W / 2 + 0.06), top + 0.12, L / 2 * 0.25 + (0.3 if kind == "pickup" else 0)),
-                         (0.12, 0.08, 0.1), trim))
-    # What makes each car its own.
-    if kind == "coupe":
-        for x in (-0.5, 0.5):
-            parts.append(box("box", (x, top + 0.1, -L / 2 + 0.25), (0.06, 0.2, 0.06), trim))
-        parts.append(box("box", (0, top + 0.22, -L / 2 + 0.25), (W * 0.9, 0.04, 0.3), accent))
-        parts.append(box("box", (0, gc + 0.04, 0), (W + 0.04, 0.06, L * 0.6), accent))
-    elif kind == "muscle":
-        parts.append(box("box", (0, top + 0.06, L / 2 * 0.5), (0.5, 0.12, 0.8), trim))
-        for x in (-0.18, 0.18):
-            parts.append(box("box", (x, top + 0.005, 0), (0.16, 0.02, L * 0.98), accent))
-            parts.append(box("box", (x, H - 0.005, cz * L / 2), (0.16, 0.02, L * clen * 0.85), accent))
-    elif kind == "taxi":
-        parts.append(box("rounded_box", (0, H + 0.09, cz * L / 2), (0.7, 0.18, 0.28), accent, bevel=0.05))
-        for x in (-1, 1):
-            parts.append(box("box", (x * (W / 2 + 0.005), gc + lower_h * 0.45, 0), (0.02, 0.1, L * 0.7), trim))
-    elif kind == "offroader":
-        parts.append(box("wheel", (0, gc + lower_h * 0.6, -L / 2 - 0.16), (0.24, 0.74, 0.74), trim,
-                         rot=(0, 90, 0)))
-        for x in (-1, 1):
-            parts.append(box("box", (x * (W * 0.4), H + 0.06, cz * L / 2), (0.05, 0.05, L * clen * 0.9), chrome))
-        for zz in (-1, 0, 1):
-            parts.append(box("box", (0, H + 0.09, cz * L / 2 + zz * L * clen * 0.3), (W * 0.82, 0.04, 0.05),
-                             chrome))
-        parts.append(box("box", (0, gc + 0.35, L / 2 + 0.08), (W * 0.7, 0.06, 0.06), chrome))
-        for x in (-1, 1):
-            parts.append(box("box", (x * W * 0.3, gc + 0.25, L / 2 + 0.08), (0.06, 0.3, 0.06), chrome))
-    elif kind == "suv":
-        for x in (-1, 1):
-            parts.append(box("box", (x * (W * 0.4), H + 0.04, cz * L / 2), (0.05, 0.05, L * clen * 0.85), chrome))
-        parts.append(box("box", (0, gc + 0.02, 0), (W + 0.02, 0.08, L * 0.5), trim))
-    elif kind == "van":
-        parts.append(box("box", (0, top + cab_h * 0.5, -L / 2 + 0.02), (0.02, cab_h * 0.9, 0.04), trim))
-        for x in (-1, 1):
-            parts.append(box("box", (x * (W * 0.47 + 0.01), top + cab_h * 0.45, -0.5), (0.02, cab_h * 0.6, 1.4),
-                             paint))
-    elif kind == "estate":
-        for x in (-1, 1):
-            parts.append(box("box", (x * (W * 0.38), H + 0.03, cz * L / 2), (0.04, 0.04, L * clen * 0.8), chrome))
-    elif kind == "saloon":
-        parts.append(box("box", (0, top + 0.02, -L / 2 + 0.3), (W * 0.7, 0.04, 0.1), chrome))
-    elif kind == "hatchback":
-        parts.append(box("box", (0, H - 0.02, -L / 2 + 0.75), (W * 0.7, 0.04, 0.16), accent))
-    return parts
+    shape = car_body.Shape(c)
+    roles = body_slots(n, s)
+    eye = car_body.eye_point(shape)
+    return ([car_body.shell(shape, roles)] + car_body.details(shape, roles) +
+            car_body.cabin_parts(shape, roles, eye))
+
+
+def cabin_parts(n, c, s):
+    """The cabin's lining, seen through the glass and from the driver's seat."""
+    return [car_body.lining(car_body.Shape(c), body_slots(n, s))]
 
 
 def wheel_layout(n, c):
-    """Wheel model materials and parts. The rim is a disc in the dish of the
-    tyre; where the rim sits in slot 1, slot 0 is its centre cap in the same
-    factory colour."""
+    """Wheel model materials and parts: a tyre with its side walls, a spoked
+    rim set into it and a dark brake disc behind the spokes. Where the rim
+    sits in slot 1, slot 0 is its centre cap in the same factory colour."""
     rim = "car%d_rim" % n
+    spokes = car_body.SHAPES[c["kind"]]["spokes"]
+    rim_frac = 0.64 if c["wheel"] < 0.36 else 0.6
     if RIM_SLOT[n - 1] == 0:
-        mats = [rim, "tyre"]
-        parts = [box("wheel", (0, 0, 0), (1, 1, 1), 1),
-                 box("cylinder", (0, 0, 0), (0.64, 0.74, 0.64), 0, rot=(0, 0, 90))]
+        mats, rim_slot, cap_slot, tyre_slot = [rim, "tyre"], 0, 0, 1
     else:
-        mats = [rim, rim, "tyre"]
-        parts = [box("wheel", (0, 0, 0), (1, 1, 1), 2),
-                 box("cylinder", (0, 0, 0), (0.64, 0.74, 0.64), 1, rot=(0, 0, 90)),
-                 box("cylinder", (0, 0, 0), (0.2, 0.8, 0.2), 0, rot=(0, 0, 90))]
+        mats, rim_slot, cap_slot, tyre_slot = [rim, rim, "tyre"], 1, 0, 2
+    parts = [box("tyre", (0, 0, 0), (1, 1, 1), tyre_slot, rim=rim_frac, segments=18),
+             box("spoked_rim", (0, 0, 0), (1, 1, 1), rim_slot, rim=rim_frac, spokes=spokes, segments=18),
+             box("cylinder", (-0.06, 0, 0), (0.08, rim_frac - 0.04, rim_frac - 0.04), tyre_slot, rot=(0, 0, 90),
+                 segments=8),
+             box("cylinder", (0.345, 0, 0), (0.06, 0.12, 0.12), cap_slot, rot=(0, 0, 90), segments=8)]
     return mats, parts
 
 
@@ -250,11 +164,12 @@ def wheel_objects(c):
 def wheel_models(n, c):
     mats, parts = wheel_layout(n, c)
     x, z, r = c["track"] / 2, c["wheelbase"] / 2, c["wheel"]
-    width = 0.22 + r * 0.1
+    width = car_body.SHAPES[c["kind"]]["tyre_w"]
     out = []
     for name, sx, sz in WHEELS:
+        # Mirrored on the left, so that every rim faces out.
         out.append({
-            "name": name, "position": r3((sx * x, r, sz * z)), "scale": r3((width, 2 * r, 2 * r)),
+            "name": name, "position": r3((sx * x, r, sz * z)), "scale": r3((sx * width, 2 * r, 2 * r)),
             "components": [{"type": "MeshFilter", "parts": parts}, {"type": "MeshRenderer", "materials": mats}]})
     return out
 
@@ -262,9 +177,10 @@ def wheel_models(n, c):
 def plate_object(c, drivable):
     """The rear plate: a plate board that shows the picture and text held by
     its Image and Text, drawn in the world by PlateFace."""
-    L, gc, H = c["length"], c["clearance"], c["height"]
     w, h = PLATE_SIZE
-    y = gc + 0.28 if c["kind"] != "pickup" else gc + 0.42
+    # On the tail above the bumper, or on the bumper under a spare wheel; a
+    # centimetre proud of the face.
+    y, z = car_body.plate_place(car_body.Shape(c))
     comps = [
         {"type": "MeshFilter", "parts": [box("box", (0, 0, 0), (w, h, 0.012), 0)]},
         {"type": "MeshRenderer", "materials": ["plate_board"], "cast_shadows": False},
@@ -277,7 +193,7 @@ def plate_object(c, drivable):
                       "NumberPlate": PLATE_SPRITES})
     return {
         # Unturned, so its rear (-z) face shows the picture and the letters read left to right.
-        "name": "NumberPlate", "position": r3((0, y, -L / 2 - 0.012)),
+        "name": "NumberPlate", "position": r3((0, y, z)),
         "components": comps,
         "children": [{"name": "Letters", "position": [0, 0, -0.008],
                       "components": [{"type": "MeshFilter", "parts": []},
@@ -317,7 +233,7 @@ def vehicle_controller(c, drivable):
         "brake_torque": c["brake"], "brake_capacity": round(brake_capacity(c)), "brake_half_rating": BRAKE_HALF,
         "brake_bias": BRAKE_BIAS, "air_drag": c["aero"],
         "max_speed": c["speed"], "max_reverse_speed": c["reverse"], "max_steer_angle": c["steer"],
-        "driver_view_point": r3((-c["width"] * 0.2, c["height"] - 0.26, c["cabin"][1] * c["length"] / 2 + 0.1)),
+        "driver_view_point": r3(car_body.eye_point(car_body.Shape(c))),
     }
     if drivable:
         v["engine_clip"] = "engine_loop"
@@ -343,7 +259,9 @@ def car(n, drivable):
         {"type": "BoxCollider", "center": r3((0, gc + (H - gc) * 0.4, 0)), "size": r3((W, (H - gc) * 0.8, L))},
         vehicle_controller(c, drivable),
     ]
-    children = [{"name": "Body", "components": body_comps}]
+    children = [{"name": "Body", "components": body_comps},
+                {"name": "Cabin", "components": [{"type": "MeshFilter", "parts": cabin_parts(n, c, slots)},
+                                                 {"type": "MeshRenderer", "materials": mats, "cast_shadows": False}]}]
     if drivable:
         comps += [
             {"type": "PlayerColission", "CrashSound": "crash", "CrashParticle": "prefabs/play/crash_effect.json",
@@ -354,19 +272,17 @@ def car(n, drivable):
             {"type": "SkidMarks"},
             {"type": "VehicleParticles"},
         ]
-        dx, dz = -W * 0.2, c["cabin"][1] * L / 2
-        seat_y = gc + (H - gc) * (1 - c["cabin"][2]) * 0.75
+        # Shown in the driver's seat only: the instruments.
+        ex, ey, ez = car_body.eye_point(car_body.Shape(c))
+        dash = car_body.dash_top(car_body.Shape(c), (ex, ey, ez))
         children.append({
             "name": "Interior", "active": False,
             "components": [
+                # Two dials on the face of the instrument hood, turned to the driver.
                 {"type": "MeshFilter", "parts": [
-                    box("box", (dx, seat_y, dz - 0.05), (0.5, 0.16, 0.55), 0),
-                    box("box", (dx, seat_y + 0.28, dz - 0.33), (0.5, 0.6, 0.12), 0),
-                    box("box", (-dx, seat_y, dz - 0.05), (0.5, 0.16, 0.55), 0),
-                    box("box", (-dx, seat_y + 0.28, dz - 0.33), (0.5, 0.6, 0.12), 0),
-                    box("box", (0, seat_y + 0.33, dz + 0.62), (W * 0.82, 0.22, 0.35), 0),
-                    box("cylinder", (dx, seat_y + 0.38, dz + 0.45), (0.36, 0.03, 0.36), 1, rot=(70, 0, 0))]},
-                {"type": "MeshRenderer", "materials": ["interior", "tyre"]}]})
+                    box("cylinder", (ex + dx, dash + car_body.HOOD_RISE - 0.005, ez + car_body.DASH_AHEAD + 0.024),
+                        (0.05, 0.008, 0.05), 0, rot=(90, 0, 0), segments=12) for dx in (-0.06, 0.06)]},
+                {"type": "MeshRenderer", "materials": ["car_dial"], "cast_shadows": False}]})
     children.append({"name": "Wheels", "children": wheel_objects(c)})
     children.append({"name": "WheelModels", "children": wheel_models(n, c)})
     children.append(plate_object(c, drivable))
@@ -386,6 +302,105 @@ def car(n, drivable):
             "children": children}
 
 
+# The world's own cars: traffic that drives a path and parked cars, built
+# from the same description as the player's, with fewer rows and no cabin
+# (their glass is dark and opaque). Their physics is theirs and stays.
+TRAFFIC_WHEEL = {"radius": 0.4, "mass": 20, "suspension_distance": 0.25, "spring": 45000, "damper": 5000,
+                 "target_position": 0.5, "forward_friction": {"extremum_slip": 0.4, "extremum_value": 1,
+                                                              "asymptote_slip": 0.8, "asymptote_value": 0.9,
+                                                              "stiffness": 1}}
+TRAFFIC = [
+    # The wheels stand on the road 0.28 under the body's origin at rest.
+    dict(file="traffic_sedan", name="TrafficSedan", kind="saloon", paint="parked_red", length=4.35, width=1.85,
+         height=1.55, wheelbase=2.9, track=1.7, wheel=0.4, ground=0.28, lod=1, mass=2000,
+         collider=((0, 1.0, 0), (1.85, 1.1, 4.35)), top_speed=13),
+    dict(file="traffic_van", name="TrafficVan", kind="van", paint="parked_yellow", length=4.5, width=1.9,
+         height=1.9, wheelbase=2.9, track=1.7, wheel=0.4, ground=0.28, lod=1, mass=2200,
+         collider=((0, 1.15, 0.05), (1.9, 1.5, 4.5)), top_speed=11, z=0.05),
+]
+PARKED = dict(kind="saloon", length=4.2, width=1.8, height=1.4, wheelbase=2.6, track=1.64, wheel=0.33, ground=0.0,
+              lod=1, clearance=0.1)
+WORLD_MATS = ["car_glass_dark", "car_trim", "headlight", "taillight", "car_dark", "car_chrome"]
+
+
+def world_slots(paint_slot, offset):
+    """Slots by role for a world car: the paint in its own slot, the rest
+    from `offset` on in WORLD_MATS order."""
+    names = ["glass", "trim", "headlight", "taillight", "dark", "chrome"]
+    roles = {n: offset + i for i, n in enumerate(names)}
+    roles["paint"] = paint_slot
+    for n in ("accent", "interior", "lining"):
+        roles[n] = roles["trim"]
+    return roles
+
+
+def world_wheel(tyre_slot, hub_slot):
+    """A cheap wheel for the world's cars: a tyre and a hub cap."""
+    return [box("tyre", (0, 0, 0), (1, 1, 1), tyre_slot, rim=0.62, segments=12),
+            box("cylinder", (0.2, 0, 0), (0.34, 0.6, 0.6), hub_slot, rot=(0, 0, 90), segments=12)]
+
+
+def traffic_car(t):
+    shape = car_body.Shape(t)
+    roles = world_slots(0, 1)
+    mats = [t["paint"]] + WORLD_MATS
+    body = [car_body.shell(shape, roles)] + car_body.details(shape, roles, cheap=True)
+    x, z, r = t["track"] / 2, t["wheelbase"] / 2, t["wheel"]
+    wheels, models = [], []
+    for name, sx, sz in WHEELS:
+        wheels.append({"name": name, "position": r3((sx * x, 0.7, sz * z)),
+                       "components": [dict(type="WheelCollider", **TRAFFIC_WHEEL)]})
+        models.append({"name": name, "position": r3((sx * x, r, sz * z)),
+                       "scale": r3((sx * 0.28, 2 * r, 2 * r)),
+                       "components": [{"type": "MeshFilter", "parts": world_wheel(0, 1)},
+                                      {"type": "MeshRenderer", "materials": ["tyre", "car_chrome"]},
+                                      {"type": "AIWheelScript", "mywheelCollider": "../../Wheels/%s" % name}]})
+    centre, size = t["collider"]
+    com = [0, 0.45, 0]
+    return {
+        "name": t["name"], "tag": "Traffic",
+        "components": [
+            {"type": "Rigidbody", "mass": t["mass"], "drag": 0.05, "angular_drag": 0.5, "auto_center_of_mass": False,
+             "center_of_mass": com, "collision_detection": 1},
+            {"type": "BoxCollider", "center": list(centre), "size": list(size)},
+            {"type": "AICarScript", "wheelFL": "./Wheels/FL", "wheelFR": "./Wheels/FR", "wheelRL": "./Wheels/RL",
+             "wheelRR": "./Wheels/RR", "topSpeed": t["top_speed"], "distFrompath": 3, "sensorPlace": 0.9,
+             "sensorLength": 9, "decellerationSpeed2": 400, "centerOfmass": com},
+            {"type": "AntiRollBar", "WheelL": "./Wheels/FL", "WheelR": "./Wheels/FR", "AntiRoll": 5000},
+            {"type": "AntiRollBar", "WheelL": "./Wheels/RL", "WheelR": "./Wheels/RR", "AntiRoll": 5000}],
+        "children": [
+            {"name": "Body", "components": [{"type": "MeshFilter", "parts": body},
+                                            {"type": "MeshRenderer", "materials": mats}]},
+            {"name": "Wheels", "children": wheels},
+            {"name": "WheelModels", "children": models}]}
+
+
+def parked_car():
+    """A parked car. Levels give its renderer [paint, glass, tyre]: the paint
+    and tyres are drawn there (the glass slot stays empty), the dark glass,
+    lights and trim by a child of its own."""
+    shape = car_body.Shape(PARKED)
+    paint_only = {role: 99 for role in world_slots(0, 0)}
+    paint_only["paint"] = 0
+    shell_paint = car_body.shell(shape, paint_only, keep={0})
+    trim = world_slots(99, 0)
+    shell_rest = car_body.shell(shape, trim, keep=set(range(len(WORLD_MATS))))
+    x, z, r = PARKED["track"] / 2, PARKED["wheelbase"] / 2, PARKED["wheel"]
+    tyres, hubs = [], []
+    for _, sx, sz in WHEELS:
+        at = (sx * x, r, sz * z)
+        tyres.append(box("tyre", at, (sx * 0.24, 2 * r, 2 * r), 2, rim=0.62, segments=12))
+        hubs.append(box("cylinder", (sx * (x + 0.05), r, sz * z), (0.3 * 2 * r, 0.082, 0.3 * 2 * r), 5,
+                        rot=(0, 0, 90), segments=12))
+    trim_parts = [shell_rest] + car_body.details(shape, trim, cheap=True) + hubs
+    return {"name": "ParkedCar", "components": [
+        {"type": "BoxCollider", "center": [0, 0.75, 0], "size": [1.8, 1.3, 4.2]},
+        {"type": "MeshFilter", "parts": [shell_paint] + tyres},
+        {"type": "MeshRenderer", "materials": ["parked_silver", "glass", "tyre"]}],
+        "children": [{"name": "Trim", "components": [{"type": "MeshFilter", "parts": trim_parts},
+                                                     {"type": "MeshRenderer", "materials": WORLD_MATS}]}]}
+
+
 def garage():
     """The garage set: floor, walls, lamps, shelves and the ten car models on
     a turntable, with the camera poses of the customisation views."""
@@ -403,14 +418,16 @@ def garage():
         return o
 
     props = [
+        # Lengths differ a little where pieces meet, so no two end faces
+        # share a plane.
         solid("Floor", (0, -0.05, 0), (24, 0.1, 24), "garage_floor", collider=True, shadows=False),
-        solid("BackWall", (0, 3, -8), (24, 6, 0.2), "garage_wall"),
-        solid("LeftWall", (-8, 3, 0), (0.2, 6, 24), "garage_wall"),
-        solid("RightWall", (8, 3, 0), (0.2, 6, 24), "garage_wall"),
-        solid("Stripe", (0, 1.2, -7.88), (24, 0.3, 0.05), "garage_accent"),
-        solid("LeftStripe", (-7.88, 1.2, 0), (0.05, 0.3, 24), "garage_accent"),
-        solid("RightStripe", (7.88, 1.2, 0), (0.05, 0.3, 24), "garage_accent"),
-        solid("Ceiling", (0, 6, 0), (24, 0.1, 24), "garage_wall", shadows=False),
+        solid("BackWall", (0, 3, -8), (23.9, 6, 0.2), "garage_wall"),
+        solid("LeftWall", (-8, 3, 0), (0.2, 5.98, 23.8), "garage_wall"),
+        solid("RightWall", (8, 3, 0), (0.2, 5.98, 23.8), "garage_wall"),
+        solid("Stripe", (0, 1.2, -7.88), (15.7, 0.3, 0.05), "garage_accent"),
+        solid("LeftStripe", (-7.88, 1.2, 0), (0.05, 0.3, 23.6), "garage_accent"),
+        solid("RightStripe", (7.88, 1.2, 0), (0.05, 0.3, 23.6), "garage_accent"),
+        solid("Ceiling", (0, 6, 0), (24.2, 0.1, 24.2), "garage_wall", shadows=False),
     ]
     for i, x in enumerate((-4.5, 0, 4.5)):
         props.append(solid("Lamp%d" % (i + 1), (x, 5.8, -1), (2.6, 0.1, 0.5), "headlight", shadows=False))
@@ -450,6 +467,15 @@ def garage():
 
 MATERIALS = {
     "car_chrome": {"color": "#D8DCE0", "smoothness": 0.95, "reflectivity": 0.7},
+    # Bumpers, sills, grilles and mirror housings in black plastic.
+    "car_trim": {"color": "#1E2024", "smoothness": 0.35},
+    # Wheel wells, the underside and the intakes: out of the light.
+    "car_dark": {"color": "#060607", "smoothness": 0.0},
+    "car_interior": {"color": "#34363C", "smoothness": 0.15},
+    "car_lining": {"color": "#8A8780", "smoothness": 0.1},
+    "car_dial": {"shader": "unlit", "color": "#9FB4CC"},
+    # The world's cars have no cabin to see into.
+    "car_glass_dark": {"color": "#1A242C", "smoothness": 0.9, "reflectivity": 0.55},
     # The plate board takes its picture from the plate at run time.
     # The board shows its rear face, whose texture runs right to left: mirrored back.
     "plate_board": {"color": "#FFFFFF", "smoothness": 0.3, "texture_scale": [-1, 1]},
@@ -463,10 +489,17 @@ ACCENTS = ["#FFFFFF", "#D0D4D8", "#1A1A1A", "#202020", "#303030", "#2A2A2A", "#1
            "#202020"]
 
 
+# A list of plain numbers, one to a line as indent writes it.
+NUMBER_LIST = re.compile(r"\[(\s*-?[0-9.e+-]+\s*,)+\s*-?[0-9.e+-]+\s*\]")
+
+
 def write_json(path, obj):
     os.makedirs(os.path.dirname(path), exist_ok=True)
+    text = json.dumps(obj, indent=1)
+    # Sections and slot lists on one line each: a car stays readable.
+    text = NUMBER_LIST.sub(lambda m: "[" + ", ".join(v.strip() for v in m.group(0)[1:-1].split(",")) + "]", text)
     with open(path, "w", encoding="utf-8") as f:
-        json.dump(obj, f, indent=1)
+        f.write(text)
         f.write("\n")
 
 
@@ -508,6 +541,9 @@ def main():
         write_json(os.path.join(CONTENT, "prefabs", "cars", "car%d.json" % n), car(n, True))
         write_json(os.path.join(CONTENT, "prefabs", "garage", "car%d.json" % n), car(n, False))
     write_json(os.path.join(CONTENT, "prefabs", "garage", "garage.json"), garage())
+    for t in TRAFFIC:
+        write_json(os.path.join(CONTENT, "prefabs", "world", t["file"] + ".json"), traffic_car(t))
+    write_json(os.path.join(CONTENT, "prefabs", "play", "parked_car.json"), parked_car())
     if args.levels:
         point_levels()
 

@@ -237,6 +237,9 @@ class Builder:
         self.parts.setdefault(key, []).append(p)
 
     def box(self, x0, y0, z0, x1, y1, z1, material):
+        # Corners on a 2 mm grid: boxes that meet end to end then meet
+        # exactly, not overlapping by a rounding (their faces would fight).
+        x0, y0, z0, x1, y1, z1 = (round(v * 500) / 500 for v in (x0, y0, z0, x1, y1, z1))
         self.add("box", [(x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2], [x1 - x0, y1 - y0, z1 - z0], material)
 
     def plane(self, x0, z0, x1, z1, y, material):
@@ -419,12 +422,14 @@ def segments_of(run, length):
 
 def fence(b, rng, look, run):
     along_x = run[1] == run[3]
-    for x0, z0, x1, z1 in segments_of(run, 12):
-        def bar(y0, y1, half, material):
+    pieces = list(segments_of(run, 12))
+    for i, (x0, z0, x1, z1) in enumerate(pieces):
+        def bar(y0, y1, half, material, first=i == 0, last=i == len(pieces) - 1):
             if along_x:
                 b.box(x0, y0, z0 - half, x1, y1, z0 + half, material)
             else:
-                b.box(x0 - half, y0, z0, x0 + half, y1, z1, material)
+                # The runs along x go through the corners; these stop at them.
+                b.box(x0 - half, y0, z0 + (half if first else 0), x0 + half, y1, z1 - (half if last else 0), material)
         if look == "forest":
             bar(0.45, 0.6, 0.05, "scenery_fence")
             bar(0.9, 1.05, 0.05, "scenery_fence")
@@ -438,7 +443,10 @@ def fence(b, rng, look, run):
             bar(1.45, 1.52, 0.04, "scenery_metal")
     # Posts: every 3 m for a fence, pillars every 12 m for the walls.
     step = 6.0 if look == "forest" else 12.0
-    for x, z in run_points(run, step):
+    points = list(run_points(run, step))
+    if not along_x:
+        points = points[1:-1]  # the runs along x stand the corner posts
+    for x, z in points:
         if look == "forest":
             b.box(x - 0.09, 0, z - 0.09, x + 0.09, 1.2, z + 0.09, "scenery_fence")
         elif look == "desert":
@@ -476,7 +484,7 @@ def beyond(b, rng, f, run):
                     pine(b, px, pz, h, near)
                 else:
                     broadleaf(b, px, pz, h * 0.8, near, dark=row > 0)
-        wall_band(b, run, 19, 26, 7, "scenery_leaf_dark")
+        wall_band(b, f, run, 19, 26, 7, "scenery_leaf_dark")
         for x, z in run_points(run, 40, rng, 12):
             if rng.random() < 0.5:
                 rock(b, rng, x + ox * 5, z + oz * 5, rng.uniform(0.6, 1.2))
@@ -532,14 +540,16 @@ def beyond(b, rng, f, run):
                 broadleaf(b, px + (9 if z0 == z1 else 0), pz + (9 if x0 == x1 else 0), 6.5, True)
 
 
-def wall_band(b, run, d0, d1, h, material):
+def wall_band(b, f, run, d0, d1, h, material):
     """A dark block of wood from d0 to d1 metres out, behind the trees: no
     sky shows between their crowns."""
     x0, z0, x1, z1, facing = run
     ox, oz = outward(facing)
     if z0 == z1:
         za, zb = sorted((z0 + oz * d0, z0 + oz * d1))
-        for a, c, _, _ in segments_of((x0 - d1, z0, x1 + d1, z0, facing), CELL):
+        # Past the corners to meet the side runs' bands; not across a river.
+        lo, hi = x0 - (d1 if x0 <= f.west else 0), x1 + (d1 if x1 >= f.east else 0)
+        for a, _, c, _ in segments_of((lo, z0, hi, z0, facing), CELL):
             b.box(a, 0, za, c, h, zb, material)
     else:
         xa, xb = sorted((x0 + ox * d0, x0 + ox * d1))
@@ -657,7 +667,8 @@ def markings(f):
             if key in seen or (f.spot and math.hypot(px - f.spot[0], pz - f.spot[2]) < 2.2):
                 continue
             seen.add(key)
-            b.add("box", [px, 0.016, pz], [0.12, 0.004, 5.4], "white", rot=[0, yaw, 0])
+            # Under the spot's own marking where they meet it.
+            b.add("box", [px, 0.014, pz], [0.12, 0.004, 5.4], "white", rot=[0, yaw, 0])
     return b.objects("Lines")
 
 
@@ -748,7 +759,9 @@ def windmill(x, z, yaw, body, blade, pump=False):
         tower.append({"primitive": "box", "position": [0, h + 0.4, 0], "scale": [1.6, 1.6, 2.2]})
     tower = [{k: v for k, v in p.items() if v != 0} for p in tower]
     n = 12 if pump else 4
-    blades = [{"primitive": "box", "rotation": [0, 0, i * 360 / n], "position": r([0, 0, 0]),
+    # Each blade a little in front of the last: crossed at the hub, their
+    # faces would share a plane.
+    blades = [{"primitive": "box", "rotation": [0, 0, i * 360 / n], "position": r([0, 0, 0.02 * i]),
                "scale": [0.5 if pump else 0.7, 2.6 if pump else 11, 0.06]} for i in range(n // 2)]
     return {"name": "Windmill", "position": r([x, 0, z]), "rotation": [0, yaw, 0], "components": [
         {"type": "MeshFilter", "parts": tower},

@@ -66,6 +66,30 @@ private:
     Vec3 bounds_max_{0, 0, 0};
 };
 
+// A shell lofted through cross-sections, for car bodies: each row of
+// `points` is one section, `columns` points from the mirror plane's bottom
+// round the +X side to its top; the -X half is the mirror image. The quad
+// between rows r, r+1 and columns c, c+1 draws in submesh
+// faces[r * (columns - 1) + c], or not at all where that is -1. The first
+// and last rows are closed by caps: strip c joins columns c and c + 1 to
+// their mirror images, in submesh first_cap[c] (last_cap[c]); one entry
+// serves every strip, none or -1 leaves the end open. Normals are smooth
+// within a submesh except across bends sharper than `crease` degrees.
+// Faces turn outward, or in when `inward` (a lining seen from inside).
+struct ShellSpec {
+    int columns = 0;
+    std::vector<Vec3> points;
+    std::vector<int> faces;
+    std::vector<int> first_cap;
+    std::vector<int> last_cap;
+    float crease = 40;
+    bool inward = false;
+
+    int rows() const { return columns > 0 ? static_cast<int>(points.size()) / columns : 0; }
+    // What is wrong with the lists, or empty.
+    std::string fault() const;
+};
+
 // The primitives, unit sized and centred on the origin unless said:
 //   box          1 x 1 x 1
 //   rounded_box  1 x 1 x 1 with edges rounded by `bevel` (0..0.5)
@@ -75,6 +99,12 @@ private:
 //   sphere       radius 0.5
 //   wheel        radius 0.5, width 1 along the X axle; submesh 0 is the
 //                tyre, submesh 1 the rim (radius `rim` of the wheel's, 0..1)
+//   tyre         radius 0.5, width 1 along the X axle: tread, rounded
+//                shoulders and bulging side walls down to the bead at
+//                radius `rim` of the wheel's
+//   spoked_rim   fits that tyre: a barrel with a lip, `spokes` spokes and
+//                a hub, its face towards +X, set back from the side wall
+//   shell        lofted from a ShellSpec (in its own units)
 namespace primitives {
 Mesh box();
 Mesh rounded_box(float bevel = 0.1f, int segments = 1);
@@ -83,11 +113,31 @@ Mesh cylinder(int segments = 24);
 Mesh cone(int segments = 24);
 Mesh sphere(int rings = 12, int segments = 24);
 Mesh wheel(float rim = 0.64f, int segments = 24);
+Mesh tyre(float rim = 0.64f, int segments = 24);
+Mesh spoked_rim(float rim = 0.64f, int spokes = 5, int segments = 24);
+Mesh shell(const ShellSpec& spec);
 }  // namespace primitives
 
 // A primitive by name ("box", "rounded_box", "plane", "cylinder", "cone",
-// "sphere", "wheel"); null for any other name.
+// "sphere", "wheel", "tyre", "spoked_rim"); null for any other name ("shell"
+// needs its sections).
 std::shared_ptr<Mesh> make_primitive(std::string_view name);
 const std::vector<std::string_view>& primitive_names();
+
+// Faces that flicker: two triangles facing the same way in one plane (within
+// `tolerance` metres and about a degree) whose insides overlap, which the
+// depth test cannot order. Triangles that only share an edge or a corner,
+// and faces back to back, do not count.
+struct Triangle {
+    Vec3 p[3];
+};
+struct CoplanarOverlap {
+    size_t a = 0, b = 0;  // indices into the list checked, a < b
+};
+// Appends the mesh's triangles, moved by `m`.
+void append_triangles(const Mesh& mesh, const Mat4& m, std::vector<Triangle>& out);
+// At most `limit` overlaps, in no particular order.
+std::vector<CoplanarOverlap> coplanar_overlaps(const std::vector<Triangle>& tris, float tolerance = 0.002f,
+                                               size_t limit = 32);
 
 }  // namespace ts

@@ -16,6 +16,47 @@ namespace ts {
 
 // ---- mesh parts and filters
 
+namespace {
+
+// A shell's sections: {"columns", "points" (x, y, z after each other),
+// "faces", "first_cap", "last_cap" (a slot or one per strip), "crease",
+// "inward"}.
+ShellSpec load_shell(const Json& j, LoadContext& c) {
+    if (!j.is_object()) fail_field("expected a shell object");
+    ShellSpec s;
+    auto slots = [&](std::vector<int>& v, const Json& value) {
+        if (value.is_array()) FieldCodec<std::vector<int>>::load(v, value, c);
+        else v.assign(1, json_int(value));
+    };
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& k = it.key();
+        if (k == "columns") {
+            FieldCodec<int>::load(s.columns, it.value(), c);
+        } else if (k == "points") {
+            std::vector<float> xyz;
+            FieldCodec<std::vector<float>>::load(xyz, it.value(), c);
+            if (xyz.size() % 3 != 0) fail_field("shell points come in threes");
+            for (size_t i = 0; i + 2 < xyz.size(); i += 3) s.points.emplace_back(xyz[i], xyz[i + 1], xyz[i + 2]);
+        } else if (k == "faces") {
+            FieldCodec<std::vector<int>>::load(s.faces, it.value(), c);
+        } else if (k == "first_cap") {
+            slots(s.first_cap, it.value());
+        } else if (k == "last_cap") {
+            slots(s.last_cap, it.value());
+        } else if (k == "crease") {
+            FieldCodec<float>::load(s.crease, it.value(), c);
+        } else if (k == "inward") {
+            FieldCodec<bool>::load(s.inward, it.value(), c);
+        } else {
+            throw LoadError(k, "unknown shell field");
+        }
+    }
+    if (const std::string fault = s.fault(); !fault.empty()) fail_field(fault);
+    return s;
+}
+
+}  // namespace
+
 void MeshPart::load_field(MeshPart& p, const Json& j, LoadContext& c) {
     if (!j.is_object()) fail_field("expected a mesh part object");
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -38,26 +79,36 @@ void MeshPart::load_field(MeshPart& p, const Json& j, LoadContext& c) {
             FieldCodec<float>::load(p.bevel, it.value(), c);
         } else if (k == "rim") {
             FieldCodec<float>::load(p.rim, it.value(), c);
+        } else if (k == "spokes") {
+            FieldCodec<int>::load(p.spokes, it.value(), c);
+            if (p.spokes < 0 || p.spokes > 16) fail_field("spokes must be 0..16");
         } else if (k == "segments") {
             FieldCodec<int>::load(p.segments, it.value(), c);
             // Scenery far off needs few; more than this is never seen.
             if (p.segments != 0 && (p.segments < 3 || p.segments > 64)) fail_field("segments must be 3..64 (0: the primitive's own)");
+        } else if (k == "shell") {
+            p.shell = std::make_shared<const ShellSpec>(load_shell(it.value(), c));
         } else {
             throw LoadError(k, "unknown mesh part field");
         }
     }
+    if (p.primitive == "shell" && !p.shell) fail_field("a shell part needs its \"shell\" sections");
 }
 
 namespace {
 
 Mesh primitive_mesh(const MeshPart& p) {
-    if (p.primitive == "rounded_box") return primitives::rounded_box(p.bevel);
-    if (p.primitive == "wheel") return primitives::wheel(p.rim);
-    if (p.segments > 0) {
-        if (p.primitive == "cylinder") return primitives::cylinder(p.segments);
-        if (p.primitive == "cone") return primitives::cone(p.segments);
-        if (p.primitive == "sphere") return primitives::sphere(std::max(2, p.segments / 2), p.segments);
-    }
+    // A rounded box's segments round each edge; the others go round an axis.
+    if (p.primitive == "rounded_box")
+        return p.segments ? primitives::rounded_box(p.bevel, p.segments) : primitives::rounded_box(p.bevel);
+    const int n = p.segments ? std::max(p.segments, 3) : 0;
+    if (p.primitive == "wheel") return n ? primitives::wheel(p.rim, n) : primitives::wheel(p.rim);
+    if (p.primitive == "tyre") return n ? primitives::tyre(p.rim, n) : primitives::tyre(p.rim);
+    if (p.primitive == "spoked_rim") return n ? primitives::spoked_rim(p.rim, p.spokes, n) : primitives::spoked_rim(p.rim, p.spokes);
+    if (n && p.primitive == "cylinder") return primitives::cylinder(n);
+    if (n && p.primitive == "cone") return primitives::cone(n);
+    if (n && p.primitive == "sphere") return primitives::sphere(std::max(n / 2, 2), n);
+    if (p.primitive == "shell") return p.shell ? primitives::shell(*p.shell) : Mesh();
     auto m = make_primitive(p.primitive);
     return m ? *m : Mesh();
 }
@@ -77,7 +128,20 @@ std::string parts_key(const std::vector<MeshPart>& parts) {
         add(&p.slot, sizeof p.slot);
         add(&p.bevel, sizeof p.bevel);
         add(&p.rim, sizeof p.rim);
+        add(&p.spokes, sizeof p.spokes);
         add(&p.segments, sizeof p.segments);
+        if (const ShellSpec* sh = p.shell.get()) {
+            key += 'S';
+            add(&sh->columns, sizeof sh->columns);
+            add(&sh->crease, sizeof sh->crease);
+            add(&sh->inward, sizeof sh->inward);
+            for (const std::vector<int>* v : {&sh->faces, &sh->first_cap, &sh->last_cap}) {
+                const size_t n = v->size();
+                add(&n, sizeof n);
+                add(v->data(), n * sizeof(int));
+            }
+            add(sh->points.data(), sh->points.size() * sizeof(Vec3));
+        }
     }
     return key;
 }

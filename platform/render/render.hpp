@@ -24,8 +24,10 @@ struct MeshPart {
     Vec3 scale{1, 1, 1};
     int slot = 0;            // material slot (submesh); -1 keeps the primitive's own
     float bevel = 0.1f;      // rounded_box
-    float rim = 0.64f;       // wheel
-    int segments = 0;        // cylinder, cone, sphere: around the axis (0: the primitive's own)
+    float rim = 0.64f;       // wheel, tyre, spoked_rim
+    int spokes = 5;          // spoked_rim
+    int segments = 0;        // steps round the axis (a rounded box: round each edge); 0: the primitive's own
+    std::shared_ptr<const ShellSpec> shell;  // shell
 
     static void load_field(MeshPart& p, const Json& j, LoadContext& c);
 };

@@ -38,7 +38,7 @@ def bay_row(lv, x, z_spot, yaw, gaps=2):
 def level11():
     """Back out of the stall, time the road blocker, then reverse into a
     bay between parked cars."""
-    lv = Level("ChallengeLevel11", env=2, ground=1, forward=False, window=10)
+    lv = Level("ChallengeLevel11", env=2, ground=1, forward=False, window=10, reverse_start=True)
     lv.spawn(-7.5, -40, -90)
     lv.spot(7.3, 0, -90)
     lv.road(0, -51, 0, 13, 9.4)
@@ -153,21 +153,22 @@ def ferry(lv, x_from, x_to, z, seconds, exit_x):
 def level12():
     """Pull out from between two parked cars, through the chicane onto the
     ferry, and over the river back into a narrow walled garage."""
-    lv = RiverLevel("ChallengeLevel12", env=1, ground=0, forward=False, window=10)
-    kerb_z = -3.2
-    lv.spawn(-38, kerb_z, 90)
+    lv = RiverLevel("ChallengeLevel12", env=1, ground=0, forward=False, window=10, reverse_start=True)
+    kerb_z, car_x = -3.2, -38
+    lv.spawn(car_x, kerb_z, 90)
     garage_x, garage_z = 5.5, 16
     lv.spot(garage_x, garage_z, 90)
 
     # The quay: the car starts parked at its kerb, nose to nose and tail to
     # tail with the cars either side.
-    lv.road(-46, -0.8, -14, -0.8, 7.6)
-    lv.parked(-38 - 6.1, kerb_z, 90)
-    lv.parked(-38 + 6.4, kerb_z, 90)
-    lv.parked(-38 + 11.3, kerb_z, 90)
-    lv.cones(-46, 3.4, -22, 3.4, 2.4)
-    lv.cones(-46, -4.9, -22, -4.9, 2.4)
-    lv.cones(-46.5, -3.8, -46.5, 2.4, 2.0)
+    lv.road(-47.5, -0.8, -14, -0.8, 7.6)
+    # The gap behind leaves room to back off at the first press of the gas.
+    lv.parked(car_x - 7.1, kerb_z, 90)
+    lv.parked(car_x + 6.4, kerb_z, 90)
+    lv.parked(car_x + 11.3, kerb_z, 90)
+    lv.cones(-47.5, 3.4, -22, 3.4, 2.4)
+    lv.cones(-47.5, -4.9, -22, -4.9, 2.4)
+    lv.cones(-48, -3.8, -48, 2.4, 2.0)
     # A chicane to the ramp, which the car must meet square.
     lv.barrier(-26, 2.2, 90)
     lv.barrier(-21.5, 2.9, 0)
@@ -194,14 +195,14 @@ def level12():
     lv.barrier(2.2, garage_z + 1, 90)
 
     lv.camera(-50, 16, -20, -8, 4)
-    pull_out = arc(-39.3, 2.0, 5.2, 180, 135, 3)[1:] + [(-31, 0.4)]
+    pull_out = arc(car_x - 1.3, 2.0, 5.2, 180, 135, 3)[1:] + [(car_x + 7, 0.4)]
     line, rad = 15, 6.5  # up the lane, and the turn back into the garage
     back_in = arc(line - rad, garage_z + rad, rad, 90, 180, 4)
     lv.route(f"""
         note Back up to the car behind, then pull out.
         speed 1
         reverse
-        to -39.3 {kerb_z}
+        to {car_x - 1.3} {kerb_z}
         forward
         speed 1.5
         lookahead 1.5
@@ -331,7 +332,7 @@ def lane_traffic(lv, kind, x, z_from, z_to, at):
 def level14():
     """Back out of a bay, cross a road with traffic both ways, go up a side
     road, then backwards down a slalom lane into the spot at its far end."""
-    lv = Level("ChallengeLevel14", env=1, ground=2, forward=False, window=10)
+    lv = Level("ChallengeLevel14", env=1, ground=2, forward=False, window=10, reverse_start=True)
     bay_x, bay_z = -48, -13.6
     lv.spawn(bay_x, bay_z, 0)
     lv.road(-62, -20, -12, -20, 6)
@@ -344,7 +345,8 @@ def level14():
     lane_n, lane_s = -38, -26
     lv.road(lane_n, -75, lane_n, 75, 5)
     lv.road(lane_s, -75, lane_s, 75, 5)
-    for at in (-72, -24, 24):
+    # None starts within two car lengths of the bay.
+    for at in (-72, -28, 24):
         lane_traffic(lv, "van", lane_n, -72, 72, at)
     for at in (72, 24, -24):
         lane_traffic(lv, "sedan", lane_s, 72, -72, at)

@@ -408,7 +408,7 @@ def level20():
     road and let it pass, time the road blocker, then parallel park in
     reverse in a short gap."""
     p = PARK20
-    lv = Level("ClassicLevel20", env=1, ground=0, forward=False)
+    lv = Level("ClassicLevel20", env=1, ground=0, forward=False, reverse_start=True)
     lv.spawn(-40, 11, 0)
     lv.camera(-46, 13, -22, -16, 14)
     # The garage the car starts in, nose to its back wall.

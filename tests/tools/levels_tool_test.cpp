@@ -141,7 +141,10 @@ protected:
                 std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
     }
 
-    std::string dir_arg() { return "--content-dir " + quoted(content.path().string()); }
+    // The start views are judged against the real gameplay scene's controls;
+    // the small levels here frame theirs only where a test is about them.
+    static std::string hud_arg() { return " --hud-from " + quoted(TS_CONTENT_DIR); }
+    std::string dir_arg() { return "--content-dir " + quoted(content.path().string()) + " --skip-start-views"; }
 
     fs::path write_level(const std::string& name, const std::string& text) {
         return content.write("levels/" + name + ".json", text);
@@ -333,6 +336,17 @@ TEST_F(LevelsTool, EachFaultNamesTheFileAndTheObject) {
         {"spot_narrower_than_the_widest_car",
          [](Json& l) { mark_spot(l, 2.1f, 5.6f); }, "/Marked",
          "the spot is 2.1 m wide; Car_Template_6 is 1.9 m, so it needs at least 2.2"},
+        {"traffic_beside_the_start",
+         [](Json& l) {
+             add_world(l);
+             object(l, "Traffic")["position"] = {4, 0, -17};
+         },
+         "/Traffic", "the traffic car stands 0.5 m from the car at the start; it needs two car lengths"},
+        {"wall_at_the_bumper",
+         [](Json& l) {
+             add(l, {{"name", "Kerbstone"}, {"position", {0, 0.5, -16.5}}, {"components", {{{"type", "BoxCollider"}, {"size", {3, 1, 0.4}}}}}});
+         },
+         "/Spawn", "ahead before /Kerbstone, so the first press of the gas hits it"},
         {"fault_inside_a_prefab",
          [](Json& l) { add(l, {{"name", "Sign"}, {"prefab", "prefabs/neon.json"}}); }, "/Neon",
          "does not load: in prefabs/neon.json: Neon: unknown type"},
@@ -435,7 +449,7 @@ TEST_F(LevelsTool, BrokenLevelFilesAreNamedForWhatBreaksThem) {
         {"zones_off_the_spot", "parking zones beside the marked spot", "/ParkingSpot/ParkF",
          "the parking zone is 10.5 m off the marked spot /ParkingSpot/Marking", 2},
     };
-    const Run r = run("--content-dir " + quoted(data.string()));
+    const Run r = run("--content-dir " + quoted(data.string()) + " --skip-start-views");
     EXPECT_EQ(r.status, 1) << r.output;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.proves);
@@ -448,6 +462,86 @@ TEST_F(LevelsTool, BrokenLevelFilesAreNamedForWhatBreaksThem) {
     const std::string good = (data / "levels" / "good.json").string();
     EXPECT_EQ(r.output.find(good), std::string::npos) << "the good level plays\n" << r.output;
     EXPECT_NE(r.output.find("10 level files checked, 10 faults in 9 files"), std::string::npos) << r.output;
+}
+
+// The chase view starts looking the way the car is geared: the start gear
+// must be the one the level's route drives off in.
+TEST_F(LevelsTool, TheStartGearIsTheRoutesFirstMove) {
+    const fs::path routes = scratch.path() / "routes";
+    fs::create_directories(routes);
+    std::ofstream(routes / "backs_off.route") << "# by hand\nspeed 1\nreverse\nto 0 -25\n";
+    std::ofstream(routes / "drives_off.route") << "# by hand\nspeed 1\nto 0 0\n";
+    write_level("backs_off", good_level().dump());
+    Json reversing = good_level();
+    script_of(reversing)["ReverseParkingBool"] = true;
+    write_level("drives_off", reversing.dump());
+    Json geared = good_level();
+    script_of(geared)["ReverseParkingBool"] = true;
+    write_level("geared", geared.dump());  // no route: nothing to compare with
+
+    const Run r = run(dir_arg() + " --routes " + quoted(routes.string()));  // the gear, not the views
+    EXPECT_EQ(r.status, 1) << r.output;
+    const std::string dir = (content.path() / "levels").string();
+    EXPECT_NE(fault_line(r.output, dir + "/backs_off.json", "/Level", "the route backs off first but the car starts in drive"), "")
+        << r.output;
+    EXPECT_NE(fault_line(r.output, dir + "/drives_off.json", "/Level", "the car starts in reverse (ReverseParkingBool) but its route drives forwards first"), "")
+        << r.output;
+    EXPECT_NE(r.output.find("3 level files checked, 2 faults in 2 files"), std::string::npos) << r.output;
+}
+
+// The opening view shows the car and the spot, each clear of every control
+// at every screen shape, big enough to make out and not behind a wall.
+TEST_F(LevelsTool, StartViewsShowTheCarAndTheSpotClearOfTheControls) {
+    const auto framed = [] {
+        Json l = good_level();
+        object(l, "StartView")["position"] = {-18.09, 50.64, -20.18};
+        object(l, "StartView")["rotation"] = {69.84, 50, 0};
+        return l;
+    };
+    write_level("framed", framed().dump());
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> change;
+        std::string what;
+    };
+    const Case cases[] = {
+        {"facing_away", [](Json& l) { object(l, "StartView")["rotation"] = {69.84, 230, 0}; },
+         "the start view shows the car partly outside the view at 1280x720"},
+        {"spot_under_the_steering_wheel",
+         // Turned so the spot falls in the bottom left corner.
+         [](Json& l) { object(l, "StartView")["rotation"] = {60, 80, 0}; },
+         "the start view shows the spot under /Canvas/ControlsBTnPanel/CarControls/MobileBtn/RegularSteering at 1280x720"},
+        {"spot_a_speck",
+         [](Json& l) {
+             object(l, "StartView")["position"] = {-54, 150, -20};
+         },
+         "the start view shows the spot only"},
+        {"through_a_wall",
+         [](Json& l) {
+             add(l, {{"name", "Wall"}, {"position", {-9, 26, -20}}, {"components", {{{"type", "BoxCollider"}, {"size", {0.5, 6, 6}}}}}});
+         },
+         "the start view looks at the car through /Wall"},
+    };
+    std::vector<std::pair<fs::path, std::string>> expected;
+    for (const Case& c : cases) {
+        Json level = framed();
+        c.change(level);
+        expected.emplace_back(write_level(c.name, level.dump()), c.what);
+    }
+    const Run r = run("--content-dir " + quoted(content.path().string()) + hud_arg());
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const auto& [file, what] : expected)
+        EXPECT_NE(fault_line(r.output, file.string(), "/StartView", what), "") << what << "\n" << r.output;
+    EXPECT_EQ(r.output.find("framed.json"), std::string::npos) << "the framed level passes\n" << r.output;
+}
+
+// Without the gameplay scene's controls no start view can be judged: that
+// is a fault, not a pass.
+TEST_F(LevelsTool, NoControlsToJudgeTheStartViewsByIsAFault) {
+    write_level("plain", good_level().dump());
+    const Run r = run("--content-dir " + quoted(content.path().string()) + " " + quoted(content.path().string() + "/levels/plain.json"));
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("the start views cannot be checked: no gameplay scene in"), std::string::npos) << r.output;
 }
 
 TEST_F(LevelsTool, ChecksEveryLevelOfTheContentFolderByDefault) {

@@ -48,7 +48,8 @@ public:
             app_.frame(dt);
             ++frames_;
             if (const PlayerColission* pc = player_contacts()) {
-                if (armed_ && !pc->PlayerCrashBool) ++contacts_;
+                if (armed_ && !pc->PlayerCrashBool && contacts_++ == 0)
+                    if (const GameObject* c = car()) first_contact_ = c->transform().position();
                 armed_ = pc->PlayerCrashBool;
             }
             return true;
@@ -59,6 +60,7 @@ public:
     const std::string& error() const { return error_; }
     long long frames() const { return frames_; }
     int contacts() const { return contacts_; }
+    Vec3 first_contact() const { return first_contact_; }
 
     void command(const std::string& line) {
         flush_wait();
@@ -159,6 +161,7 @@ private:
     long long pending_frames_ = 0;
     long long frames_ = 0;
     int contacts_ = 0;
+    Vec3 first_contact_{0};
     bool armed_ = true;
     std::string error_;
 };
@@ -509,6 +512,8 @@ Drive drive(const AppOptions& options, const std::vector<Step>& route, const Set
     GameManager* gm = d.manager();
     out.completed = gm && d.active(gm->LevelCompletePanel);
     out.contacts = d.contacts();
+    out.contact_x = d.first_contact().x;
+    out.contact_z = d.first_contact().z;
     out.coins = d.coins();
     out.gear_changes = pilot.gear_changes;
     out.steer_reversals = pilot.steer_reversals;

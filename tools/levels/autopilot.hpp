@@ -46,6 +46,7 @@ struct Drive {
     int gear_changes = 0;
     int steer_reversals = 0;  // from one clear turn to the other
     double x = 0, z = 0, yaw = 0;  // where the car ended, yaw in degrees
+    double contact_x = 0, contact_z = 0;  // where the car's middle was at the first contact
     std::string failure;      // why the drive stopped early, if it did
     bool clean() const { return completed && contacts == 0 && failure.empty(); }
 };

@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
                  "car at x %.2f z %.2f yaw %.1f\n",
                  route_file.filename().c_str(), d.completed ? "completed" : "NOT completed", d.seconds,
                  d.gear_changes, d.steer_reversals, d.contacts, d.coins, d.x, d.z, d.yaw);
+    if (d.contacts > 0) std::fprintf(stderr, "first contact with the car at x %.2f z %.2f\n", d.contact_x, d.contact_z);
     if (!out_file.empty()) {
         std::ofstream out(out_file);
         out << "# Written by tightspot-drive from " << route_file.string()

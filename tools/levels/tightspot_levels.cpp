@@ -8,12 +8,14 @@
 #include "platform/engine/animator.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/render/render.hpp"
+#include "tools/levels/start_view.hpp"
 
 #include <algorithm>
 #include <array>
-#include <deque>
-#include <optional>
 #include <charconv>
+#include <deque>
+#include <fstream>
+#include <optional>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -27,7 +29,8 @@ using namespace ts;
 
 namespace {
 
-constexpr const char* usage_line = "usage: tightspot-levels [--content-dir DIR] [FILE...]";
+constexpr const char* usage_line =
+    "usage: tightspot-levels [--content-dir DIR] [--hud-from DIR] [--routes DIR] [--show-controls] [--skip-start-views] [FILE...]";
 
 int usage_error(const std::string& problem) {
     std::cerr << "tightspot-levels: " << problem << "\n" << usage_line << "\n";
@@ -230,7 +233,13 @@ Obstacle obstacle_of(const Collider& c) {
 
 class LevelChecker {
 public:
-    LevelChecker(Engine& e, std::vector<GameObject*> objects) : engine_(e), objects_(std::move(objects)) {}
+    // `hud`: the controls the start view must keep clear of; `level`: the
+    // level's scene name; `first_move`: "forward" or "reverse" when its
+    // route says which way the car drives first.
+    LevelChecker(Engine& e, std::vector<GameObject*> objects, const levels::Hud& hud, std::string level,
+                 std::optional<std::string> first_move)
+        : engine_(e), objects_(std::move(objects)), hud_(hud), level_name_(std::move(level)),
+          first_move_(std::move(first_move)) {}
 
     std::vector<Fault> run() {
         check_level_script();
@@ -249,6 +258,10 @@ public:
             check_headings();
             check_spot_zones();
             check_reachable();
+            check_start_view();
+            check_traffic_at_start();
+            check_drive_off_room();
+            check_first_move();
         }
         check_traffic_ways();
         return std::move(faults_);
@@ -548,6 +561,7 @@ private:
                 const Vec3 size = body_size(*car);
                 if (size.z > longest_.z) longest_ = size, longest_template_ = i + 1;
                 if (size.x > widest_.x) widest_ = size, widest_template_ = i + 1;
+                tallest_ = std::max(tallest_, size.y);
                 if (size.z > 0 && (!shortest_template_ || size.z < shortest_))
                     shortest_ = size.z, shortest_template_ = i + 1;
                 if (size.x > 0 && (narrowest_ == 0 || size.x < narrowest_)) narrowest_ = size.x;
@@ -903,21 +917,221 @@ private:
                              " is " + number(width) + " m, so it needs at least " + number(need(width)));
     }
 
+    // The corners of the biggest garage car standing at the spawn point.
+    std::vector<Vec3> car_corners() const {
+        const GameObject* spawn = level_->IntanstiatePoint.get();
+        if (!spawn) return {};
+        const Transform& t = spawn->transform();
+        // Templates that build no body (a level under test) stand for a big car.
+        const float w = widest_.x > 0 ? widest_.x : 1.9f, l = longest_.z > 0 ? longest_.z : 4.9f;
+        const float h = tallest_ > 0 ? tallest_ : 1.6f;
+        std::vector<Vec3> out;
+        for (int i = 0; i < 8; ++i)
+            out.push_back(t.position() + t.rotation() * Vec3(i & 1 ? w / 2 : -w / 2, i & 2 ? h : 0, i & 4 ? l / 2 : -l / 2));
+        return out;
+    }
+
+    // The marked spot's corners, or the parking zones' when it has no marking.
+    std::vector<Vec3> spot_corners() const {
+        std::vector<Vec3> out;
+        if (const Transform* m = marked_spot()) {
+            for (int i = 0; i < 4; ++i) out.push_back(m->transform_point(Vec3(i & 1 ? 0.5f : -0.5f, 0, i & 2 ? 0.5f : -0.5f)));
+            return out;
+        }
+        for (const char* tag : {"ParkF", "ParkB"})
+            if (const auto z = zone_of(tag)) {
+                if (z->oriented) {
+                    for (int i = 0; i < 4; ++i)
+                        out.push_back(z->centre + z->axis_x * (i & 1 ? z->half_x : -z->half_x) +
+                                      z->axis_z * (i & 2 ? z->half_z : -z->half_z));
+                } else {
+                    for (int i = 0; i < 4; ++i)
+                        out.push_back(Vec3(i & 1 ? z->max_x : z->min_x, z->y0, i & 2 ? z->max_z : z->min_z));
+                }
+            }
+        return out;
+    }
+
+    // The first solid thing that stays put between two points, or null.
+    const Obstacle* blocking(const Vec3& from, const Vec3& to) {
+        const float length = glm::length(to - from);
+        const int n = std::max(1, static_cast<int>(length / 0.1f));
+        for (const Obstacle& o : obstacles())
+            for (int i = 1; i < n; ++i) {
+                const Vec3 p = glm::mix(from, to, static_cast<float>(i) / static_cast<float>(n));
+                if (p.y > o.y0 && p.y < o.y1 && o.distance(p.x, p.z) == 0) return &o;
+            }
+        return nullptr;
+    }
+
+    // The level's opening view, where the fly-in starts, must show both the
+    // car and the spot, each clear of every control the player's thumbs
+    // use, at every phone shape and control style, and neither hidden
+    // behind something solid.
+    void check_start_view() {
+        const GameObject* cam = level_->Startcam.get();
+        if (!cam || hud_.styles.empty()) return;
+        const levels::View view{cam->transform().position(), cam->transform().rotation(), hud_.field_of_view,
+                                hud_.near_clip};
+        const auto mode = hud_.level_mode.find(level_name_);
+        std::vector<const levels::ControlStyle*> styles;
+        for (const levels::ControlStyle& s : hud_.styles)
+            if (mode == hud_.level_mode.end() || s.touch_steering == (mode->second == "SteeringParking")) styles.push_back(&s);
+
+        const std::string where = cam->path();
+        const auto judge = [&](const char* what, const std::vector<Vec3>& corners, float least) {
+            if (corners.empty()) return;
+            std::vector<std::string> misses;
+            float smallest = 1e9f;
+            std::string smallest_at;
+            for (size_t k = 0; k < std::size(levels::screen_shapes); ++k) {
+                const levels::ScreenShape& s = levels::screen_shapes[k];
+                std::vector<Vec2> points;
+                bool out = false;
+                for (const Vec3& c : corners) {
+                    const auto p = levels::to_screen(view, s, c);
+                    out = out || !p || p->x < 0 || p->y < 0 || p->x > static_cast<float>(s.w) || p->y > static_cast<float>(s.h);
+                    if (p) points.push_back(*p);
+                }
+                if (out) {
+                    misses.push_back("partly outside the view at " + s.name());
+                    continue;
+                }
+                const std::vector<Vec2> hull = levels::convex_hull(points);
+                Vec2 lo = hull.front(), hi = lo;
+                for (const Vec2& p : hull) lo = glm::min(lo, p), hi = glm::max(hi, p);
+                const float share = std::max(hi.x - lo.x, hi.y - lo.y) / static_cast<float>(std::min(s.w, s.h));
+                if (share < smallest) smallest = share, smallest_at = s.name();
+                for (const levels::ControlStyle* style : styles)
+                    for (const levels::Control& c : style->per_shape[k])
+                        if (levels::overlaps(hull, c.rect))
+                            misses.push_back("under " + c.path + " at " + s.name() + " (" + style->name + " controls)");
+            }
+            if (!misses.empty())
+                fault(where, std::string("the start view shows the ") + what + " " + misses.front() +
+                                 (misses.size() > 1 ? " and in " + std::to_string(misses.size() - 1) + " more cases" : ""));
+            else if (smallest < least)
+                fault(where, std::string("the start view shows the ") + what + " only " +
+                                 number(std::round(smallest * 1000) / 10) + "% of the screen's shorter side across at " +
+                                 smallest_at + "; it needs " + number(least * 100) + "% to be made out");
+        };
+        const std::vector<Vec3> car = car_corners(), spot = spot_corners();
+        judge("car", car, min_car_share);
+        judge("spot", spot, min_spot_share);
+
+        const Vec3 eye = view.position;
+        if (!car.empty()) {
+            const GameObject* spawn = level_->IntanstiatePoint.get();
+            const Transform& t = spawn->transform();
+            const float h = tallest_ > 0 ? tallest_ : 1.6f;
+            if (const Obstacle* o = blocking(eye, t.position() + Vec3(0, h * 0.8f, 0)))
+                fault(where, "the start view looks at the car through " + o->object->path());
+        }
+        if (!spot.empty()) {
+            Vec3 mid(0);
+            for (const Vec3& p : spot) mid += p;
+            mid /= static_cast<float>(spot.size());
+            if (const Obstacle* o = blocking(eye, Vec3(mid.x, ground_top(mid) + 0.1f, mid.z)))
+                fault(where, "the start view looks at the spot through " + o->object->path());
+        }
+    }
+    // Of the screen's shorter side, so neither is a speck on a phone.
+    static constexpr float min_spot_share = 0.055f, min_car_share = 0.03f;
+
+    // A traffic car standing near the start is hit as soon as the player
+    // presses the gas: two car lengths clear between the bodies.
+    void check_traffic_at_start() {
+        const GameObject* spawn = level_->IntanstiatePoint.get();
+        if (!spawn) return;
+        const float car = longest_.z > 0 ? longest_.z : 4.9f;
+        const Vec3 s = spawn->transform().position();
+        for (GameObject* o : objects_)
+            for (const AICarScript* d : o->get_components<AICarScript>()) {
+                (void)d;
+                const Vec3 p = o->transform().position();
+                const float length = std::max(body_size(*o).z, 1.0f);
+                const float gap = std::hypot(p.x - s.x, p.z - s.z) - car / 2 - length / 2;
+                if (gap < 2 * car)
+                    fault(o->path(), "the traffic car stands " + number(std::round(std::max(gap, 0.0f) * 10) / 10) +
+                                         " m from the car at the start; it needs two car lengths (" +
+                                         number(std::round(2 * car * 10) / 10) + " m) so the first press of the gas hits nothing");
+            }
+    }
+
+    // Pressing the gas at once must hit nothing: the way the car drives off
+    // first (by its start gear) is clear of solid things for a car length.
+    void check_drive_off_room() {
+        const GameObject* spawn = level_->IntanstiatePoint.get();
+        if (!spawn || spawn_inside_) return;
+        const Transform& t = spawn->transform();
+        const float l = longest_.z > 0 ? longest_.z : 4.9f, w = widest_.x > 0 ? widest_.x : 1.9f;
+        const float way = level_->ReverseParkingBool ? -1.0f : 1.0f;
+        const Vec3 f = glm::normalize(Vec3(t.forward().x, 0, t.forward().z)), r(f.z, 0, -f.x);
+        const float y = t.position().y;
+        float room = drive_off_room;
+        const Obstacle* first = nullptr;
+        for (const Obstacle& o : obstacles()) {
+            if (!o.spans(y + 0.2f, y + 1.2f)) continue;
+            for (float s = 0; s < room; s += 0.1f)
+                for (float a = -w / 2; a <= w / 2 + 1e-3f; a += w / 4) {
+                    const Vec3 p = t.position() + f * (way * (l / 2 + s)) + r * a;
+                    if (o.distance(p.x, p.z) == 0) {
+                        room = s, first = &o;
+                        break;
+                    }
+                }
+        }
+        if (first)
+            fault(spawn->path(), std::string("the car has ") + number(std::round(room * 10) / 10) + " m " +
+                                     (way > 0 ? "ahead" : "behind") + " before " + first->object->path() +
+                                     ", so the first press of the gas hits it; it needs " +
+                                     number(std::round(drive_off_room * 10) / 10) + " m");
+    }
+    static constexpr float drive_off_room = 2.5f;  // metres: what a first press of the gas covers
+
+    // The chase view at the start looks the way the car drives first: the
+    // car starts in the gear its route drives off in.
+    void check_first_move() {
+        if (!first_move_) return;
+        const bool reverse_first = *first_move_ == "reverse";
+        if (reverse_first == level_->ReverseParkingBool) return;
+        fault(level_->game_object().path(),
+              reverse_first ? "the route backs off first but the car starts in drive (ReverseParkingBool is false), so the "
+                              "chase view looks the wrong way"
+                            : "the car starts in reverse (ReverseParkingBool) but its route drives forwards first");
+    }
+
     static constexpr float spot_margin = 0.3f;  // metres, shared between the two ends (or sides)
 
     Engine& engine_;
     std::vector<GameObject*> objects_;
+    const levels::Hud& hud_;
+    std::string level_name_;
+    std::optional<std::string> first_move_;
     LevelScript* level_ = nullptr;
     std::vector<Fault> faults_;
     Vec3 longest_{0}, widest_{0};
     int longest_template_ = 0, widest_template_ = 0;
-    float shortest_ = 0, narrowest_ = 0;
+    float shortest_ = 0, narrowest_ = 0, tallest_ = 0;
     int shortest_template_ = 0;
     std::optional<std::vector<Obstacle>> obstacles_;
     bool spawn_inside_ = false;
 };
 
-std::vector<Fault> check_file(const fs::path& file, const fs::path& content_dir, const fs::path& data_dir) {
+// Which way a route drives off: the gear named before its first waypoint
+// ("forward" when none is), or nothing without a route file.
+std::optional<std::string> first_move(const fs::path& routes, const std::string& level) {
+    std::ifstream in(routes / (level + ".route"));
+    if (!in) return std::nullopt;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("reverse", 0) == 0) return "reverse";
+        if (line.rfind("forward", 0) == 0 || line.rfind("to ", 0) == 0) return "forward";
+    }
+    return std::nullopt;
+}
+
+std::vector<Fault> check_file(const fs::path& file, const fs::path& content_dir, const fs::path& data_dir,
+                              const levels::Hud& hud, const fs::path& routes) {
     AppOptions options;
     options.headless = true;
     options.content_dir = content_dir;
@@ -936,13 +1150,18 @@ std::vector<Fault> check_file(const fs::path& file, const fs::path& content_dir,
     }
     std::vector<GameObject*> level;
     for (size_t i = before; i < e.objects().size(); ++i) level.push_back(e.objects()[i].get());
-    return LevelChecker(e, std::move(level)).run();
+    const std::string name = file.stem().string();
+    return LevelChecker(e, std::move(level), hud, name, first_move(routes, name)).run();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     fs::path content_dir = TS_CONTENT_DIR;
+    fs::path hud_dir;  // empty: the content folder
+    fs::path routes = TS_ROUTES_DIR;
+    bool show_controls = false;
+    bool skip_start_views = false;  // for a level whose views are not framed yet
     std::vector<fs::path> files;
     bool options_done = false;
     for (int i = 1; i < argc; ++i) {
@@ -957,6 +1176,13 @@ int main(int argc, char** argv) {
         } else if (a.rfind("--content-dir=", 0) == 0) {
             content_dir = a.substr(14);
             if (content_dir.empty()) return usage_error("--content-dir needs a folder");
+        } else if (a == "--hud-from" || a == "--routes") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return usage_error(a + " needs a folder");
+            (a == "--routes" ? routes : hud_dir) = argv[++i];
+        } else if (a == "--show-controls") {
+            show_controls = true;
+        } else if (a == "--skip-start-views") {
+            skip_start_views = true;
         } else if (a == "-h" || a == "--help") {
             std::cout << usage_line << "\n";
             return 0;
@@ -968,7 +1194,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     if (!fs::is_directory(content_dir, ec)) return usage_error("no content folder " + content_dir.string());
 
-    if (files.empty()) {
+    // A list of the controls alone checks no level unless files are named.
+    if (files.empty() && !show_controls) {
         const fs::path levels = content_dir / "levels";
         if (fs::is_directory(levels, ec))
             for (const auto& entry : fs::directory_iterator(levels, ec))
@@ -982,13 +1209,51 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path data_dir = pattern;
+    if (hud_dir.empty()) hud_dir = content_dir;
+    if (!fs::is_directory(hud_dir, ec)) {
+        fs::remove_all(data_dir, ec);
+        return usage_error("no content folder " + hud_dir.string() + " for --hud-from");
+    }
+
+    // The controls come from playing the gameplay scene, once for all files.
+    levels::Hud hud;
+    if ((!files.empty() && !skip_start_views) || show_controls) {
+        try {
+            hud = levels::read_hud(hud_dir, data_dir);
+        } catch (const std::exception& e) {
+            hud.problem = e.what();
+        }
+    }
+
+    // What the start views are judged against, one control a line (style,
+    // screen shape, object, then x, y, width, height in whole pixels from the
+    // bottom left, tab-separated): scripts/start_view.py frames the levels'
+    // start views clear of them (tools/levels/hud_controls.tsv).
+    if (show_controls) {
+        if (!hud.problem.empty()) {
+            fs::remove_all(data_dir, ec);
+            std::cerr << "tightspot-levels: " << hud.problem << "\n";
+            return 1;
+        }
+        const auto px = [](float v) { return std::to_string(static_cast<long>(std::lround(v))); };
+        for (const levels::ControlStyle& style : hud.styles)
+            for (size_t k = 0; k < style.per_shape.size(); ++k)
+                for (const levels::Control& c : style.per_shape[k])
+                    std::cout << style.name << '\t' << levels::screen_shapes[k].name() << '\t' << c.path << '\t'
+                              << px(c.rect.min.x) << '\t' << px(c.rect.min.y) << '\t' << px(c.rect.size.x) << '\t'
+                              << px(c.rect.size.y) << "\n";
+        if (files.empty()) {
+            fs::remove_all(data_dir, ec);
+            return 0;
+        }
+    }
 
     size_t faults = 0, bad_files = 0;
     int status = 0;
     for (const fs::path& file : files) {
         std::vector<Fault> found;
         try {
-            found = check_file(file, content_dir, data_dir);
+            found = check_file(file, content_dir, data_dir, hud, routes);
         } catch (const std::exception& e) {
             found = {{"(file)", std::string("cannot be checked: ") + e.what()}};
         }
@@ -997,6 +1262,11 @@ int main(int argc, char** argv) {
         if (!found.empty()) ++bad_files;
     }
     fs::remove_all(data_dir, ec);
+    // Without the controls no start view is judged: that is a fault, not a pass.
+    if (!hud.problem.empty()) {
+        std::cout << "tightspot-levels: the start views cannot be checked: " << hud.problem << "\n";
+        ++faults;
+    }
 
     std::cout << "tightspot-levels: " << files.size() << (files.size() == 1 ? " level file" : " level files")
               << " checked, ";

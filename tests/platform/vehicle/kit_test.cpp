@@ -1,6 +1,6 @@
 // What the kit shows and plays around the driving: skid marks and particles
-// under their switches, the engine sounds, the vehicle camera and the
-// whole-axle operations.
+// under their switches, the engine sounds and the whole-axle operations (the
+// vehicle camera has vehicle_camera_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -151,76 +151,6 @@ TEST(EngineSoundTest, PitchFollowsTheEngineAndTheStartSoundIsAOneShot) {
     // No clip: nothing to play.
     c->engine_start_clip = {};
     EXPECT_EQ(c->play_engine_start_sound(), nullptr);
-}
-
-struct Rig {
-    VehicleCamera* rig;
-    Transform* cam;
-};
-
-Rig make_rig(VehicleFixture& v) {
-    GameObject* o = v.engine().create_object("VehicleCamRig");
-    GameObject* cam = v.engine().create_object("VehicleCam", &o->transform());
-    return {o->add_component<VehicleCamera>(), &cam->transform()};
-}
-
-float euler_distance(const Transform& a, const Transform& b) { return glm::length(a.euler_angles() - b.euler_angles()); }
-
-TEST(VehicleCameraTest, ChaseViewSitsBehindAndTakesThePitchGivenToTheCamera) {
-    VehicleFixture v;
-    v.ground();
-    v.car(Vec3(5, VehicleFixture::rest_height, 5), 90);
-    Rig r = make_rig(v);
-    EXPECT_EQ(VehicleCamera::active(v.engine()), r.rig);
-    v.steps(5);
-    // Behind a car heading +x is -x.
-    const Vec3 p = r.rig->transform().position();
-    EXPECT_NEAR(p.x, 5 - r.rig->distance, 0.2f);
-    EXPECT_NEAR(p.z, 5, 0.2f);
-
-    // As the level controller does on its first frame: keep yaw and roll, pitch 10.
-    r.rig->pitch = 25;
-    v.steps(1);
-    Vec3 e = r.cam->euler_angles();
-    ASSERT_NEAR(e.x, 25, 1e-3f);
-    r.cam->set_euler_angles(Vec3(10, e.y, e.z));
-    v.steps(1);
-    EXPECT_NEAR(r.rig->pitch, 10, 1e-3f);
-    EXPECT_LT(euler_distance(r.rig->transform(), *r.cam), 0.01f) << "rig and camera agree, so a fly-in can end";
-    EXPECT_NEAR(r.cam->euler_angles().x, 10, 1e-3f);
-
-    // A standing car leaves the rig exactly still.
-    v.seconds(3);
-    const Vec3 before = r.rig->transform().position();
-    const Vec3 angles = r.rig->transform().euler_angles();
-    v.seconds(2);
-    EXPECT_EQ(r.rig->transform().position(), before);
-    EXPECT_EQ(r.rig->transform().euler_angles(), angles);
-}
-
-TEST(VehicleCameraTest, ViewCounterWrapsAndTheDriverViewSitsInTheCar) {
-    VehicleFixture v;
-    v.ground();
-    TestVehicle car = v.car();
-    Rig r = make_rig(v);
-    v.steps(2);
-    EXPECT_FALSE(r.rig->in_driver_view());
-    r.rig->ChangeView();
-    EXPECT_EQ(r.rig->view, VehicleCamera::driver_view);
-    v.steps(1);
-    const Vec3 seat = car.root->transform().transform_point(car.controller->driver_view_point);
-    EXPECT_LT(glm::length(r.cam->position() - seat), 1e-3f);
-    r.rig->ChangeView();
-    EXPECT_EQ(r.rig->view, VehicleCamera::chase_view);
-    // The camera key, once per press.
-    v.engine().input().set_key(Key::c, true);
-    v.steps(1);
-    v.engine().input().begin_frame();
-    v.steps(1);
-    EXPECT_EQ(r.rig->view, VehicleCamera::driver_view);
-    // Gone with its object: no active camera.
-    r.rig->game_object().set_active(false);
-    EXPECT_EQ(VehicleCamera::active(v.engine()), nullptr);
 }
 
 TEST(AxleTest, SuspensionAndCamberApplyPerAxle) {
