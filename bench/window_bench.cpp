@@ -1,10 +1,13 @@
-// The shipped game in its window: classic level 10 at 1280 x 720, the first
-// window frame of a level, and the peak memory of the busiest windowed
-// levels. Needs a display, for example
-//   xvfb-run -a -s '-screen 0 1920x1080x24' build/release/bin/tightspot-bench --benchmark_filter='Level10|FirstWindow|PeakMemory'
-// Goals with Mesa's software renderer and no vsync:
-//   level 10, car standing and car driving   median at least 60 fps
+// The shipped game in its window: the busiest levels and classic level 10
+// at 1280 x 720, the first window frame of a level, and the peak memory of
+// the busiest windowed levels. Needs a display, for example
+//   LP_NUM_THREADS=2 xvfb-run -a -s '-screen 0 1920x1080x24' build/release/bin/tightspot-bench --benchmark_filter='LevelWindow|FirstWindow|PeakMemory'
+// (bench/tools/level_fps.py times every level, another build beside it.)
+// Goals with Mesa's software renderer at two threads and no vsync:
+//   car standing and car driving              median at least 60 fps, 5th percentile 50
 //   draw calls per frame on level 10          at most 80, shadow pass included
+//   the frame against its floor               at most 2.5 times a frame of the same
+//                                             triangles drawn flat
 //   shadow-map redraws with nothing moving    0 per frame (time stopped)
 //   first window frame of classic level 1     at most 400 ms from process start (median)
 //   peak resident memory, busiest levels      at most 150 MB (the worst of them)
@@ -38,6 +41,7 @@
 #include "app/options.hpp"
 #include "bench/window_bench.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/render/gl_backend.hpp"
 #include "platform/render/render_system.hpp"
 #include "platform/vehicle/vehicle.hpp"
 
@@ -97,14 +101,33 @@ struct WindowedLevel {
     ts::RenderStats stats() const { return desktop->render().backend().stats(); }
 };
 
-// Arguments: 0 the car stands at its spawn point (its body still bobs a
-// little on its springs), 1 it drives to and fro, 2 time stands still
-// (time scale 0, as under the pause panel): nothing moves at all.
-void BM_Level10Window(benchmark::State& state) {
+// The busiest levels to draw, and classic level 10 as the project has
+// always measured it.
+struct DrawnLevel {
+    const char* mode;
+    int level;
+};
+constexpr DrawnLevel drawn_levels[] = {
+    {"classicmode", 10}, {"impossible", 7}, {"impossible", 12}, {"SteeringParking", 15}};
+
+double quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(static_cast<double>(v.size()) * q))];
+}
+
+// Arguments: the level (drawn_levels), then 0 the car stands at its spawn
+// point (its body still bobs a little on its springs), 1 it drives to and
+// fro, 2 time stands still (time scale 0, as under the pause panel):
+// nothing moves at all; 3 it stands and the same frames are drawn a second
+// time flat (the views cleared and their triangles drawn in one colour,
+// nothing else): the game's frame against that floor, goal at most 2.5.
+void BM_LevelWindow(benchmark::State& state) {
     if (!ts::bench::have_display(state)) return;
-    const bool driving = state.range(0) == 1, still = state.range(0) == 2;
+    const DrawnLevel& which = drawn_levels[static_cast<size_t>(state.range(0))];
+    const bool driving = state.range(1) == 1, still = state.range(1) == 2, floor = state.range(1) == 3;
     try {
-        WindowedLevel l("classicmode", 10);
+        WindowedLevel l(which.mode, which.level);
         // The level loads, then the start camera flies to the car.
         l.play(8);
         if (still) l.app->engine().time().time_scale = 0;
@@ -117,7 +140,7 @@ void BM_Level10Window(benchmark::State& state) {
             in.scripted_brake = gas ? 0.0f : 1.0f;
         };
         std::vector<double> times;
-        long long frames = 0, draws = 0, shadow_draws = 0;
+        long long frames = 0, draws = 0, shadow_draws = 0, triangles = 0, shadow_triangles = 0;
         const long long redraws_before = l.stats().shadow_redraws;
         const long long parts_before = l.stats().shadow_part_redraws;
         const double cpu_before = ts::bench::process_cpu_seconds();
@@ -130,25 +153,50 @@ void BM_Level10Window(benchmark::State& state) {
             ++frames;
             draws += s.draw_calls;
             shadow_draws += s.shadow_draw_calls;
+            triangles += s.triangles;
+            shadow_triangles += s.shadow_triangles;
         }
         const double m = median(times);
         const double n = static_cast<double>(std::max(frames, 1LL));
         state.counters["fps_median"] = m > 0 ? 1 / m : 0;
+        state.counters["fps_5th_percentile"] = quantile(times, 0.95) > 0 ? 1 / quantile(times, 0.95) : 0;
         state.counters["fps_goal"] = 60;
         state.counters["cpu_ms_per_frame"] = (ts::bench::process_cpu_seconds() - cpu_before) * 1000 / n;
         state.counters["draws"] = static_cast<double>(draws) / n;
-        state.counters["draws_goal"] = 80;
+        if (state.range(0) == 0) state.counters["draws_goal"] = 80;
+        state.counters["triangles"] = static_cast<double>(triangles) / n;
         state.counters["shadow_draws"] = static_cast<double>(shadow_draws) / n;
+        state.counters["shadow_triangles"] = static_cast<double>(shadow_triangles) / n;
         state.counters["shadow_redraws_per_frame"] = static_cast<double>(l.stats().shadow_redraws - redraws_before) / n;
         if (still) state.counters["shadow_redraws_goal"] = 0;
         state.counters["shadow_part_redraws_per_frame"] = static_cast<double>(l.stats().shadow_part_redraws - parts_before) / n;
         state.counters["peak_rss_MB"] = static_cast<double>(ts::bench::peak_rss_kb()) / 1024.0;
-        state.SetLabel(driving ? "driving" : still ? "time stopped" : "standing");
+        if (floor) {
+            // The same standing car, drawn flat and without the interface.
+            l.desktop->backend().set_flat(true);
+            l.desktop->render().set_ui_painter({});
+            std::vector<double> flat;
+            for (size_t i = 0; i < times.size(); ++i) {
+                const auto t0 = std::chrono::steady_clock::now();
+                l.desktop->frame();
+                flat.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            }
+            state.counters["floor_ms"] = median(flat) * 1000;
+            state.counters["frame_ms"] = m * 1000;
+            state.counters["over_floor"] = median(flat) > 0 ? m / median(flat) : 0;
+            state.counters["over_floor_goal"] = 2.5;
+        }
+        state.SetLabel(std::string(which.mode) + " " + std::to_string(which.level) +
+                       (driving ? " driving" : still ? " time stopped" : floor ? " standing, against its floor" : " standing"));
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
 }
-BENCHMARK(BM_Level10Window)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(BM_LevelWindow)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}})
+    ->ArgNames({"level", "state"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(4.0);
 
 std::string self_exe() {
     std::error_code ec;

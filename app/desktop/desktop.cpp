@@ -126,9 +126,10 @@ Desktop::Desktop(GameApp& app, const AppOptions& options) : app_(app), options_(
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, gl.major);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl.minor);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    // The renderer keeps apart the parts of a flat receiver that shadows reach.
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // The scene is drawn offscreen with its own depth and stencil; the
+    // window only takes the finished picture and the flat interface.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     fullscreen_ = options.fullscreen;
@@ -162,6 +163,7 @@ Desktop::Desktop(GameApp& app, const AppOptions& options) : app_(app), options_(
     if (options.scenario.empty())
         app_.device().set_url_handler([](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; });
     render_->set_ui_painter([this] { draw_ui(); });
+    backend_->set_scene_covered([this] { return UiPainter::covers_screen(app_.ui()); });
     if (options.show_fps) make_fps_readout();
     engine.add_system(render_.get());
 

@@ -64,6 +64,7 @@ public:
     void toggle_fullscreen();
     FontChain& fonts() { return *fonts_; }
     RenderSystem& render() { return *render_; }
+    GlRenderBackend& backend() { return *backend_; }
     double fps() const { return fps_; }
     // Real time between shown frames, from the first frame on.
     const FrameTimes& frame_times() const { return frame_times_; }

@@ -401,6 +401,19 @@ void UiPainter::draw_ads(const AdNetwork& ads) {
     }
 }
 
+bool UiPainter::covers_screen(const UiSystem& ui) {
+    const std::vector<UiDrawItem> items = ui.draw_list();
+    if (items.empty()) return false;
+    const UiDrawItem& first = items.front();
+    const auto* img = dynamic_cast<const Image*>(first.graphic);
+    if (!img || img->sprite || img->fill_method != FillMethod::none || first.color.a < 1.0f) return false;
+    // Turned a little, its corners would leave the screen's open.
+    if (std::abs(first.rotation) > 1e-6f) return false;
+    const Vec2 screen = ui.screen_size();
+    return first.rect.min.x <= 0 && first.rect.min.y <= 0 && first.rect.max().x >= screen.x &&
+           first.rect.max().y >= screen.y;
+}
+
 void UiPainter::draw(const UiSystem& ui, const Device* device, const AdNetwork* ads, double time) {
     ++frame_;
     draw_calls_ = 0;

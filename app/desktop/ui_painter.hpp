@@ -53,6 +53,9 @@ public:
     void set_composition(std::string text) { composition_ = std::move(text); }
     // The UI, then the adverts of `ads` over it, then the busy spinner.
     void draw(const UiSystem& ui, const Device* device, const AdNetwork* ads, double time);
+    // Whether the first thing `ui` draws is a plain opaque rectangle over
+    // the whole screen, as the menu's backdrop: nothing under it shows.
+    static bool covers_screen(const UiSystem& ui);
     int last_draw_calls() const { return draw_calls_; }
 
 private:

@@ -21,7 +21,8 @@ namespace {
 // Shader bodies: the common subset of GLSL 3.30 core and GLSL ES 3.00.
 // The software renderer runs both sides of every branch for every pixel,
 // so what a material does not use is left out by the preprocessor: one
-// program per mix of TEXTURED, LIT, SHADOWS and REFLECTIVE.
+// program per mix of TEXTURED, LIT, SHADOWS, SPECULAR, REFLECTIVE and
+// DOUBLE_SIDED.
 const char* lit_vs = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -67,7 +68,6 @@ uniform sampler2D u_texture;
 in vec2 v_uv;
 #endif
 #ifdef LIT
-uniform float u_smoothness;
 uniform vec3 u_to_light;
 uniform vec3 u_light_color;
 uniform vec3 u_ambient;
@@ -78,6 +78,9 @@ uniform vec3 u_fog_color;
 uniform vec2 u_fog;
 in vec3 v_world;
 in vec3 v_normal;
+#endif
+#ifdef SPECULAR
+uniform float u_smoothness;
 #endif
 #ifdef REFLECTIVE
 uniform float u_reflectivity;
@@ -99,14 +102,11 @@ out vec4 frag_color;
 #ifdef SHADOWS
 float lit_fraction(float ndl) {
     vec3 p = (u_light_view_proj * vec4(v_world, 1.0)).xyz;
-    if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
-    // Four filtered taps a texel off the centre each way.
-    vec3 c = vec3(p.xy, p.z - u_shadow_texel * (1.5 + 2.0 * (1.0 - ndl)));
-    float s = textureOffset(u_shadow_map, c, ivec2(-1, -1));
-    s += textureOffset(u_shadow_map, c, ivec2(1, -1));
-    s += textureOffset(u_shadow_map, c, ivec2(-1, 1));
-    s += textureOffset(u_shadow_map, c, ivec2(1, 1));
-    return s * 0.25;
+    // One lookup, which compares the four texels around the point and
+    // blends the results. The map's outermost texels hold no caster, so a
+    // point off the map reads as lit without a test; past its far end the
+    // depth is clamped to it.
+    return texture(u_shadow_map, vec3(p.xy, p.z - u_shadow_texel * (1.5 + 2.0 * (1.0 - ndl))));
 }
 #endif
 
@@ -120,7 +120,9 @@ void main() {
     frag_color = base;
 #else
     vec3 n = normalize(v_normal);
+#ifdef DOUBLE_SIDED
     if (!gl_FrontFacing) n = -n;
+#endif
     vec3 l = u_to_light;
     float ndl = max(dot(n, l), 0.0);
 #ifdef SHADOWS
@@ -130,8 +132,9 @@ void main() {
 #endif
     vec3 to_eye = u_eye - v_world;
     float dist = length(to_eye);
-    vec3 v = to_eye / dist;
     vec3 color = base.rgb * (u_ambient + u_light_color * ndl * lit);
+#ifdef SPECULAR
+    vec3 v = to_eye / dist;
     vec3 h = normalize(l + v);
     float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_smoothness)) * u_smoothness * lit * step(0.0001, ndl);
 #ifdef REFLECTIVE
@@ -144,6 +147,7 @@ void main() {
     color = mix(color, sky, clamp(fresnel, 0.0, 1.0));
 #endif
     color += u_light_color * spec * 0.5;
+#endif
     frag_color = vec4(mix(color, u_fog_color, clamp(dist * u_fog.x + u_fog.y, 0.0, 1.0)), base.a);
 #endif
 }
@@ -213,6 +217,45 @@ const char* depth_fs = R"(
 void main() {}
 )";
 
+// The scene's picture onto the screen: a triangle over the whole of it.
+const char* present_vs = R"(
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Softens the stair-steps along edges (fast approximate anti-aliasing, in
+// its leanest form): the luma of the four diagonal neighbours gives the
+// edge's direction, and two filtered lookups a little way along it each
+// way blend the pixel with its neighbours on the edge. Where the contrast
+// is low, as inside surfaces and textures, both lookups fall on the pixel
+// itself. The software renderer runs every line for every pixel, branch
+// or not, so each lookup costs the whole screen: six in all.
+const char* smooth_fs = R"(
+uniform sampler2D u_scene;
+uniform vec2 u_texel;  // one texel of the scene's picture
+out vec4 frag_color;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(u_scene, 0) - 1;
+    float nw = luma(texelFetch(u_scene, clamp(at + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+    float ne = luma(texelFetch(u_scene, clamp(at + ivec2(1, 1), ivec2(0), last), 0).rgb);
+    float sw = luma(texelFetch(u_scene, clamp(at + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+    float se = luma(texelFetch(u_scene, clamp(at + ivec2(1, -1), ivec2(0), last), 0).rgb);
+    float lo = min(min(nw, ne), min(sw, se));
+    float hi = max(max(nw, ne), max(sw, se));
+    float edge = step(max(0.0312, hi * 0.125), hi - lo);
+    // Along the edge: across the luma gradient, turned a quarter.
+    vec2 dir = vec2((sw + se) - (nw + ne), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.03125, 0.0078125);
+    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-4.0), vec2(4.0)) * (u_texel * edge * 0.25);
+    vec2 uv = gl_FragCoord.xy * u_texel;
+    frag_color = vec4(0.5 * (texture(u_scene, uv - dir).rgb + texture(u_scene, uv + dir).rgb), 1.0);
+}
+)";
+
 // Points the bound vertex array's attributes at the bound vertex buffer
 // (position, normal, texture coordinates; or positions alone, packed) and
 // at `instances` for the model matrix, one per instance.
@@ -273,7 +316,13 @@ struct GlRenderBackend::Programs {
     Sky sky[2];  // without and with the sun
     GLuint depth = 0;
     GLint depth_view_proj = -1;
+    struct Present {
+        GLuint id = 0;
+        GLint texel = -1;
+    };
+    Present smooth;
     ~Programs() {
+        if (smooth.id) glDeleteProgram(smooth.id);
         for (const Lit& p : lit)
             if (p.id) glDeleteProgram(p.id);
         for (const Sky& p : sky)
@@ -293,7 +342,9 @@ struct GlRenderBackend::Programs {
             if (features & textured) defines += "#define TEXTURED\n";
             if (features & lit_shading) defines += "#define LIT\n";
             if (features & shadowed) defines += "#define SHADOWS\n";
+            if (features & specular) defines += "#define SPECULAR\n";
             if (features & reflective) defines += "#define REFLECTIVE\n";
+            if (features & double_sided) defines += "#define DOUBLE_SIDED\n";
             l.id = build(lit_vs, lit_fs, gles, defines);
             auto u = [&l](const char* name) { return glGetUniformLocation(l.id, name); };
             l.view_proj = u("u_view_proj");
@@ -339,6 +390,17 @@ struct GlRenderBackend::Programs {
         glUseProgram(s.id);
         return s;
     }
+    Present& use_smooth() {
+        Present& p = smooth;
+        if (!p.id) {
+            p.id = build(present_vs, smooth_fs, gles);
+            p.texel = glGetUniformLocation(p.id, "u_texel");
+            glUseProgram(p.id);
+            glUniform1i(glGetUniformLocation(p.id, "u_scene"), 0);
+        }
+        glUseProgram(p.id);
+        return p;
+    }
     GLuint use_depth() {
         if (!depth) {
             depth = build(depth_vs, depth_fs, gles);
@@ -361,13 +423,6 @@ GlRenderBackend::GlRenderBackend(ImageDecoder decoder, std::function<void(const 
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    GLint stencil_bits = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil_bits);
-    // Without one the stencil query leaves an error; nothing else needs it.
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    stencil_ = stencil_bits >= 8;
     glGenVertexArrays(1, &pieces_vao_);
     glGenBuffers(1, &pieces_vbo_);
     glGenBuffers(1, &pieces_ebo_);
@@ -391,6 +446,99 @@ GlRenderBackend::~GlRenderBackend() {
     glDeleteBuffers(1, &pieces_ebo_);
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
     if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
+    drop_targets();
+}
+
+glm::ivec2 GlRenderBackend::scene_size_for(int width, int height, long long max_pixels) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const long long pixels = static_cast<long long>(width) * height;
+    if (max_pixels <= 0 || pixels <= max_pixels) return {width, height};
+    const double k = std::sqrt(static_cast<double>(max_pixels) / static_cast<double>(pixels));
+    return {std::max(1, static_cast<int>(std::floor(width * k))), std::max(1, static_cast<int>(std::floor(height * k)))};
+}
+
+void GlRenderBackend::drop_targets() {
+    for (Target* t : {&scene_, &smoothed_}) {
+        if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
+        if (t->color) glDeleteTextures(1, &t->color);
+        if (t->depth) glDeleteRenderbuffers(1, &t->depth);
+        *t = Target{};
+    }
+}
+
+void GlRenderBackend::make_target(Target& t, glm::ivec2 size, bool depth) {
+    if (t.fbo && t.size == size) return;
+    if (!t.fbo) glGenFramebuffers(1, &t.fbo);
+    if (!t.color) glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    bound_tex_ = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    if (depth) {
+        if (!t.depth) glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        throw std::runtime_error("the scene's drawing target cannot be made at " + std::to_string(size.x) + "x" +
+                                 std::to_string(size.y));
+    // What no view covers stays dark rather than undefined.
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
+    t.size = size;
+}
+
+glm::ivec4 GlRenderBackend::in_scene(const FrameDesc& f, const glm::ivec4& viewport) const {
+    // Edges scale alone, so views that meet on the screen meet in the scene.
+    auto x = [&](int v) { return static_cast<int>(static_cast<long long>(v) * scene_.size.x / std::max(f.width, 1)); };
+    auto y = [&](int v) { return static_cast<int>(static_cast<long long>(v) * scene_.size.y / std::max(f.height, 1)); };
+    const int x0 = x(viewport.x), y0 = y(viewport.y);
+    return {x0, y0, std::max(1, x(viewport.x + viewport.z) - x0), std::max(1, y(viewport.y + viewport.w) - y0)};
+}
+
+void GlRenderBackend::present(const FrameDesc& f) {
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    const bool scaled = scene_.size != glm::ivec2(f.width, f.height);
+    // Smoothed at the scene's own size, where it costs the fewest pixels,
+    // then stretched to the screen; each pass writes every pixel.
+    if (!smoothing_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, scene_.size.x, scene_.size.y, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT,
+                          scaled ? GL_LINEAR : GL_NEAREST);
+    } else {
+        if (scaled) make_target(smoothed_, scene_.size, false);
+        glBindFramebuffer(GL_FRAMEBUFFER, scaled ? smoothed_.fbo : 0);
+        glViewport(0, 0, scene_.size.x, scene_.size.y);
+        set_cull(0);
+        bind_vao(empty_vao_);
+        glActiveTexture(GL_TEXTURE0);
+        Programs::Present& p = programs_->use_smooth();
+        glUniform2f(p.texel, 1.0f / static_cast<float>(scene_.size.x), 1.0f / static_cast<float>(scene_.size.y));
+        glBindTexture(GL_TEXTURE_2D, scene_.color);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++draw_calls_;
+        // Left bound, the picture would be read while the next frame draws into it.
+        glBindTexture(GL_TEXTURE_2D, 0);
+        bound_tex_ = 0;
+        if (scaled) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, smoothed_.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, scene_.size.x, scene_.size.y, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 GlRenderBackend::GpuMesh& GlRenderBackend::upload(const std::shared_ptr<Mesh>& mesh, bool positions_only) {
@@ -610,16 +758,27 @@ void GlRenderBackend::draw_shadow_map(const FrameDesc& f) {
     glUniformMatrix4fv(programs_->depth_view_proj, 1, GL_FALSE, glm::value_ptr(f.shadow_view_proj));
     ++shadow_redraws_;
     const int before = draw_calls_;
+    const long long triangles_before = triangles_;
+    // Casters stay off the outermost texels, which keep the cleared depth:
+    // the lit shader's lookup clamps to them off the map and reads it as lit.
+    const glm::ivec4 inner{1, 1, shadow_size_ - 2, shadow_size_ - 2};
     for (const ShadowPart& part : shadow_parts_) {
         // The scissor holds both the clear and the draws to the part: the
         // rest of the map stays as it was drawn.
         if (part.whole) {
             glDisable(GL_SCISSOR_TEST);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(inner.x, inner.y, inner.z, inner.w);
         } else {
             glEnable(GL_SCISSOR_TEST);
             glScissor(part.texels.x, part.texels.y, part.texels.z, part.texels.w);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            const int x0 = std::max(part.texels.x, inner.x), y0 = std::max(part.texels.y, inner.y);
+            const int x1 = std::min(part.texels.x + part.texels.z, inner.x + inner.z);
+            const int y1 = std::min(part.texels.y + part.texels.w, inner.y + inner.w);
+            glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
         }
-        glClear(GL_DEPTH_BUFFER_BIT);
         for (size_t k = part.first; k < part.end; ++k) {
             const Run& r = shadow_runs_[k];
             set_cull(!r.closed ? 0 : r.mirrored == light_flips ? 2 : 1);
@@ -628,6 +787,7 @@ void GlRenderBackend::draw_shadow_map(const FrameDesc& f) {
     }
     if (!shadow_parts_.empty() && !shadow_parts_.front().whole) ++shadow_part_redraws_;
     shadow_draw_calls_ = draw_calls_ - before;
+    shadow_triangles_ = triangles_ - triangles_before;
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -650,6 +810,7 @@ void GlRenderBackend::draw_run(const Run& r) {
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(r.count), r.short_indices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(static_cast<uintptr_t>(r.first) * index_size), r.instance_count);
     ++draw_calls_;
+    triangles_ += static_cast<long long>(r.count / 3) * r.instance_count;
 }
 
 void GlRenderBackend::set_cull(int cull) {
@@ -759,15 +920,14 @@ int GlRenderBackend::add_flat_receiver(const FrameDesc& f, GpuMesh& g, const Dra
         ShadowLookup lookup;
         lookup.to_map = glm::scale(glm::translate(Mat4(1), Vec3(0.5f)), Vec3(0.5f)) * f.shadow_view_proj;
         const float texel = 1.0f / static_cast<float>(shadow_size_);
-        // The shader's four taps, a texel off each way, each read the two
-        // by two texels around it; its bias is at least 1.5 of its texel
-        // size, which is two of the map's.
-        lookup.reach = 2 * texel * 1.001f;
+        // The shader's lookup reads the two by two texels around it; its
+        // bias is at least 1.5 of its texel size, which is two of the map's.
+        lookup.reach = texel * 1.001f;
         lookup.min_bias = 1.5f * 2 * texel * 0.999f;
         lookup.depth_step = 1.0f / 65535;
         const size_t vertices_before = piece_vertices_.size();
         float reached = 0;
-        p.pieces = stencil_ ? reach_.find(rect, item.model, lookup, map_boxes_, piece_vertices_, piece_indices_, &reached) : -1;
+        p.pieces = reach_.find(rect, item.model, lookup, map_boxes_, piece_vertices_, piece_indices_, &reached);
         // Most of it in reach: one draw with the lookup is cheaper.
         if (p.pieces > 0 && reached > 0.6f) p.pieces = -1;
         if (p.pieces <= 0) {
@@ -818,7 +978,9 @@ unsigned GlRenderBackend::features_of(const Run& r, const Material& m, unsigned 
     if (m.shading == Shading::lit) {
         f |= lit_shading;
         if (r.receive && view_shadows_) f |= shadowed;
+        if (m.smoothness > matte_up_to || m.reflectivity > 0) f |= specular;
         if (m.reflectivity > 0) f |= reflective;
+        if (m.double_sided) f |= double_sided;
     }
     return f;
 }
@@ -879,7 +1041,7 @@ void GlRenderBackend::draw_runs(const std::vector<Run>& runs) {
     for (const Run& r : runs) {
         const Material& m = *r.material;
         const unsigned tex = texture_for(m.texture);
-        const unsigned features = features_of(r, m, tex);
+        const unsigned features = flat_ ? 0u : features_of(r, m, tex);
         // Outward faces wind clockwise on screen after the flip into GL's
         // view space; a mirrored object turns them round again. Batches are
         // baked with their winding already put right.
@@ -917,13 +1079,14 @@ void GlRenderBackend::draw_runs(const std::vector<Run>& runs) {
 }
 
 void GlRenderBackend::draw_view(const FrameDesc& f, const ViewDesc& v, const ViewRuns& runs, bool shadows) {
-    glViewport(v.viewport.x, v.viewport.y, v.viewport.z, v.viewport.w);
-    glScissor(v.viewport.x, v.viewport.y, v.viewport.z, v.viewport.w);
+    const glm::ivec4 vp = in_scene(f, v.viewport);
+    glViewport(vp.x, vp.y, vp.z, vp.w);
+    glScissor(vp.x, vp.y, vp.z, vp.w);
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    const bool sky = v.clear == ClearFlags::skybox && f.skybox;
+    const bool sky = v.clear == ClearFlags::skybox && f.skybox && !flat_;
     // Each view marks its own flat receivers' pieces in the stencil.
-    const GLbitfield stencil = stencil_ ? GL_STENCIL_BUFFER_BIT : 0;
+    const GLbitfield stencil = GL_STENCIL_BUFFER_BIT;
     stencil_id_ = 0;
     switch (v.clear) {
     case ClearFlags::skybox:
@@ -942,7 +1105,7 @@ void GlRenderBackend::draw_view(const FrameDesc& f, const ViewDesc& v, const Vie
         glClear(GL_DEPTH_BUFFER_BIT | stencil);
         break;
     case ClearFlags::nothing:
-        if (stencil) glClear(stencil);
+        glClear(stencil);
         break;
     }
     ++view_serial_;
@@ -975,12 +1138,23 @@ void GlRenderBackend::draw_view(const FrameDesc& f, const ViewDesc& v, const Vie
 void GlRenderBackend::render(const FrameDesc& f) {
     draw_calls_ = 0;
     shadow_draw_calls_ = 0;
+    triangles_ = shadow_triangles_ = 0;
     if (++frame_ % 600 == 0) sweep_meshes();
     // Every batch goes up now, seen or not: its CPU copy is freed after this.
     // Shadow batches only ever go through the depth pass, which reads
     // positions alone: they keep nothing else, at under half the memory.
     for (const BatchDesc& b : f.batches) upload(b.mesh);
     for (const BatchDesc& b : f.shadow_batches) upload(b.mesh, true);
+    if (covered_ && covered_()) {
+        // Nothing of the scene would show through; the shadow map keeps
+        // what it last drew, and is drawn again once the scene shows and
+        // has changed.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, f.width, f.height);
+        glBindVertexArray(0);
+        bound_vao_ = 0;
+        return;
+    }
     bound_vao_ = 0;
     bound_tex_ = 0;
     cull_state_ = -1;
@@ -989,7 +1163,7 @@ void GlRenderBackend::render(const FrameDesc& f) {
     // Every model matrix of the frame goes up in one buffer, the identity first.
     instances_.clear();
     instances_.emplace_back(1.0f);
-    const bool shadows = f.shadow_view >= 0 && !f.views.empty();
+    const bool shadows = f.shadow_view >= 0 && !f.views.empty() && !flat_;
     const bool redraw = shadows && prepare_shadow_map(f);
     if (view_runs_.size() < f.views.size()) view_runs_.resize(f.views.size());
     pieces_.clear();
@@ -1005,15 +1179,19 @@ void GlRenderBackend::render(const FrameDesc& f) {
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());
     if (redraw) draw_shadow_map(f);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (f.views.empty()) {
         // Nothing looks at the scene: a plain background, not last frame's picture.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
         glViewport(0, 0, f.width, f.height);
         glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT);
+    } else {
+        make_target(scene_, scene_size_for(f.width, f.height, max_scene_pixels_), true);
+        glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+        for (size_t i = 0; i < f.views.size(); ++i) draw_view(f, f.views[i], view_runs_[i], shadows);
+        present(f);
     }
-    for (size_t i = 0; i < f.views.size(); ++i) draw_view(f, f.views[i], view_runs_[i], shadows);
     // Leave the state the UI painter expects.
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -40,8 +40,26 @@ public:
     bool uploads_batches() const override { return true; }
     // Draw calls of the last frame, shadow pass included.
     int last_draw_calls() const { return draw_calls_; }
+    // For benchmarks: every view cleared and its triangles drawn in one flat
+    // colour, with no shadow pass, sky or shading: the least a frame of
+    // this scene can cost.
+    void set_flat(bool flat) { flat_ = flat; }
+    // The scene is drawn at most this many pixels big (0: the screen's
+    // size), then stretched to the screen; the interface stays sharp on top.
+    static constexpr long long default_max_scene_pixels = 1280LL * 720;
+    void set_max_scene_pixels(long long pixels) { max_scene_pixels_ = pixels; }
+    // Asked each frame: whether what is drawn over the scene hides all of
+    // it (an opaque backdrop), so the scene need not be drawn at all.
+    void set_scene_covered(std::function<bool()> covered) { covered_ = std::move(covered); }
+    // Softening the stair-steps along edges, on by default.
+    void set_smoothing(bool on) { smoothing_ = on; }
+    // The scene's size for a screen: the screen's, or scaled down to at
+    // most `max_pixels` with its shape kept.
+    static glm::ivec2 scene_size_for(int width, int height, long long max_pixels);
+    // The size the last frame's scene was drawn at.
+    glm::ivec2 scene_size() const { return scene_.size; }
     RenderStats stats() const override {
-        return {draw_calls_, shadow_draw_calls_, shadow_redraws_, frame_, shadow_part_redraws_};
+        return {draw_calls_, shadow_draw_calls_, shadow_redraws_, frame_, shadow_part_redraws_, triangles_, shadow_triangles_};
     }
 
 private:
@@ -91,8 +109,18 @@ private:
     };
 
     // What a lit-shader program is built with; one program per mix.
-    enum LitFeature : unsigned { textured = 1, lit_shading = 2, shadowed = 4, reflective = 8 };
-    static constexpr int lit_variants = 16;
+    enum LitFeature : unsigned {
+        textured = 1,
+        lit_shading = 2,
+        shadowed = 4,
+        specular = 8,
+        reflective = 16,  // with specular only
+        double_sided = 32,
+    };
+    static constexpr int lit_variants = 64;
+    // At or below this smoothness a highlight is too faint to see (a tenth
+    // of the light at most) and not worth its cost on every pixel.
+    static constexpr float matte_up_to = 0.2f;
     unsigned features_of(const Run& r, const Material& m, unsigned texture) const;
 
     // Uploads `mesh` the first time it is seen; `positions_only` keeps the
@@ -128,6 +156,17 @@ private:
     // Culling as `cull_state_` counts it, set only when it changes.
     void set_cull(int cull);
     void draw_sky(const FrameDesc& f, const ViewDesc& v);
+    // An offscreen picture: colour, and depth with stencil when asked.
+    struct Target {
+        unsigned fbo = 0, color = 0, depth = 0;
+        glm::ivec2 size{0, 0};
+    };
+    void make_target(Target& t, glm::ivec2 size, bool depth);
+    void drop_targets();
+    // A view's viewport on the screen, in the scene's picture.
+    glm::ivec4 in_scene(const FrameDesc& f, const glm::ivec4& viewport) const;
+    // The scene's picture onto the screen, smoothed and stretched.
+    void present(const FrameDesc& f);
     void sweep_meshes();
     void bind_vao(unsigned vao);
 
@@ -144,6 +183,7 @@ private:
     unsigned white_tex_ = 0;
     int draw_calls_ = 0;
     int shadow_draw_calls_ = 0;
+    long long triangles_ = 0, shadow_triangles_ = 0;
     long long shadow_redraws_ = 0;
     long long shadow_part_redraws_ = 0;
     long long frame_ = 0;
@@ -151,9 +191,11 @@ private:
     unsigned bound_vao_ = 0;
     unsigned bound_tex_ = 0;
     int cull_state_ = -1;  // 0 off, 1 clockwise fronts, 2 counter-clockwise
-    // The default framebuffer has a stencil buffer, which keeps the two
-    // parts of a flat receiver apart.
-    bool stencil_ = false;
+    bool flat_ = false;
+    bool smoothing_ = true;
+    std::function<bool()> covered_;
+    long long max_scene_pixels_ = default_max_scene_pixels;
+    Target scene_, smoothed_;
     int stencil_id_ = 0;
     // The pieces of flat receivers that a shadow may reach, this frame,
     // and each receiver's pieces, as every view draws the same ones.

@@ -107,7 +107,7 @@ struct ShellSpec {
 //   shell        lofted from a ShellSpec (in its own units)
 namespace primitives {
 Mesh box();
-Mesh rounded_box(float bevel = 0.1f, int segments = 3);
+Mesh rounded_box(float bevel = 0.1f, int segments = 1);
 Mesh plane(int subdivisions = 1);
 Mesh cylinder(int segments = 24);
 Mesh cone(int segments = 24);

@@ -195,6 +195,8 @@ struct RenderStats {
     long long shadow_redraws = 0;  // shadow maps drawn so far, whole or in parts
     long long frames = 0;
     long long shadow_part_redraws = 0;  // of the redraws, those drawn in parts
+    long long triangles = 0;            // last frame, shadow pass included
+    long long shadow_triangles = 0;     // last frame's shadow pass
 };
 
 class RenderBackend {
