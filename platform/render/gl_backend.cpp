@@ -76,6 +76,9 @@ uniform vec3 u_eye;
 // clamp(d * x + y, 0, 1); x = y = 0 for none.
 uniform vec3 u_fog_color;
 uniform vec2 u_fog;
+// Where the fog is measured from: the eye, or for a view looking down, the
+// ground it looks at, so a high view of the level is not lost in haze.
+uniform vec3 u_fog_origin;
 in vec3 v_world;
 in vec3 v_normal;
 #endif
@@ -148,7 +151,7 @@ void main() {
 #endif
     color += u_light_color * spec * 0.5;
 #endif
-    frag_color = vec4(mix(color, u_fog_color, clamp(dist * u_fog.x + u_fog.y, 0.0, 1.0)), base.a);
+    frag_color = vec4(mix(color, u_fog_color, clamp(length(u_fog_origin - v_world) * u_fog.x + u_fog.y, 0.0, 1.0)), base.a);
 #endif
 }
 )";
@@ -305,7 +308,7 @@ struct GlRenderBackend::Programs {
     struct Lit {
         GLuint id = 0;
         GLint view_proj, light_view_proj, color, texture, tex_scale, world_uv, smoothness, reflectivity, to_light,
-            light_color, ambient, eye, fog_color, fog, refl_top, refl_horizon, refl_bottom, shadow_map, shadow_texel;
+            light_color, ambient, eye, fog_color, fog, fog_origin, refl_top, refl_horizon, refl_bottom, shadow_map, shadow_texel;
         long long view = -1;  // the view whose uniforms it holds
     };
     Lit lit[lit_variants];
@@ -361,6 +364,7 @@ struct GlRenderBackend::Programs {
             l.eye = u("u_eye");
             l.fog_color = u("u_fog_color");
             l.fog = u("u_fog");
+            l.fog_origin = u("u_fog_origin");
             l.refl_top = u("u_refl_top");
             l.refl_horizon = u("u_refl_horizon");
             l.refl_bottom = u("u_refl_bottom");
@@ -1002,6 +1006,7 @@ void GlRenderBackend::set_view_uniforms(unsigned features) {
     set3(p.light_color, f.has_light ? f.light.color : Color::black(), f.has_light ? f.light.intensity : 0.0f);
     set3(p.ambient, f.ambient);
     glUniform3f(p.eye, v.eye.x, v.eye.y, v.eye.z);
+    glUniform3f(p.fog_origin, v.fog_origin.x, v.fog_origin.y, v.fog_origin.z);
     set3(p.fog_color, f.fog_color);
     if (f.fog_end > 0) {
         const float span = std::max(f.fog_end - f.fog_start, 0.001f);

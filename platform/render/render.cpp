@@ -286,7 +286,9 @@ Cubemap RenderSettings::reflection() const {
 }
 
 QualitySettings::QualitySettings()
-    : levels_{{"Fast", false, 1024}, {"Good", true, 2048}}, level_(1) {}
+    // Filtered lookups keep a 1024 map's edges soft; a 2048 one cost a
+    // software renderer 12 MiB and a frame in ten for little it shows.
+    : levels_{{"Fast", false, 1024}, {"Good", true, 1024}}, level_(1) {}
 
 void QualitySettings::set_quality_level(int level) {
     level_ = std::clamp(level, 0, static_cast<int>(levels_.size()) - 1);

@@ -204,6 +204,13 @@ void bake(Mesh& dst, const Mesh& src, int submesh, const Mat4& model, std::vecto
 
 }  // namespace
 
+Vec3 fog_origin_for(const Vec3& eye, const Vec3& forward, float vertical_fov_degrees) {
+    constexpr float farthest = 150;  // metres: past that the level is small anyway
+    const float down = -forward.y;
+    if (eye.y <= 0 || down <= 0 || down < std::sin(glm::radians(vertical_fov_degrees * 0.5f))) return eye;
+    return eye + forward * std::min(eye.y / down, farthest);
+}
+
 void RenderSystem::track(MeshRenderer& r, const Mesh& mesh, const Mat4& model, Tracked& t) const {
     const long long now = build_count_;
     bool changed = false;
@@ -467,10 +474,11 @@ void RenderSystem::build_into(FrameDesc& f) const {
         v.transparent.clear();
         const Frustum frustum(v.projection * v.view);
         const Vec3 forward = cam->transform().forward();
+        v.fog_origin = fog_origin_for(v.eye, forward, cam->field_of_view);
         for (const Candidate& c : all_) {
             if (!cam->draws_layer(c.item.layer) || !frustum.sees(c.item.center, c.item.radius)) continue;
             // Wholly inside the fog it shows as the sky behind it: not drawn.
-            if (f.fog_end > 0 && glm::length(c.item.center - v.eye) - c.item.radius > f.fog_end) continue;
+            if (f.fog_end > 0 && glm::length(c.item.center - v.fog_origin) - c.item.radius > f.fog_end) continue;
             auto& list = c.item.material->transparent ? v.transparent : v.opaque;
             list.push_back(c.item);
             list.back().view_depth = glm::dot(c.item.center - v.eye, forward);

@@ -100,11 +100,19 @@ struct ViewDesc {
     Mat4 view{1};
     Mat4 projection{1};
     Vec3 eye{0, 0, 0};
+    Vec3 fog_origin{0, 0, 0};  // where its distance fog is measured from
     ClearFlags clear = ClearFlags::skybox;
     Color background;
     std::vector<DrawItem> opaque;       // front to back
     std::vector<DrawItem> transparent;  // back to front
 };
+
+// Where a view's distance fog is measured from. A view that looks down so
+// steeply that the horizon is out of its picture (a level's overview) has
+// no horizon line to hide: it measures from the ground it is aimed at, so
+// what it was aimed at is not lost in haze. Any other view measures from
+// the eye. The ground is at y = 0.
+Vec3 fog_origin_for(const Vec3& eye, const Vec3& forward, float vertical_fov_degrees);
 
 struct FrameDesc {
     int width = 0, height = 0;

@@ -873,3 +873,30 @@ TEST(ShadowMapCacheTest, PartsHoldWhereAMovedCasterWasAndIsAndNothingElse) {
 
 }  // namespace
 }  // namespace ts
+
+// A view looking down at the level measures its fog from the ground it is
+// aimed at; a view whose picture holds the horizon keeps the eye, so the
+// fog still hides where the land ends.
+TEST(FogOriginTest, MovesToTheGroundOnlyWhenTheHorizonIsOutOfTheView) {
+    struct Case {
+        const char* what;
+        ts::Vec3 eye, forward;
+        float fov;
+        ts::Vec3 want;
+    };
+    const float s45 = std::sqrt(0.5f);
+    const Case cases[] = {
+        {"level", {0, 2, 0}, {0, 0, 1}, 60, {0, 2, 0}},
+        {"chase, 15 degrees down", {0, 4, 0}, {0, -0.2588f, 0.9659f}, 60, {0, 4, 0}},
+        {"overview, 45 degrees down", {0, 40, 0}, {0, -s45, s45}, 60, {0, 0, 40}},
+        {"45 degrees down, a view so tall it holds the horizon", {0, 40, 0}, {0, -s45, s45}, 100, {0, 40, 0}},
+        {"straight down", {5, 30, 5}, {0, -1, 0}, 60, {5, 0, 5}},
+        {"far above, no farther than 150 m", {0, 300, 0}, {0, -1, 0}, 60, {0, 150, 0}},
+        {"under the ground", {0, -1, 0}, {0, -1, 0}, 60, {0, -1, 0}},
+        {"looking up", {0, 10, 0}, {0, 0.5f, 0.866f}, 60, {0, 10, 0}},
+    };
+    for (const Case& c : cases) {
+        const ts::Vec3 got = ts::fog_origin_for(c.eye, c.forward, c.fov);
+        EXPECT_NEAR(glm::length(got - c.want), 0, 1e-3f) << c.what;
+    }
+}

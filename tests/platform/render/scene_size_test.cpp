@@ -15,8 +15,11 @@ TEST(SceneSizeTest, CappedScreensKeepTheirShape) {
         long long max_pixels;
         glm::ivec2 want;
     };
-    const long long cap = ts::GlRenderBackend::default_max_scene_pixels;
+    const long long cap = 1280LL * 720;
+    const long long shipped = ts::GlRenderBackend::default_max_scene_pixels;
     const Case cases[] = {
+        {1280, 720, shipped, {960, 540}},  // the shipped cap: three quarters each way
+        {960, 540, shipped, {960, 540}},
         {1280, 720, cap, {1280, 720}},   // at the cap
         {800, 360, cap, {800, 360}},     // under it
         {720, 1280, cap, {720, 1280}},   // upright, the same pixels
