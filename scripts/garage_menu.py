@@ -8,7 +8,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from menu_ui import (CARD, LIGHT, NAVY, ORANGE, WHITE, button, call, image, label, node,  # noqa: E402
-                     plain_text, rt, shaped, stretch, upright)
+                     nowhere, plain_text, rt, shaped, stretch, upright)
 
 SCREENS = "/GarageScreens"
 PAINT = ["#D8342C", "#1E4FA8", "#2E7D4F", "#F7C600", "#F05A14", "#5B2A86",
@@ -79,6 +79,9 @@ def garage_panel(ui, menu):
                            "on_release": [call("/MainCam", "CameraRot", "click2")]}]),
         back_button("BackBtn", [call(menu, "MenuSc", "Garage_Back_Btn"), call("/MainCam", "CameraRot", "GarageBackclick")]),
         coin_box("CoinBox", (-20, -20)),
+        # Upright, the garage's ceiling lights stand behind the name: a card keeps it readable.
+        node("NameCard", [shaped(nowhere(), upright((0.5, 1), pivot=(0.5, 1), pos=(0, -96), size=(440, 120))),
+                          image("#14213DD9", "menu_button", raycast=False)]),
         node("CarName", [shaped(rt((0.5, 1), pivot=(0.5, 1), pos=(0, -18), size=(600, 60)),
                                 upright((0.5, 1), pivot=(0.5, 1), pos=(0, -104), size=(680, 60))),
                          {"type": "Text", "text": CAR_NAMES[0], "font_size": 44, "alignment": 4, "color": ORANGE},

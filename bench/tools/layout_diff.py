@@ -4,11 +4,12 @@
     bench/tools/layout_diff.py REV
 
 Compares each level file in content/levels/ with the same file at REV,
-object by object, leaving out the scenery (the "Scenery" object, which stands
-outside the driving area) and the start camera ("StartCamView", which frames
-the level but is not driven into). A level whose other objects are identical
-plays as it did, so its pictures may differ only by scenery, ground look and
-anti-aliasing. Prints one line a level and exits 0.
+field by field, leaving out what only changes the look or the framing: the
+scenery (the "Scenery" object, which stands outside the driving area), meshes
+and their materials, the start camera ("StartCamView") and the fly-in's speed.
+A level with no other difference plays as it did, so its pictures may differ
+only by scenery, ground look, models and anti-aliasing. Prints one line a
+level, naming the fields that differ, and exits 0.
 """
 
 import json
@@ -19,6 +20,24 @@ import sys
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 LOOKS = {"Scenery"}
 FRAMING = {"StartCamView"}
+LOOK_COMPONENTS = {"MeshFilter", "MeshRenderer"}
+FRAMING_FIELDS = {"camspeed"}
+
+
+def differences(a, b, path, out):
+    """Paths below `path` where a and b differ, looks and framing left out."""
+    if isinstance(a, dict) and isinstance(b, dict):
+        if a.get("type") in LOOK_COMPONENTS and a.get("type") == b.get("type"):
+            return
+        for k in sorted(set(a) | set(b)):
+            if k in FRAMING_FIELDS:
+                continue
+            differences(a.get(k), b.get(k), f"{path}.{k}", out)
+    elif isinstance(a, list) and isinstance(b, list) and len(a) == len(b):
+        for i, (x, y) in enumerate(zip(a, b)):
+            differences(x, y, f"{path}[{i}]", out)
+    elif a != b:
+        out.append(path)
 
 
 def objects(text):
@@ -46,7 +65,9 @@ def main():
         with open(os.path.join(ROOT, path), encoding="utf-8") as f:
             new = objects(f.read())
         old = objects(old)
-        changed = sorted(k for k in (set(old) | set(new)) - LOOKS - FRAMING if old.get(k) != new.get(k))
+        changed = []
+        for k in sorted((set(old) | set(new)) - LOOKS - FRAMING):
+            differences(old.get(k), new.get(k), k, changed)
         framing = any(old.get(k) != new.get(k) for k in FRAMING)
         if changed:
             verdict = "layout changed: " + ", ".join(changed)
