@@ -565,23 +565,23 @@ Mesh spoked_rim(float rim, int spokes, int segments) {
     return m;
 }
 
-Mesh shell(const ShellSpec& spec) {
+Mesh shell(const ShellLoft& loft) {
     Mesh m;
     m.name = "shell";
-    if (!spec.fault().empty()) {
+    if (!loft.fault().empty()) {
         finish(m);
         return m;
     }
-    const int cols = spec.columns, rows = spec.rows();
-    auto P = [&](int r, int c) { return spec.points[static_cast<size_t>(r * cols + c)]; };
-    auto slot_of = [&](int r, int c) { return spec.faces[static_cast<size_t>(r * (cols - 1) + c)]; };
+    const int cols = loft.columns, rows = loft.rows();
+    auto P = [&](int r, int c) { return loft.points[static_cast<size_t>(r * cols + c)]; };
+    auto slot_of = [&](int r, int c) { return loft.faces[static_cast<size_t>(r * (cols - 1) + c)]; };
     // Rows that run towards +Z turn the quads' natural winding inward.
     float z_first = 0, z_last = 0;
     for (int c = 0; c < cols; ++c) {
         z_first += P(0, c).z;
         z_last += P(rows - 1, c).z;
     }
-    const float turn = (z_last > z_first ? -1.0f : 1.0f) * (spec.inward ? -1.0f : 1.0f);
+    const float turn = (z_last > z_first ? -1.0f : 1.0f) * (loft.inward ? -1.0f : 1.0f);
     // Each quad's unit normal (zero for a quad without area).
     std::vector<Vec3> fn(static_cast<size_t>((rows - 1) * (cols - 1)), Vec3(0));
     auto quad_normal = [&](int r, int c) -> Vec3& { return fn[static_cast<size_t>(r * (cols - 1) + c)]; };
@@ -591,7 +591,7 @@ Mesh shell(const ShellSpec& spec) {
             const float len = glm::length(n);
             if (len > 1e-9f) quad_normal(r, c) = n / len;
         }
-    const float cos_crease = std::cos(std::clamp(spec.crease, 0.0f, 180.0f) * pi / 180);
+    const float cos_crease = std::cos(std::clamp(loft.crease, 0.0f, 180.0f) * pi / 180);
     // The normal a quad's corner at grid point (i, j) takes: the quads round
     // the point in the same slot and bent less than the crease, and their
     // mirror images where the point lies on the mirror plane.
@@ -733,7 +733,7 @@ Mesh shell(const ShellSpec& spec) {
             here += P(row, c);
             next += P(inner, c);
         }
-        const Vec3 away = glm::normalize(here - next) * (spec.inward ? -1.0f : 1.0f);
+        const Vec3 away = glm::normalize(here - next) * (loft.inward ? -1.0f : 1.0f);
         std::vector<int> ring;  // columns, repeats dropped
         for (int c = 0; c < cols; ++c) {
             const Vec3 p = P(row, c);
@@ -754,8 +754,8 @@ Mesh shell(const ShellSpec& spec) {
             s = e;
         }
     };
-    cap(spec.first_cap, 0, 1);
-    cap(spec.last_cap, rows - 1, rows - 2);
+    cap(loft.first_cap, 0, 1);
+    cap(loft.last_cap, rows - 1, rows - 2);
     slots.finish(m);
     return m;
 }
@@ -787,7 +787,7 @@ std::shared_ptr<Mesh> make_primitive(std::string_view name) {
 
 namespace ts {
 
-std::string ShellSpec::fault() const {
+std::string ShellLoft::fault() const {
     if (columns < 2) return "a shell needs at least two columns";
     if (points.size() % static_cast<size_t>(columns) != 0) return "the points do not fill whole rows";
     const int r = rows();

@@ -76,7 +76,7 @@ private:
 // serves every strip, none or -1 leaves the end open. Normals are smooth
 // within a submesh except across bends sharper than `crease` degrees.
 // Faces turn outward, or in when `inward` (a lining seen from inside).
-struct ShellSpec {
+struct ShellLoft {
     int columns = 0;
     std::vector<Vec3> points;
     std::vector<int> faces;
@@ -104,7 +104,7 @@ struct ShellSpec {
 //                radius `rim` of the wheel's
 //   spoked_rim   fits that tyre: a barrel with a lip, `spokes` spokes and
 //                a hub, its face towards +X, set back from the side wall
-//   shell        lofted from a ShellSpec (in its own units)
+//   shell        lofted from a ShellLoft (in its own units)
 namespace primitives {
 Mesh box();
 Mesh rounded_box(float bevel = 0.1f, int segments = 1);
@@ -115,7 +115,7 @@ Mesh sphere(int rings = 12, int segments = 24);
 Mesh wheel(float rim = 0.64f, int segments = 24);
 Mesh tyre(float rim = 0.64f, int segments = 24);
 Mesh spoked_rim(float rim = 0.64f, int spokes = 5, int segments = 24);
-Mesh shell(const ShellSpec& spec);
+Mesh shell(const ShellLoft& loft);
 }  // namespace primitives
 
 // A primitive by name ("box", "rounded_box", "plane", "cylinder", "cone",

@@ -21,9 +21,9 @@ namespace {
 // A shell's sections: {"columns", "points" (x, y, z after each other),
 // "faces", "first_cap", "last_cap" (a slot or one per strip), "crease",
 // "inward"}.
-ShellSpec load_shell(const Json& j, LoadContext& c) {
+ShellLoft load_shell(const Json& j, LoadContext& c) {
     if (!j.is_object()) fail_field("expected a shell object");
-    ShellSpec s;
+    ShellLoft s;
     auto slots = [&](std::vector<int>& v, const Json& value) {
         if (value.is_array()) FieldCodec<std::vector<int>>::load(v, value, c);
         else v.assign(1, json_int(value));
@@ -87,7 +87,7 @@ void MeshPart::load_field(MeshPart& p, const Json& j, LoadContext& c) {
             // Scenery far off needs few; more than this is never seen.
             if (p.segments != 0 && (p.segments < 3 || p.segments > 64)) fail_field("segments must be 3..64 (0: the primitive's own)");
         } else if (k == "shell") {
-            p.shell = std::make_shared<const ShellSpec>(load_shell(it.value(), c));
+            p.shell = std::make_shared<const ShellLoft>(load_shell(it.value(), c));
         } else {
             throw LoadError(k, "unknown mesh part field");
         }
@@ -130,7 +130,7 @@ std::string parts_key(const std::vector<MeshPart>& parts) {
         add(&p.rim, sizeof p.rim);
         add(&p.spokes, sizeof p.spokes);
         add(&p.segments, sizeof p.segments);
-        if (const ShellSpec* sh = p.shell.get()) {
+        if (const ShellLoft* sh = p.shell.get()) {
             key += 'S';
             add(&sh->columns, sizeof sh->columns);
             add(&sh->crease, sizeof sh->crease);

@@ -27,7 +27,7 @@ struct MeshPart {
     float rim = 0.64f;       // wheel, tyre, spoked_rim
     int spokes = 5;          // spoked_rim
     int segments = 0;        // steps round the axis (a rounded box: round each edge); 0: the primitive's own
-    std::shared_ptr<const ShellSpec> shell;  // shell
+    std::shared_ptr<const ShellLoft> shell;  // shell
 
     static void load_field(MeshPart& p, const Json& j, LoadContext& c);
 };

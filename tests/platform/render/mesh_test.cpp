@@ -36,8 +36,8 @@ void expect_normals_agree(const Mesh& m, const std::string& what) {
 
 // A box-like tube along -Z: four corners a section, the top one on the
 // mirror plane, rows at z = 1, 0, -1.
-ShellSpec tube(float half_width = 0.5f) {
-    ShellSpec s;
+ShellLoft tube(float half_width = 0.5f) {
+    ShellLoft s;
     s.columns = 4;
     for (float z : {1.0f, 0.0f, -1.0f})
         for (Vec3 p : {Vec3(0, 0, z), Vec3(half_width, 0, z), Vec3(half_width, 1, z), Vec3(0, 1, z)}) s.points.push_back(p);
@@ -79,7 +79,7 @@ TEST(CarPrimitivesTest, TyreRimAndShellAreSolidsFacingOut) {
 TEST(CarPrimitivesTest, ShellSlotsHolesCapsAndLinings) {
     // The side quads of the middle span are glass (slot 3); the top span
     // of the rear half is a hole.
-    ShellSpec s = tube();
+    ShellLoft s = tube();
     s.faces = {0, 0, 0, 3, 3, -1};
     s.first_cap = {1, 4, 1};
     const Mesh m = primitives::shell(s);
@@ -88,12 +88,12 @@ TEST(CarPrimitivesTest, ShellSlotsHolesCapsAndLinings) {
     EXPECT_EQ(m.submeshes[4].count, 12u) << "the front cap's middle strip";
     EXPECT_FALSE(m.closed()) << "the hole";
     // Rows running the other way give the same outward solid.
-    ShellSpec back = tube();
+    ShellLoft back = tube();
     for (int r = 0; r < back.rows(); ++r)
         for (int c = 0; c < back.columns; ++c) back.points[static_cast<size_t>(r * 4 + c)].z *= -1;
     EXPECT_NEAR(signed_volume(primitives::shell(back)), 2.0, 1e-4);
     // A lining faces in.
-    ShellSpec lining = tube();
+    ShellLoft lining = tube();
     lining.inward = true;
     const Mesh in = primitives::shell(lining);
     EXPECT_NEAR(signed_volume(in), -2.0, 1e-4);
@@ -104,7 +104,7 @@ TEST(CarPrimitivesTest, ShellSlotsHolesCapsAndLinings) {
         ASSERT_NEAR(std::max({std::fabs(v.normal.x), std::fabs(v.normal.y), std::fabs(v.normal.z)}), 1, 1e-5)
             << "a box's corners stay sharp and its roof flat across the seam";
     // A rounded section is shaded smooth, across the seam too.
-    ShellSpec round;
+    ShellLoft round;
     round.columns = 7;
     for (float z : {1.0f, -1.0f})
         for (int k = 0; k < 7; ++k) {
@@ -119,7 +119,7 @@ TEST(CarPrimitivesTest, ShellSlotsHolesCapsAndLinings) {
     // Ends cut from the outline itself close the shell even where points
     // line up along its bottom or the outline is a U (a pickup's bed).
     for (bool bed : {false, true}) {
-        ShellSpec u;
+        ShellLoft u;
         u.columns = 7;
         const Vec2 outline[7] = {{0, 0}, {0.3f, 0}, {0.5f, 0}, {0.5f, 1}, {0.4f, 1}, {0.4f, bed ? 0.3f : 1.1f}, {0, bed ? 0.3f : 1.1f}};
         for (float z : {1.0f, 0.2f, -1.0f})
@@ -135,7 +135,7 @@ TEST(CarPrimitivesTest, ShellSlotsHolesCapsAndLinings) {
     // An end in two slots (a bumper under a painted face) keeps each to its
     // own band: no triangle of the bumper's slot reaches above the bumper.
     {
-        ShellSpec f;
+        ShellLoft f;
         f.columns = 5;
         for (float z : {1.0f, -1.0f})
             for (Vec2 p : {Vec2(0, 0), Vec2(0.5f, 0), Vec2(0.5f, 0.3f), Vec2(0.45f, 1), Vec2(0, 1)})
@@ -157,7 +157,7 @@ TEST(CarPrimitivesTest, ShellSlotsHolesCapsAndLinings) {
         EXPECT_NEAR(bumper, 2 * 0.5 * 0.3, 1e-4) << "the band under the bumper's top, both halves";
     }
     // Collapsed points make no slivers.
-    ShellSpec pinched = tube();
+    ShellLoft pinched = tube();
     pinched.points[1] = pinched.points[0];
     const Mesh p = primitives::shell(pinched);
     for (size_t i = 0; i + 2 < p.indices.size(); i += 3) {
@@ -170,20 +170,20 @@ TEST(CarPrimitivesTest, ShellSlotsHolesCapsAndLinings) {
 TEST(CarPrimitivesTest, ShellSpecsSayWhatIsWrong) {
     const struct {
         const char* what;
-        void (*spoil)(ShellSpec&);
+        void (*spoil)(ShellLoft&);
         const char* says;
     } cases[] = {
-        {"one column", [](ShellSpec& s) { s.columns = 1; }, "two columns"},
-        {"a part row", [](ShellSpec& s) { s.points.pop_back(); }, "whole rows"},
-        {"one row", [](ShellSpec& s) { s.points.resize(4); s.faces.clear(); }, "two rows"},
-        {"a face short", [](ShellSpec& s) { s.faces.pop_back(); }, "one slot per quad: 6"},
-        {"two cap slots", [](ShellSpec& s) { s.first_cap = {1, 2}; }, "one per strip: 3"},
-        {"slot too high", [](ShellSpec& s) { s.faces[2] = 32; }, "-1..31"},
-        {"not a number", [](ShellSpec& s) { s.points[5].y = NAN; }, "not a number"},
+        {"one column", [](ShellLoft& s) { s.columns = 1; }, "two columns"},
+        {"a part row", [](ShellLoft& s) { s.points.pop_back(); }, "whole rows"},
+        {"one row", [](ShellLoft& s) { s.points.resize(4); s.faces.clear(); }, "two rows"},
+        {"a face short", [](ShellLoft& s) { s.faces.pop_back(); }, "one slot per quad: 6"},
+        {"two cap slots", [](ShellLoft& s) { s.first_cap = {1, 2}; }, "one per strip: 3"},
+        {"slot too high", [](ShellLoft& s) { s.faces[2] = 32; }, "-1..31"},
+        {"not a number", [](ShellLoft& s) { s.points[5].y = NAN; }, "not a number"},
     };
     EXPECT_EQ(tube().fault(), "");
     for (const auto& c : cases) {
-        ShellSpec s = tube();
+        ShellLoft s = tube();
         c.spoil(s);
         EXPECT_NE(s.fault().find(c.says), std::string::npos) << c.what << ": " << s.fault();
         EXPECT_EQ(primitives::shell(s).indices.size(), 0u) << c.what;
