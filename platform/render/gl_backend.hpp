@@ -46,8 +46,9 @@ public:
     void set_flat(bool flat) { flat_ = flat; }
     // The scene is drawn at most this many pixels big (0: the screen's
     // size), then stretched to the screen; the interface stays sharp on top.
-    // The software renderer of a low-end phone holds 60 frames a second on
-    // the busiest levels at about this many; smoothing hides the stretch.
+    // A software renderer's cost is in the pixels it shades: three quarters
+    // of 1280x720 each way gave the busiest levels about a quarter more
+    // frames a second; smoothing hides most of the stretch.
     static constexpr long long default_max_scene_pixels = 960LL * 540;
     void set_max_scene_pixels(long long pixels) { max_scene_pixels_ = pixels; }
     // Asked each frame: whether what is drawn over the scene hides all of
