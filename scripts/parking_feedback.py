@@ -6,6 +6,7 @@ cones away. Safe to run again: objects added here carry names of ADDED,
 which the labeller strips first; values on existing objects are set, not
 added to."""
 
+from hud_layout import child, component
 from menu_ui import CARD, ORANGE, WHITE, image, node, plain_text, rt, stretch, upright
 
 ADDED = {"SensorView", "StraightenPanel", "ControlsHint", "FallenProps"}
@@ -34,21 +35,6 @@ TOUCH_HINTS = [  # by control style: arrows, wheel, tilt, joystick
     "Gas and Brake on the right\nPush the stick on the left to steer\nThe lever: drive or reverse",
 ]
 KEYS_HINT = "Up or W: gas\nDown or S: brake\nLeft and Right, or A and D: steer\nG: drive or reverse\nC: camera view"
-
-
-def child(o, path):
-    for name in path.split("/"):
-        o = next((c for c in o.get("children", []) if c["name"] == name), None)
-        if o is None:
-            raise SystemExit(f"gameplay.json: no {path} in the canvas")
-    return o
-
-
-def component(o, kind):
-    c = next((c for c in o["components"] if c["type"] == kind), None)
-    if c is None:
-        raise SystemExit(f"gameplay.json: {o['name']} has no {kind}")
-    return c
 
 
 def sensor_view():

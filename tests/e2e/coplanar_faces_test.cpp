@@ -16,6 +16,7 @@
 
 #include "app/game_app.hpp"
 #include "platform/render/render.hpp"
+#include "tests/support/shipped_levels.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace ts {
@@ -99,10 +100,7 @@ class ShippedMeshes : public ::testing::TestWithParam<std::string> {};
 TEST_P(ShippedMeshes, HaveNoOverlappingCoplanarFaces) {
     const std::string file = GetParam();
     test::TempDir data;
-    AppOptions options;
-    options.headless = true;
-    options.data_dir = data.path();
-    GameApp app(options);
+    GameApp app(test::headless_options(data));
     Engine& e = app.engine();
     const size_t before = e.objects().size();
     const GameObject* holder = nullptr;

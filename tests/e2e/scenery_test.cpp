@@ -17,6 +17,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/render/render.hpp"
 #include "tests/support/scenario_game.hpp"
+#include "tests/support/shipped_levels.hpp"
 
 namespace ts {
 namespace {
@@ -79,20 +80,14 @@ constexpr float clear_of_use = 4.0f;
 constexpr float clear_of_edge = 10.0f;
 
 TEST(SceneryTest, NothingSolidStandsWhereALevelIsDriven) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(fs::path(TS_CONTENT_DIR) / "levels"))
-        if (entry.path().extension() == ".json") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = test::shipped_level_files();
     ASSERT_GE(files.size(), 50u);
     int solids_seen = 0;
     for (const fs::path& file : files) {
         const std::string level = file.stem().string();
         SCOPED_TRACE(level);
         test::TempDir data;
-        AppOptions options;
-        options.headless = true;
-        options.data_dir = data.path();
-        GameApp app(options);
+        GameApp app(test::headless_options(data));
         Engine& e = app.engine();
         const size_t before = e.objects().size();
         std::string error;

@@ -19,6 +19,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/render/render.hpp"
 #include "tests/support/scenario_game.hpp"
+#include "tests/support/shipped_levels.hpp"
 
 namespace ts {
 namespace {
@@ -127,18 +128,12 @@ TEST(WorldLevelsTest, LoopingTrafficComesBackOnItsLane) {
 // none), something is drawn standing on the ground at the very edge.
 TEST(WorldLevelsTest, EveryLevelShowsWhereItsGroundEnds) {
     namespace fs = std::filesystem;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(fs::path(TS_CONTENT_DIR) / "levels"))
-        if (entry.path().extension() == ".json") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = test::shipped_level_files();
     ASSERT_GE(files.size(), 50u);
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         test::TempDir data;
-        AppOptions options;
-        options.headless = true;
-        options.data_dir = data.path();
-        GameApp app(options);
+        GameApp app(test::headless_options(data));
         Engine& e = app.engine();
         const size_t before = e.objects().size();
         std::string error;
